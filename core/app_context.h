@@ -1,0 +1,31 @@
+#pragma once
+// The services every window is given: the session record and the seams to the platform.
+#include <QString>
+#include <functional>
+
+struct SessionState;
+class Clock;
+class Random;
+class Dialogs;
+class SoundOutput;
+
+struct AppContext {
+    SessionState& state;
+    Clock& clock;
+    Random& random;
+    Dialogs& dialogs;
+    SoundOutput& sound;
+    QString programDir;              // the folder with db/, image/ and sound/
+    std::function<void()> endProgram; // closes every window and ends the run
+
+    // A path the program writes Windows-style relative to its folder ("\sound\2.wav",
+    // "image\按钮\F2开始.jpg") as a full path under programDir.
+    QString path(const QString& relative) const
+    {
+        QString r = relative;
+        r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        while (r.startsWith(QLatin1Char('/')))
+            r.remove(0, 1);
+        return programDir + QLatin1Char('/') + r;
+    }
+};

@@ -1,0 +1,197 @@
+#include "core/database.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// The key cannot be bound as a parameter: quote it as an SQL string literal.
+QString quoted(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        int rc = SQLITE_OK;
+        const int index = i + 1;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+                break;
+            case QMetaType::Float:
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(stmt, index, v.toDouble());
+                break;
+            default: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                rc = sqlite3_bind_text(stmt, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throw DatabaseError(lastError(db));
+    }
+}
+
+}   // namespace
+
+QVariant QueryResult::value(int row, const QString& column) const
+{
+    const int c = columns.indexOf(column);
+    if (c < 0 || row < 0 || row >= rows.size())
+        return {};
+    return rows[row][c];
+}
+
+Database::~Database() { close(); }
+
+Database::Database(Database&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        db_ = other.db_;
+        other.db_ = nullptr;
+    }
+    return *this;
+}
+
+void Database::open(const QString& path, const QString& key) { openFile(path, key, false); }
+void Database::create(const QString& path, const QString& key) { openFile(path, key, true); }
+
+void Database::openFile(const QString& path, const QString& key, bool create)
+{
+    close();
+    if (create && QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("文件已存在：") + path);
+    if (!create && !QFileInfo(path).isFile())
+        throw DatabaseError(QStringLiteral("找不到数据库文件：") + path);
+
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = db ? lastError(db) : QStringLiteral("out of memory");
+        sqlite3_close(db);
+        throw DatabaseError(message);
+    }
+    db_ = db;
+    try {
+        execute(QStringLiteral("PRAGMA key = ") + quoted(key));
+        // Proof that the encrypting library is the one linked: plain SQLite has no such pragma
+        // and would silently write the file in plaintext.
+        if (query(QStringLiteral("PRAGMA cipher_version")).rows.isEmpty())
+            throw DatabaseError(QStringLiteral("数据库加密不可用"));
+        // A wrong key or a file that is not a database shows only when the schema is read.
+        query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+namespace {
+Row readRow(sqlite3_stmt* stmt, int n)
+{
+    Row row;
+    row.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+        case SQLITE_INTEGER:
+            row << QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt, c)));
+            break;
+        case SQLITE_FLOAT:
+            row << QVariant(sqlite3_column_double(stmt, c));
+            break;
+        case SQLITE_NULL:
+            row << QVariant();
+            break;
+        default:
+            row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                              sqlite3_column_bytes(stmt, c)));
+        }
+    }
+    return row;
+}
+}   // namespace
+
+// Prepares, binds and steps one statement; the column names go to `columns` when given.
+static void run(sqlite3* db, const QString& sql, const QVariantList& params, QStringList* columns,
+                const std::function<bool(const Row&)>& onRow)
+{
+    if (!db)
+        throw DatabaseError(QStringLiteral("数据库未打开"));
+    Statement s;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &s.stmt, nullptr) != SQLITE_OK)
+        throw DatabaseError(lastError(db));
+    if (!s.stmt)
+        return;   // only whitespace or a comment
+    bindAll(db, s.stmt, params);
+    const int n = sqlite3_column_count(s.stmt);
+    if (columns)
+        for (int c = 0; c < n; ++c)
+            *columns << QString::fromUtf8(sqlite3_column_name(s.stmt, c));
+    for (;;) {
+        const int rc = sqlite3_step(s.stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            throw DatabaseError(lastError(db));
+        if (!onRow(readRow(s.stmt, n)))
+            break;
+    }
+}
+
+QueryResult Database::query(const QString& sql, const QVariantList& params) const
+{
+    QueryResult result;
+    run(db_, sql, params, &result.columns, [&](const Row& row) {
+        result.rows << row;
+        return true;
+    });
+    return result;
+}
+
+void Database::queryEach(const QString& sql, const QVariantList& params,
+                         const std::function<bool(const Row&)>& onRow) const
+{
+    run(db_, sql, params, nullptr, onRow);
+}
+
+int Database::execute(const QString& sql, const QVariantList& params) const
+{
+    query(sql, params);
+    return sqlite3_changes(db_);
+}
+
+void Database::begin() const { execute(QStringLiteral("BEGIN")); }
+void Database::commit() const { execute(QStringLiteral("COMMIT")); }
+void Database::rollback() const { execute(QStringLiteral("ROLLBACK")); }

@@ -1,0 +1,26 @@
+#pragma once
+// Everything the program asks or tells the user in a dialog goes through this seam, so
+// that tests can answer from a script instead of blocking on a modal box.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class MessageIcon { None, Information, Warning, Error, Question };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A message box with an OK button.
+    virtual void message(const QString& text, const QString& title, MessageIcon icon) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool ask(const QString& text, const QString& title, MessageIcon icon) = 0;
+    // An input box; nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& prompt, const QString& title,
+                                         const QString& defaultText) = 0;
+    // File dialogs; an empty string when cancelled.
+    virtual QString openFileName(const QString& title, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& filter) = 0;
+};
+
+// The application's title, used as the caption of messages that name none.
+inline QString AppTitle() { return QStringLiteral("Keyvora"); }

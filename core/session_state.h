@@ -1,0 +1,66 @@
+#pragma once
+// The one process-wide record every window reads and writes.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "core/database.h"
+
+struct SessionState {
+    // Practice database
+    QString gDbPath;       // program folder + /db/StCkDb.vqd
+    QString gDbPassword;   // from the password setting; never logged or shown
+    Database gConn;        // the practice database, opened once per run
+    Database gImportConn;  // a second database file being imported
+
+    // Logged-in user and the drill in use
+    QString gUserClass;
+    QString gUserName;
+    QString gModuleName;
+
+    // Figure settings
+    QString gRangeName;
+    int16_t gIntDigits = 0;       // 0 = random
+    int16_t gDecDigits = 0;       // 9 = random
+    int16_t gIntDigitsIndex = 0;
+    int16_t gDecDigitsIndex = 0;
+    float gTrainMinutes = 0;
+
+    // The two games (read by the ledger's clock interval too)
+    int16_t gLevel = 0;
+    int16_t gItemCount = 0;
+    int16_t gGameMode = 0;
+
+    int16_t gPenalty = 0;
+
+    // Results of the running or last session
+    int16_t gRightCount = 0;
+    int16_t gWrongCount = 0;
+    float gScore = 0;
+    QString gDuration;
+
+    // Music
+    int16_t gMusicOn = 0;
+    QString gMidiFile;
+
+    int16_t gMenuIndex = 0;
+    int16_t gUserCount = 0;
+
+    // Keypad key groups (1..7 used; 0 and 8 stay empty) and range names (0..6).
+    std::array<QString, 9> KeyGroups;
+    std::array<QString, 7> RangeNames;
+};
+
+// Fills the generator's tables: KeyGroups 1..7 and RangeNames 1..6.
+void FillKeyGroups(SessionState& s);
+void FillRangeNames(SessionState& s);
+
+// The drill names as they are recorded in the history.
+namespace DrillName {
+inline const QString Mole = QStringLiteral("打地鼠");
+inline const QString Penguin = QStringLiteral("消消看");
+inline const QString Ledger = QStringLiteral("台帐录入");
+inline const QString Comprehensive = QStringLiteral("综合练习");
+inline const QString Voucher = QStringLiteral("传票录入");
+}

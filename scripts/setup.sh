@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures and builds Keyvora into build/.
+# Sourced by run.sh and test.sh; quiet and quick when everything is there.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  libsqlcipher-dev sqlcipher
+  libsdl2-mixer-dev timgm6mb-soundfont
+  fonts-noto-cjk
+  libbenchmark-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}"
+fi
+
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+cmake --build build
+
+# The setting with the database password, readable by its owner only.
+if [ ! -f program/keyvora.conf ]; then
+  mkdir -p program
+  (umask 077 && cp assets/keyvora.conf program/keyvora.conf)
+fi
+chmod 600 program/keyvora.conf

@@ -1,0 +1,126 @@
+#pragma once
+// Test doubles for the platform seams: a clock the test sets, a scripted random sequence,
+// dialogs answered from a script, and a sound output that records what it was asked.
+#include <QDate>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <optional>
+
+#include "core/app_context.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/random.h"
+#include "core/session_state.h"
+#include "core/sound.h"
+
+class FakeClock final : public Clock {
+public:
+    double now = 8 * 3600.0;   // 08:00:00
+    QDate date = QDate(2026, 3, 7);
+    double secondsSinceMidnight() const override { return now; }
+    QDate today() const override { return date; }
+    void advance(double seconds) { now += seconds; }
+};
+
+// Returns the scripted values first, then falls back to a seeded generator.
+class ScriptedRandom final : public Random {
+public:
+    std::deque<float> script;
+    StdRandom fallback{12345};
+    QList<double> seeds;
+    float next() override
+    {
+        if (!script.empty()) {
+            const float v = script.front();
+            script.pop_front();
+            return v;
+        }
+        return fallback.next();
+    }
+    void seed(double value) override { seeds << value; }
+};
+
+struct RecordedMessage {
+    QString text, title;
+    MessageIcon icon;
+};
+
+class RecordingDialogs final : public Dialogs {
+public:
+    QList<RecordedMessage> messages;
+    std::deque<bool> askAnswers;
+    std::deque<std::optional<QString>> inputAnswers;
+    std::deque<QString> fileAnswers;
+    QStringList prompts;
+
+    void message(const QString& text, const QString& title, MessageIcon icon) override
+    {
+        messages << RecordedMessage{text, title, icon};
+    }
+    bool ask(const QString& text, const QString&, MessageIcon) override
+    {
+        prompts << text;
+        if (askAnswers.empty())
+            return false;
+        const bool a = askAnswers.front();
+        askAnswers.pop_front();
+        return a;
+    }
+    std::optional<QString> input(const QString& prompt, const QString&, const QString&) override
+    {
+        prompts << prompt;
+        if (inputAnswers.empty())
+            return std::nullopt;
+        auto a = inputAnswers.front();
+        inputAnswers.pop_front();
+        return a;
+    }
+    QString openFileName(const QString& title, const QString&) override { return nextFile(title); }
+    QString saveFileName(const QString& title, const QString&) override { return nextFile(title); }
+
+private:
+    QString nextFile(const QString& title)
+    {
+        prompts << title;
+        if (fileAnswers.empty())
+            return {};
+        const QString f = fileAnswers.front();
+        fileAnswers.pop_front();
+        return f;
+    }
+};
+
+class RecordingSound final : public SoundOutput {
+public:
+    QStringList waves;
+    QStringList commands;
+    QString failWith;   // when set, every music command fails with this text
+    void playWave(const QString& fullPath) override { waves << fullPath; }
+    QString musicCommand(const QString& command) override
+    {
+        commands << command;
+        return failWith;
+    }
+};
+
+// A whole set of services for one test, with the session filled as at start-up and a
+// program folder in a temporary directory.
+struct TestContext {
+    QTemporaryDir dir;
+    SessionState state;
+    FakeClock clock;
+    ScriptedRandom random;
+    RecordingDialogs dialogs;
+    RecordingSound sound;
+    int endProgramCalls = 0;
+    AppContext ctx{state, clock, random, dialogs, sound, dir.path(), [this] { ++endProgramCalls; }};
+
+    TestContext()
+    {
+        FillKeyGroups(state);
+        FillRangeNames(state);
+        state.gDbPath = dir.path() + QStringLiteral("/db/StCkDb.vqd");
+        state.gDbPassword = QStringLiteral("test-password");
+    }
+};

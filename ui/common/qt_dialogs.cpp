@@ -1,0 +1,52 @@
+#include "ui/common/qt_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace {
+QMessageBox::Icon toIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+}   // namespace
+
+void QtDialogs::message(const QString& text, const QString& title, MessageIcon icon)
+{
+    QMessageBox box(toIcon(icon), title, text, QMessageBox::Ok, parentWindow());
+    box.exec();
+}
+
+bool QtDialogs::ask(const QString& text, const QString& title, MessageIcon icon)
+{
+    QMessageBox box(toIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::input(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtDialogs::openFileName(const QString& title, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parentWindow(), title, QString(), filter);
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parentWindow(), title, QString(), filter);
+}
