@@ -86,6 +86,12 @@ void Database::openFile(const QString& path, const QString& key, bool create)
         throw DatabaseError(QStringLiteral("文件已存在：") + path);
     if (!create && !QFileInfo(path).isFile())
         throw DatabaseError(QStringLiteral("找不到数据库文件：") + path);
+    // The engine would take an empty file for a new database and quietly open it.
+    if (!create && QFileInfo(path).size() == 0)
+        throw DatabaseError(QStringLiteral("文件是空的，不是数据库：") + path);
+    // An empty key leaves the file unencrypted.
+    if (create && key.isEmpty())
+        throw DatabaseError(QStringLiteral("数据库密码不能为空"));
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);

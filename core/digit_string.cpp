@@ -38,6 +38,10 @@ QString MakeDigitString(const SessionState& s, Random& rnd)
         return QString();
     }
 
+    // The tables are filled at start-up; a record without them yields no figure, not a crash.
+    if (group != 0 && s.KeyGroups[group].size() < 4)
+        return QString();
+
     QString figure;
     figure.reserve(n + 1);
     for (int i = 1; i <= n; ++i) {

@@ -25,6 +25,30 @@ void CreatePracticeDatabase(const QString& path, const QString& key)
     });
 }
 
+namespace {
+
+// The tables every window relies on. A file without them (say, a database of some other
+// program under the same password) would fail at the first query instead of at start.
+const QStringList& RequiredTables()
+{
+    static const QStringList tables{QStringLiteral("用户"), QStringLiteral("历史记录"), QStringLiteral("数据块")};
+    return tables;
+}
+
+QStringList MissingTables(const Database& db)
+{
+    QStringList missing;
+    for (const QString& table : RequiredTables()) {
+        const QueryResult r = db.query(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+        if (r.rows.isEmpty() || r.rows[0][0].toInt() == 0)
+            missing << table;
+    }
+    return missing;
+}
+
+}   // namespace
+
 bool OpenPracticeDatabase(AppContext& ctx)
 {
     SessionState& s = ctx.state;
@@ -34,21 +58,33 @@ bool OpenPracticeDatabase(AppContext& ctx)
         ctx.endProgram();
         return false;
     }
+    // Without the database no window can work: the user is told why, and the program ends
+    // instead of failing at every later step.
+    QString problem;
     try {
         s.gConn.open(s.gDbPath, s.gDbPassword);
+        const QStringList missing = MissingTables(s.gConn);
+        if (!missing.isEmpty())
+            problem = QStringLiteral("数据库中缺少数据表：") + missing.join(QStringLiteral("、")) +
+                      QStringLiteral("。这不是练习数据库，或者文件已损坏。");
     } catch (const DatabaseError&) {
-        // The reason is not shown: it could only say the password did not fit.
-        ctx.dialogs.message(QStringLiteral("无法打开练习数据库") + s.gDbPath +
-                                QStringLiteral("\n文件已损坏、不是练习数据库，或数据库密码设置不对。"),
-                            QStringLiteral("错误"), MessageIcon::Error);
-        ctx.endProgram();
-        return false;
+        // The engine's reason is not shown: it cannot tell a wrong password from a damaged file.
+        problem = QStringLiteral("文件已损坏、不是练习数据库，或者数据库密码设置不对。");
     }
-    return true;
+    if (problem.isEmpty())
+        return true;
+    s.gConn.close();
+    ctx.dialogs.message(QStringLiteral("无法打开练习数据库 ") + s.gDbPath + QLatin1Char('\n') + problem,
+                        QStringLiteral("错误"), MessageIcon::Error);
+    ctx.endProgram();
+    return false;
 }
 
 bool OpenImportDatabase(AppContext& ctx, Database& slot, const QString& path)
 {
+    // The slot holds a new, not yet opened connection from here on, so a failed import never
+    // leaves the previous file's connection behind to be read by mistake.
+    slot.close();
     ctx.dialogs.message(QStringLiteral("准备连接数据库"), AppTitle(), MessageIcon::None);
     try {
         Database db;

@@ -1,5 +1,6 @@
 #include "core/sdl_sound_output.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -15,6 +16,16 @@ const QString kClose = QStringLiteral("close MIDI");
 
 // Cues may overlap (a hit right after a new mole); beyond this many the oldest gives way.
 constexpr int kCueChannels = 8;
+
+// A Standard MIDI File, bare ("MThd") or wrapped in RIFF ("RMID").
+bool looksLikeMidi(const QString& fullPath)
+{
+    QFile f(fullPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    return head.startsWith("MThd") || (head.startsWith("RIFF") && head.mid(8, 4) == "RMID");
+}
 
 QString mixerError() { return QString::fromUtf8(Mix_GetError()); }
 
@@ -91,7 +102,7 @@ void SdlSoundOutput::playWave(const QString& fullPath)
 QString SdlSoundOutput::musicCommand(const QString& command)
 {
     if (command.startsWith(kOpenPrefix) && command.endsWith(kOpenSuffix) &&
-        command.size() > kOpenPrefix.size() + kOpenSuffix.size()) {
+        command.size() >= kOpenPrefix.size() + kOpenSuffix.size()) {
         const QString file = command.mid(kOpenPrefix.size(), command.size() - kOpenPrefix.size() - kOpenSuffix.size());
         return openMusic(file);
     }
@@ -117,6 +128,8 @@ QString SdlSoundOutput::musicCommand(const QString& command)
 
 QString SdlSoundOutput::openMusic(const QString& relativeFile)
 {
+    if (relativeFile.trimmed().isEmpty())
+        return QStringLiteral("无法打开音乐：没有指定音乐文件。");
     QString relative = relativeFile;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (relative.startsWith(QLatin1Char('/')))
@@ -124,6 +137,10 @@ QString SdlSoundOutput::openMusic(const QString& relativeFile)
     const QString fullPath = programDir_ + QLatin1Char('/') + relative;
     if (!QFileInfo(fullPath).isFile())
         return QStringLiteral("找不到音乐文件：") + relativeFile;
+    // The synthesiser accepts any bytes and then plays nothing, so a file that is no MIDI
+    // music is turned away here, where the user can still be told.
+    if (!looksLikeMidi(fullPath))
+        return QStringLiteral("无法打开音乐文件 ") + relativeFile + QStringLiteral("：不是 MIDI 音乐文件。");
     const QString audio = ensureAudio();
     if (!audio.isEmpty())
         return audio;

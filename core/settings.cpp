@@ -18,8 +18,14 @@ std::optional<QString> LoadDbPassword(const QString& programDir)
         if (line.trimmed().startsWith(QLatin1Char('#')))
             continue;
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 && line.left(eq).trimmed() == QLatin1String("db_password"))
-            return line.mid(eq + 1);   // taken as written: a password may hold blanks
+        if (eq > 0 && line.left(eq).trimmed() == QLatin1String("db_password")) {
+            // Blanks inside the password are kept; those around it are how people write
+            // "key = value", and a stray one would lock the database for good.
+            const QString password = line.mid(eq + 1).trimmed();
+            if (password.isEmpty())
+                return std::nullopt;   // an empty password would leave the database unencrypted
+            return password;
+        }
     }
     return std::nullopt;
 }

@@ -8,5 +8,6 @@
 inline constexpr const char* kSettingsFileName = "keyvora.conf";
 inline constexpr const char* kPasswordEnvironmentVariable = "KEYVORA_DB_PASSWORD";
 
-// The configured password; nullopt when neither the environment nor the file gives one.
+// The configured password; nullopt when neither the environment nor the file gives one
+// (an empty value gives none).
 std::optional<QString> LoadDbPassword(const QString& programDir);

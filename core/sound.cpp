@@ -4,13 +4,22 @@
 #include "core/session_state.h"
 
 namespace {
-// A failing music command is told to the user; the program goes on.
-void send(SoundOutput& out, Dialogs& dialogs, const QString& command)
+
+// Sends the commands in order, each one whatever became of the one before. A failure is
+// told to the user once per action: after a failed "open", the "play" fails for the same
+// reason and a second box would say nothing new.
+void send(SoundOutput& out, Dialogs& dialogs, const QStringList& commands)
 {
-    const QString error = out.musicCommand(command);
-    if (!error.isEmpty())
-        dialogs.message(error, AppTitle(), MessageIcon::Warning);
+    QString firstError;
+    for (const QString& command : commands) {
+        const QString error = out.musicCommand(command);
+        if (firstError.isEmpty())
+            firstError = error;
+    }
+    if (!firstError.isEmpty())
+        dialogs.message(firstError, AppTitle(), MessageIcon::Warning);
 }
+
 }   // namespace
 
 void PlayWave(SoundOutput& out, const QString& fullPath) { out.playWave(fullPath); }
@@ -19,12 +28,13 @@ void PlayMidi(SessionState& s, SoundOutput& out, Dialogs& dialogs, const QString
 {
     if (s.gMusicOn != 1)
         return;
-    if (!s.gMidiFile.isEmpty()) {
-        send(out, dialogs, QStringLiteral("stop MIDI"));
-        send(out, dialogs, QStringLiteral("close MIDI"));
-    }
-    send(out, dialogs, QStringLiteral("open ") + file + QStringLiteral(" alias MIDI type sequencer"));
-    send(out, dialogs, QStringLiteral("play  MIDI"));
+    QStringList commands;
+    if (!s.gMidiFile.isEmpty())
+        commands << QStringLiteral("stop MIDI") << QStringLiteral("close MIDI");
+    commands << QStringLiteral("open ") + file + QStringLiteral(" alias MIDI type sequencer")
+             << QStringLiteral("play  MIDI");
+    send(out, dialogs, commands);
+    // Remembered even when it failed, so that the stopping places still close the device.
     s.gMidiFile = file;
 }
 
@@ -32,7 +42,6 @@ void StopMidi(SessionState& s, SoundOutput& out, Dialogs& dialogs)
 {
     if (s.gMidiFile.isEmpty())
         return;
-    send(out, dialogs, QStringLiteral("stop MIDI"));
-    send(out, dialogs, QStringLiteral("close MIDI"));
+    send(out, dialogs, {QStringLiteral("stop MIDI"), QStringLiteral("close MIDI")});
     s.gMidiFile.clear();
 }

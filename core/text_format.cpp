@@ -52,7 +52,14 @@ double NumericValue(const QString& text)
     if (number.front() == '.')
         number.insert(number.begin(), '0');
     double value = 0.0;
-    std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        // Too large ("1e999") saturates; too small ("1e-999") is 0. Either way it is a number.
+        const size_t e = number.find('e');
+        const bool tiny = e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::max();
+    }
     if (std::isinf(value))
         value = std::numeric_limits<double>::max();
     return negative ? -value : value;
@@ -80,22 +87,30 @@ int16_t WholeNumber16(const QString& text)
     return static_cast<int16_t>(v);
 }
 
+// A single shows 7 significant digits and a double 15, as the figures were always shown:
+// 10/3 as a single is "3.333333", and 0.1 + 0.2 is "0.3", not "0.30000000000000004".
+// The number is first rounded to that many digits, then written in its shortest form.
 template <typename T>
-static QString shortest(T value)
+static QString shortest(T value, int significantDigits)
 {
     if (value == 0 || !std::isfinite(value))
         return QStringLiteral("0");
     char buf[512];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significantDigits - 1);
+    T rounded = value;
+    std::from_chars(buf, r.ptr, rounded);
+    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed);
     return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
-QString ShortestDecimal(double value) { return shortest(value); }
-QString ShortestDecimal(float value) { return shortest(value); }
+QString ShortestDecimal(double value) { return shortest(value, 15); }
+QString ShortestDecimal(float value) { return shortest(value, 7); }
 QString ShortestDecimal(int value) { return QString::number(value); }
 
 QString DurationText(int64_t wholeSeconds)
 {
+    if (wholeSeconds < 0)   // a clock set back: never show "-0:-5"
+        wholeSeconds = 0;
     const int64_t m = wholeSeconds / 60;
     const int64_t s = wholeSeconds % 60;
     return QString::number(m) + QLatin1Char(':') + QString::number(s);

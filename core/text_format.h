@@ -15,6 +15,7 @@ int64_t RoundHalfEven(double value);
 int16_t WholeNumber16(const QString& text);
 
 // The shortest decimal form of a number, without a leading blank: "5", "12.5", "-3", "0.1".
+// A float keeps at most 7 significant digits, a double 15 (10/3f is "3.333333").
 QString ShortestDecimal(double value);
 QString ShortestDecimal(float value);
 QString ShortestDecimal(int value);
