@@ -1,41 +1,77 @@
 // Keyvora: numeric-keypad data-entry trainer.
 #include <QApplication>
-#include <QLabel>
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/practice_db.h"
+#include "core/dialogs.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/settings.h"
 #include "core/sound.h"
+#include "ui/common/fonts.h"
 #include "ui/common/qt_dialogs.h"
+#include "ui/main/frm_fm.h"
+
+#if __has_include("core/sdl_sound_output.h")
+#include "core/sdl_sound_output.h"
+#define KEYVORA_HAS_SDL_SOUND 1
+#else
+namespace {
+// Until real playback is part of the build the trainer runs silent.
+class SilentSound final : public SoundOutput {
+public:
+    void playWave(const QString&) override {}
+    QString musicCommand(const QString&) override { return {}; }
+};
+}   // namespace
+#endif
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The program ends only through endProgram: the main window is hidden, not closed,
+    // while a drill window is open, and closing that drill must not end the run.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutions();
     const QString programDir = QCoreApplication::applicationDirPath();
 
     static SessionState state;
     SystemClock clock;
     StdRandom random;
     QtDialogs dialogs;
-    class NoSound : public SoundOutput {
-        void playWave(const QString&) override {}
-        QString musicCommand(const QString&) override { return {}; }
-    } sound;
-    AppContext ctx{state, clock, random, dialogs, sound, programDir, [] { QApplication::exit(0); }};
+#ifdef KEYVORA_HAS_SDL_SOUND
+    SdlSoundOutput sound(programDir);   // opens the audio device on the first cue, not here
+#else
+    SilentSound sound;
+#endif
+    bool ending = false;
+    // Works before the event loop runs (main then returns at once) and inside it.
+    auto endProgram = [&ending] {
+        if (ending)
+            return;
+        ending = true;
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    };
+    AppContext ctx{state, clock, random, dialogs, sound, programDir, endProgram};
 
     state.gDbPath = ctx.path(QStringLiteral("\\db\\StCkDb.vqd"));
-    state.gDbPassword = LoadDbPassword(programDir).value_or(QString());
+    const std::optional<QString> password = LoadDbPassword(programDir);
+    if (!password) {
+        dialogs.message(QStringLiteral("没有设置数据库密码，程序无法打开练习数据库。\n请在程序目录的 %1 中写一行 "
+                                       "db_password=密码，或设置环境变量 %2。")
+                            .arg(QLatin1String(kSettingsFileName), QLatin1String(kPasswordEnvironmentVariable)),
+                        QStringLiteral("错误"), MessageIcon::Error);
+        return 1;
+    }
+    state.gDbPassword = *password;
     FillKeyGroups(state);
     FillRangeNames(state);
-    if (!OpenPracticeDatabase(ctx))
+
+    FrmFm mainWindow(ctx);   // loading it opens the practice database
+    if (ending || !mainWindow.loaded())
         return 1;
-    QLabel window(QStringLiteral("Keyvora"));
-    window.setWindowTitle(QStringLiteral("Keyvora"));
-    window.resize(400, 200);
-    window.show();
+    mainWindow.show();
     state.gMusicOn = 0;
     return app.exec();
 }

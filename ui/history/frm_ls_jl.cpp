@@ -1,0 +1,201 @@
+#include "ui/history/frm_ls_jl.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTableView>
+
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/dialogs.h"
+#include "core/session_state.h"
+#include "ui/common/key_preview.h"
+#include "ui/common/picture.h"
+#include "ui/common/twips.h"
+#include "ui/history/history_model.h"
+#include "ui/history/history_rows.h"
+
+namespace {
+// A label that reports a click, for the close cross.
+class ClickLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
+            onClick();
+    }
+};
+
+const QColor kSelectionColour(255, 0, 0);
+}   // namespace
+
+FrmLsJl::FrmLsJl(AppContext& ctx, QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::MSWindowsFixedSizeDialogHint),
+      ctx_(ctx), mainWindow_(mainWindow)
+{
+    setObjectName(QStringLiteral("FrmLsJl"));
+    setWindowTitle(QStringLiteral("历史记录查询"));
+    setFixedSize(Tw(15135), Tw(11745));
+    background_ = LoadPicture(ctx_.path(QStringLiteral("\\image\\背景\\历史记录.jpg")));
+    buildControls();
+    keyPreview_ = new KeyPreview(this, [this](QKeyEvent* e) { return handleKey(e); });
+    load();
+}
+
+FrmLsJl::~FrmLsJl() = default;
+
+void FrmLsJl::buildControls()
+{
+    Label1_ = new QLabel(QStringLiteral("历史记录查询"), this);
+    Label1_->setObjectName(QStringLiteral("Label1"));
+    Label1_->setFont(QFont(QStringLiteral("微软雅黑"), 18));
+    Label1_->setAlignment(Qt::AlignCenter);
+    Label1_->setGeometry(TwRect(2145, 1500, 10830, 750));
+
+    model_ = new HistoryModel(ctx_.state.gConn, this);
+    MsFG_ = new QTableView(this);
+    MsFG_->setObjectName(QStringLiteral("MsFG"));
+    MsFG_->setGeometry(TwRect(2145, 2775, 10830, 6315));
+    MsFG_->setModel(model_);
+    MsFG_->setFont(QFont(QStringLiteral("宋体"), 10));
+    MsFG_->setSelectionMode(QAbstractItemView::SingleSelection);
+    MsFG_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    MsFG_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MsFG_->setWordWrap(false);
+    MsFG_->verticalHeader()->hide();
+    MsFG_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    MsFG_->verticalHeader()->setDefaultSectionSize(MsFG_->fontMetrics().height() + 6);
+    MsFG_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    MsFG_->horizontalHeader()->setSectionsMovable(false);
+    MsFG_->horizontalHeader()->setSectionsClickable(false);
+    MsFG_->horizontalHeader()->setHighlightSections(false);
+    MsFG_->setStyleSheet(QStringLiteral("QTableView { background: white; gridline-color: #c0c0c0; }"));
+    QPalette p = MsFG_->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, kSelectionColour);
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    MsFG_->setPalette(p);
+    connect(MsFG_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FrmLsJl::currentCellChanged);
+
+    const std::array<QString, 2> pictures{QStringLiteral("\\image\\按钮\\F1清空.jpg"),
+                                          QStringLiteral("\\image\\按钮\\ESC返回.jpg")};
+    const std::array<QString, 2> captions{QStringLiteral("F1 清空"), QStringLiteral("ESC返回")};
+    const std::array<int, 2> lefts{6195, 7320};
+    for (int i = 0; i < 2; ++i) {
+        auto* image = new ImageButton(this);
+        image->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
+        image->setGeometry(TwRect(lefts[i], 10260, 1125, 465));
+        image->setPicture(ctx_.path(pictures[i]));
+        if (image->pixmap().isNull()) {
+            // Without its picture the command still says what it does.
+            image->setText(captions[i]);
+            image->setAlignment(Qt::AlignCenter);
+            image->setStyleSheet(QStringLiteral("background: #f0f0f0; border: 1px solid #808080;"));
+        }
+        ImgCmd_[i] = image;
+    }
+    connect(ImgCmd_[0], &ImageButton::clicked, this, &FrmLsJl::clearHistory);
+    connect(ImgCmd_[1], &ImageButton::clicked, this, &QDialog::reject);
+
+    auto* close = new ClickLabel(QStringLiteral("×"), this);
+    close->setObjectName(QStringLiteral("LabClose"));
+    QFont f(QStringLiteral("黑体"), 12);
+    f.setBold(true);
+    close->setFont(f);
+    close->setAlignment(Qt::AlignCenter);
+    close->setAutoFillBackground(true);
+    QPalette cp = close->palette();
+    cp.setColor(QPalette::Window, Qt::white);
+    cp.setColor(QPalette::WindowText, Qt::black);
+    close->setPalette(cp);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setGeometry(TwRect(14580, 0, 555, 375));
+    close->onClick = [this] {
+        if (mainWindow_)
+            mainWindow_->show();
+        reject();
+    };
+    LabClose_ = close;
+}
+
+void FrmLsJl::load()
+{
+    placeOnScreen();
+    try {
+        model_->load();
+    } catch (const DatabaseError& e) {
+        ctx_.dialogs.message(QStringLiteral("读取历史记录失败：") + e.message(), QStringLiteral("错误"),
+                             MessageIcon::Error);
+    }
+    setColumnWidthsFromHeaders();
+}
+
+void FrmLsJl::placeOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 4);
+}
+
+void FrmLsJl::setColumnWidthsFromHeaders()
+{
+    // The header texts, blanks included, give each column its first width.
+    const QFontMetrics metrics(MsFG_->horizontalHeader()->font());
+    const QStringList headers = HistoryHeaderTexts();
+    for (int c = 0; c < headers.size(); ++c)
+        MsFG_->setColumnWidth(c, metrics.horizontalAdvance(headers.at(c)) + 12);
+}
+
+void FrmLsJl::currentCellChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Leaving a cell paints its row white; entering one past the fixed column paints the
+    // new row light cyan.
+    if (previous.isValid())
+        model_->setHighlightedRow(-1);
+    if (current.isValid() && current.column() > 0)
+        model_->setHighlightedRow(current.row());
+}
+
+void FrmLsJl::clearHistory()
+{
+    try {
+        ctx_.state.gConn.execute(QStringLiteral("delete  from 历史记录"));
+    } catch (const DatabaseError& e) {
+        ctx_.dialogs.message(QStringLiteral("清空历史记录失败，记录没有改变：") + e.message(),
+                             QStringLiteral("错误"), MessageIcon::Error);
+        return;
+    }
+    model_->clearRows();
+}
+
+bool FrmLsJl::handleKey(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return false;
+}
+
+void FrmLsJl::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    if (!background_.isNull())
+        painter.drawPixmap(rect(), background_);
+    else
+        painter.fillRect(rect(), QColor(236, 226, 204));
+}

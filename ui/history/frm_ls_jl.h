@@ -1,0 +1,47 @@
+#pragma once
+// The history viewer: every recorded session, newest first, with clearing. Opened modally
+// from the main menu; it reads the table once, when it is made.
+#include <QDialog>
+#include <QPixmap>
+#include <array>
+
+class QKeyEvent;
+class QLabel;
+class QTableView;
+class HistoryModel;
+class ImageButton;
+class KeyPreview;
+struct AppContext;
+
+class FrmLsJl : public QDialog {
+    Q_OBJECT
+public:
+    FrmLsJl(AppContext& ctx, QWidget* mainWindow);
+    ~FrmLsJl() override;
+
+    HistoryModel* model() const { return model_; }
+
+    // Empties 历史记录 and cuts the grid to its header.
+    void clearHistory();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildControls();
+    void load();
+    void placeOnScreen();
+    void setColumnWidthsFromHeaders();
+    void currentCellChanged(const QModelIndex& current, const QModelIndex& previous);
+    bool handleKey(QKeyEvent* event);
+
+    AppContext& ctx_;
+    QWidget* mainWindow_;
+    QPixmap background_;
+    QLabel* Label1_ = nullptr;
+    QTableView* MsFG_ = nullptr;
+    HistoryModel* model_ = nullptr;
+    std::array<ImageButton*, 2> ImgCmd_{};
+    QLabel* LabClose_ = nullptr;
+    KeyPreview* keyPreview_ = nullptr;
+};

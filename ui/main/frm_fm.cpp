@@ -1,0 +1,469 @@
+#include "ui/main/frm_fm.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+#include "core/app_context.h"
+#include "core/database.h"
+#include "core/dialogs.h"
+#include "core/keys.h"
+#include "core/practice_db.h"
+#include "core/session_state.h"
+#include "core/sound.h"
+#include "ui/common/drill_windows.h"
+#include "ui/common/key_preview.h"
+#include "ui/common/picture.h"
+#include "ui/common/twips.h"
+#include "ui/history/frm_ls_jl.h"
+#include "ui/main/menu_keys.h"
+#include "ui/main/roster.h"
+
+namespace {
+// Each list item carries its user's own 班级 and 姓名, so that login and removal never
+// depend on taking the shown text apart.
+constexpr int kClassRole = Qt::UserRole;
+constexpr int kNameRole = Qt::UserRole + 1;
+
+const QString kWelcomeText = QStringLiteral(
+    "本软件是集单机练习和网络考试为一体数字小键盘训练软件，该软件提供了包括打地鼠、消消看、台帐录入、"
+    "综合练习和传票录入等形式多样的训练形式，丰富的训练内容、科学的评价方法和方便的网络考核平台。"
+    "寓练于乐，大大提高了学生的学习积极性。");
+
+// Shown on an entry when its picture is missing, so the menu stays usable.
+const std::array<QString, 8> kMenuCaptions{
+    QStringLiteral("打地鼠 (1)"), QStringLiteral("消消看 (2)"), QStringLiteral("台帐录入(3)"),
+    QStringLiteral("综合测试(4)"), QStringLiteral("传票录入(5)"), QStringLiteral("历史记录(6)"),
+    QStringLiteral("用户管理(7)"), QStringLiteral("退出系统(8)")};
+
+// The drill names recorded for menu entries 0..4.
+const std::array<QString, 5> kDrillNames{DrillName::Mole, DrillName::Penguin, DrillName::Ledger,
+                                         DrillName::Comprehensive, DrillName::Voucher};
+
+// Panel geometry (twips): the new-user panel takes the login panel's place.
+constexpr int kPanelLeft = 5850, kPanelTop = 2850, kPanelWidth = 5175, kPanelHeight = 6000;
+constexpr int kFrameMargin = 600;   // the decorative frame reaches this far around a panel
+
+QFont uiFont(int pointSize, bool bold = false)
+{
+    QFont f(QStringLiteral("微软雅黑"), pointSize);
+    f.setBold(bold);
+    return f;
+}
+
+QFrame* whitePanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(TwRect(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight));
+    panel->setAutoFillBackground(true);
+    QPalette p = panel->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    panel->setPalette(p);
+    panel->setFrameShape(QFrame::NoFrame);
+
+    auto* title = new QLabel(QStringLiteral("用户注册"), panel);
+    title->setFont(uiFont(15, true));
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(0, 12, panel->width(), 36);
+    return panel;
+}
+
+QPushButton* panelButton(QWidget* parent, const QString& name, const QString& caption, QRect rect)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setFont(uiFont(11));
+    b->setGeometry(rect);
+    b->setAutoDefault(false);
+    return b;
+}
+}   // namespace
+
+FrmFm::FrmFm(AppContext& ctx, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ctx_(ctx)
+{
+    runModalDialog = [](QDialog& dialog) { dialog.exec(); };
+    setObjectName(QStringLiteral("FrmFm"));
+    setWindowTitle(QStringLiteral("Keyvora"));
+    setFixedSize(Tw(16875), Tw(12165));
+    setFocusPolicy(Qt::StrongFocus);
+    buildControls();
+    keyPreview_ = new KeyPreview(this, [this](QKeyEvent* e) { return handleKey(e); });
+    load();
+}
+
+FrmFm::~FrmFm() = default;
+
+void FrmFm::buildControls()
+{
+    PicCmd_ = new QLabel(this);
+    PicCmd_->setObjectName(QStringLiteral("PicCmd"));
+    PicCmd_->setGeometry(rect());
+    PicCmd_->setScaledContents(true);
+    PicCmd_->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\背景.jpg"))));
+    PicCmd_->setAutoFillBackground(true);
+    {
+        // Without the picture the page stays a quiet brown, so the yellow text still reads.
+        QPalette p = PicCmd_->palette();
+        p.setColor(QPalette::Window, QColor(92, 64, 40));
+        PicCmd_->setPalette(p);
+    }
+
+    for (int i = 0; i < 8; ++i) {
+        auto* entry = new ImageButton(PicCmd_);
+        entry->setObjectName(QStringLiteral("CmdMl(%1)").arg(i));
+        entry->setGeometry(TwRect(3060, kMenuTops[i], 2010, 450));
+        entry->setPicture(ctx_.path(QStringLiteral("\\image\\主界面\\菜单%1.png").arg(i)));
+        if (entry->pixmap().isNull()) {
+            entry->setText(kMenuCaptions[i]);
+            entry->setAlignment(Qt::AlignCenter);
+            entry->setFont(uiFont(14, true));
+            entry->setStyleSheet(QStringLiteral("color: #fff2c0; background: rgba(60, 30, 10, 150);"));
+        }
+        connect(entry, &ImageButton::clicked, this, [this, i] { chooseMenu(i); });
+        CmdMl_[i] = entry;
+    }
+
+    ImgLink_ = new QLabel(PicCmd_);
+    ImgLink_->setObjectName(QStringLiteral("ImgLink"));
+    ImgLink_->setScaledContents(true);
+    ImgLink_->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\指针.png"))));
+    if (ImgLink_->pixmap().isNull()) {
+        ImgLink_->setText(QStringLiteral("▶"));
+        ImgLink_->setStyleSheet(QStringLiteral("color: #ffe060;"));
+    }
+    ImgLink_->setGeometry(TwRect(2700, kMenuTops[0], 360, 285));
+
+    LbTshi_ = new QLabel(PicCmd_);
+    LbTshi_->setObjectName(QStringLiteral("LbTshi"));
+    LbTshi_->setFont(uiFont(12));
+    LbTshi_->setTextFormat(Qt::PlainText);
+    {
+        QPalette p = LbTshi_->palette();
+        p.setColor(QPalette::WindowText, Qt::yellow);
+        LbTshi_->setPalette(p);
+    }
+    LbTshi_->move(Tw(9150), Tw(2700));
+
+    ImgKJ_ = new QLabel(this);
+    ImgKJ_->setObjectName(QStringLiteral("ImgKJ"));
+    ImgKJ_->setScaledContents(true);
+    ImgKJ_->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\面板框.png"))));
+    ImgKJ_->setGeometry(TwRect(kPanelLeft - kFrameMargin, kPanelTop - kFrameMargin,
+                               kPanelWidth + 2 * kFrameMargin, kPanelHeight + 2 * kFrameMargin));
+
+    buildLoginPanel();
+    buildNewUserPanel();
+}
+
+void FrmFm::buildLoginPanel()
+{
+    FraLx_ = whitePanel(this, QStringLiteral("FraLx"));
+    List1_ = new QListWidget(FraLx_);
+    List1_->setObjectName(QStringLiteral("List1"));
+    List1_->setFont(uiFont(12));
+    List1_->setGeometry(20, 60, FraLx_->width() - 40, 266);
+    List1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(List1_, &QListWidget::itemClicked, this, [this] { rosterClicked(); });
+    connect(List1_, &QListWidget::itemSelectionChanged, this, [this] { rosterClicked(); });
+
+    const std::array<QString, 4> captions{QStringLiteral("确定"), QStringLiteral("注册"),
+                                          QStringLiteral("移除"), QStringLiteral("取消")};
+    for (int i = 0; i < 4; ++i)
+        CmdLx_[i] = panelButton(FraLx_, QStringLiteral("CmdLx(%1)").arg(i), captions[i],
+                                QRect(20 + i * 78, 342, 70, 34));
+    CmdLx_[0]->setEnabled(false);
+    CmdLx_[2]->setEnabled(false);
+    connect(CmdLx_[0], &QPushButton::clicked, this, [this] { login(); });
+    connect(CmdLx_[1], &QPushButton::clicked, this, [this] { openNewUserPanel(); });
+    connect(CmdLx_[2], &QPushButton::clicked, this, [this] { removeUser(); });
+    connect(CmdLx_[3], &QPushButton::clicked, this, [this] { cancelLogin(); });
+}
+
+void FrmFm::buildNewUserPanel()
+{
+    FraZc_ = whitePanel(this, QStringLiteral("FraZc"));
+    const std::array<QString, 3> labels{QStringLiteral("班级"), QStringLiteral("姓名"), QStringLiteral("学号")};
+    const std::array<QString, 3> names{QStringLiteral("TxtBj"), QStringLiteral("TxtXm"), QStringLiteral("TxtXh")};
+    std::array<QLineEdit*, 3> boxes{};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(labels[i], FraZc_);
+        label->setFont(uiFont(12));
+        label->setGeometry(40, 90 + i * 64, 60, 32);
+        boxes[i] = new QLineEdit(FraZc_);
+        boxes[i]->setObjectName(names[i]);
+        boxes[i]->setFont(uiFont(12));
+        boxes[i]->setAlignment(Qt::AlignCenter);
+        boxes[i]->setGeometry(100, 90 + i * 64, 200, 32);
+    }
+    TxtBj_ = boxes[0];
+    TxtXm_ = boxes[1];
+    TxtXh_ = boxes[2];
+    CmdZc_[0] = panelButton(FraZc_, QStringLiteral("CmdZc(0)"), QStringLiteral("确定"), QRect(70, 330, 90, 34));
+    CmdZc_[1] = panelButton(FraZc_, QStringLiteral("CmdZc(1)"), QStringLiteral("取消"), QRect(185, 330, 90, 34));
+    connect(CmdZc_[0], &QPushButton::clicked, this, [this] { addUser(); });
+    connect(CmdZc_[1], &QPushButton::clicked, this, [this] { cancelNewUser(); });
+    FraZc_->hide();
+}
+
+void FrmFm::load()
+{
+    if (!OpenPracticeDatabase(ctx_))
+        return;
+    placeOnScreen();
+    fillWelcomeText();
+    fillRoster();
+    ctx_.state.gMenuIndex = -1;
+    PicCmd_->setEnabled(false);   // the login panel is up
+    List1_->setFocus();
+    loaded_ = true;
+}
+
+void FrmFm::placeOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 4);
+}
+
+void FrmFm::fillWelcomeText()
+{
+    LbTshi_->clear();
+    QString caption;
+    const int pieces = static_cast<int>(kWelcomeText.size()) / 20 + 1;
+    for (int i = 1; i <= pieces; ++i)
+        caption += kWelcomeText.mid(20 * i - 20, 20) + QStringLiteral("\r\n\r\n");
+    LbTshi_->setText(caption);
+    LbTshi_->adjustSize();
+}
+
+void FrmFm::fillRoster()
+{
+    List1_->clear();
+    QVector<RosterEntry> roster;
+    try {
+        roster = ReadRoster(ctx_.state.gConn);
+    } catch (const DatabaseError& e) {
+        ctx_.dialogs.message(QStringLiteral("读取用户名单失败：") + e.message(), QStringLiteral("错误"),
+                             MessageIcon::Error);
+    }
+    ctx_.state.gUserCount = static_cast<int16_t>(qMin<qsizetype>(roster.size(), 32767));
+    for (const RosterEntry& entry : roster) {
+        auto* item = new QListWidgetItem(RosterEntryText(entry), List1_);
+        item->setData(kClassRole, entry.userClass);
+        item->setData(kNameRole, entry.userName);
+    }
+}
+
+bool FrmFm::handleKey(QKeyEvent* event)
+{
+    SessionState& s = ctx_.state;
+    if (s.gMenuIndex < 0)
+        return false;   // before the first login the keys are the controls' alone
+    const int key = VirtualKeyCode(event->key(), event->modifiers());
+    if (key == Vk::Return) {
+        if (!FraLx_->isHidden()) {
+            if (!CmdLx_[0]->isEnabled())
+                return false;
+            login();
+        } else if (!FraZc_->isHidden()) {
+            if (!CmdZc_[0]->isEnabled())
+                return false;
+            addUser();
+        } else {
+            chooseMenu(s.gMenuIndex);
+        }
+        return true;
+    }
+    if (key == Vk::Escape) {
+        if (!FraZc_->isHidden()) {
+            if (!CmdZc_[1]->isEnabled())
+                return false;
+            cancelNewUser();
+        } else if (!FraLx_->isHidden()) {
+            if (!CmdLx_[3]->isEnabled())
+                return false;
+            cancelLogin();
+        } else {
+            ctx_.endProgram();
+        }
+        return true;
+    }
+    const auto next = MenuIndexAfterKey(s.gMenuIndex, key, event->modifiers().testFlag(Qt::KeypadModifier));
+    if (next) {
+        s.gMenuIndex = static_cast<int16_t>(*next);
+        moveLinkToHighlight();
+    }
+    return false;   // arrows and digits still reach the focused control
+}
+
+void FrmFm::moveLinkToHighlight()
+{
+    const int index = ctx_.state.gMenuIndex;
+    if (index >= 0 && index < kMenuEntryCount)
+        ImgLink_->move(ImgLink_->x(), CmdMl_[index]->y());
+}
+
+void FrmFm::chooseMenu(int index)
+{
+    SessionState& s = ctx_.state;
+    switch (index) {
+    case 0: case 1: case 2: case 3: case 4:
+        hide();
+        s.gModuleName = kDrillNames[index];
+        if (!OpenDrillWindow(index, ctx_, this))
+            show();   // that drill has no window yet: stay on the menu
+        break;
+    case 5: {
+        FrmLsJl viewer(ctx_, this);
+        runModalDialog(viewer);
+        break;
+    }
+    case 6:
+        userManagement();
+        break;
+    case 7:
+        ctx_.endProgram();
+        return;
+    default:
+        return;
+    }
+    PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
+}
+
+void FrmFm::rosterClicked()
+{
+    if (List1_->selectedItems().isEmpty())
+        return;
+    CmdLx_[0]->setEnabled(true);
+    CmdLx_[2]->setEnabled(true);
+}
+
+void FrmFm::login()
+{
+    const QList<QListWidgetItem*> selected = List1_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    SessionState& s = ctx_.state;
+    s.gUserClass = selected.first()->data(kClassRole).toString();
+    s.gUserName = selected.first()->data(kNameRole).toString();
+    FraLx_->hide();
+    ImgKJ_->hide();
+    if (s.gMenuIndex < 0)
+        s.gMenuIndex = 0;
+    returnToMenu();
+}
+
+void FrmFm::returnToMenu()
+{
+    PicCmd_->setEnabled(true);
+    setFocus();
+}
+
+void FrmFm::openNewUserPanel()
+{
+    FraZc_->move(FraLx_->x(), FraZc_->y());
+    FraZc_->show();
+    FraLx_->hide();
+    TxtBj_->setFocus();
+}
+
+void FrmFm::removeUser()
+{
+    const QList<QListWidgetItem*> selected = List1_->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QListWidgetItem* item = selected.first();
+    const RosterEntry entry{item->data(kClassRole).toString(), item->data(kNameRole).toString()};
+    try {
+        RemoveUser(ctx_.state.gConn, entry);
+    } catch (const DatabaseError& e) {
+        ctx_.dialogs.message(QStringLiteral("移除用户失败，用户名单没有改变：") + e.message(),
+                             QStringLiteral("错误"), MessageIcon::Error);
+        return;
+    }
+    delete List1_->takeItem(List1_->row(item));
+    List1_->clearSelection();
+    List1_->setCurrentRow(-1);
+    CmdLx_[0]->setEnabled(false);
+    CmdLx_[2]->setEnabled(false);
+}
+
+void FrmFm::cancelLogin()
+{
+    if (ctx_.state.gMenuIndex < 0) {
+        ctx_.endProgram();
+        return;
+    }
+    FraLx_->hide();
+    ImgKJ_->hide();
+    returnToMenu();
+}
+
+void FrmFm::addUser()
+{
+    NewUser user{TxtBj_->text(), TxtXm_->text(), TxtXh_->text()};
+    AddUserResult result;
+    try {
+        result = AddUser(ctx_.state.gConn, user);
+    } catch (const DatabaseError& e) {
+        ctx_.dialogs.message(QStringLiteral("添加用户失败，用户没有保存：") + e.message(), QStringLiteral("错误"),
+                             MessageIcon::Error);
+        return;
+    }
+    switch (result) {
+    case AddUserResult::BadName:
+        ctx_.dialogs.message(QStringLiteral("请填写规范的姓名"), QStringLiteral("警告"), MessageIcon::Error);
+        return;
+    case AddUserResult::Duplicate:
+        ctx_.dialogs.message(QStringLiteral("该用户已经存在，请选择其他名字。"), AppTitle(), MessageIcon::None);
+        return;
+    case AddUserResult::Added:
+        break;
+    }
+    ctx_.dialogs.message(QStringLiteral("用户注册成功"), QStringLiteral("注册"), MessageIcon::Information);
+    const RosterEntry entry{user.userClass, user.userName};
+    auto* item = new QListWidgetItem(RosterEntryText(entry), List1_);
+    item->setData(kClassRole, entry.userClass);
+    item->setData(kNameRole, entry.userName);
+    cancelNewUser();
+}
+
+void FrmFm::cancelNewUser()
+{
+    FraLx_->show();
+    ImgKJ_->show();
+    FraZc_->hide();
+    CmdLx_[0]->setEnabled(false);
+    List1_->setFocus();
+}
+
+void FrmFm::userManagement()
+{
+    FraLx_->show();
+    ImgKJ_->show();
+    CmdLx_[0]->setEnabled(false);
+    CmdLx_[2]->setEnabled(false);
+    CmdLx_[3]->setEnabled(true);
+    PicCmd_->setEnabled(false);
+    List1_->setFocus();
+}
+
+void FrmFm::closeEvent(QCloseEvent* event)
+{
+    // The main window is never closed on its own: closing it (e.g. by the window manager)
+    // ends the program, so no hidden process is left behind.
+    event->accept();
+    ctx_.endProgram();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The main window: welcome text, login and user roster, and the menu that opens the drills
+// and the history viewer. It is hidden (never closed) while a drill window is open.
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QDialog;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class ImageButton;
+class KeyPreview;
+struct AppContext;
+
+class FrmFm : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the window and loads it: opens the practice database first; when that fails
+    // (the program is being ended) nothing else is loaded and loaded() is false.
+    explicit FrmFm(AppContext& ctx, QWidget* parent = nullptr);
+    ~FrmFm() override;
+
+    bool loaded() const { return loaded_; }
+
+    // Runs the history viewer modally; tests replace it so that nothing blocks.
+    std::function<void(QDialog&)> runModalDialog;
+
+    // Performs menu entry `index` (0..7) as a click on it does.
+    void chooseMenu(int index);
+
+    // The menu's top edges, in twips.
+    static constexpr std::array<int, 8> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildLoginPanel();
+    void buildNewUserPanel();
+    void load();
+    void fillWelcomeText();
+    void fillRoster();
+    void placeOnScreen();
+    bool handleKey(QKeyEvent* event);
+    void moveLinkToHighlight();
+
+    // Login panel and new-user panel
+    void rosterClicked();
+    void login();
+    void openNewUserPanel();
+    void removeUser();
+    void cancelLogin();
+    void addUser();
+    void cancelNewUser();
+    void userManagement();
+    void returnToMenu();
+
+    AppContext& ctx_;
+    bool loaded_ = false;
+
+    QLabel* PicCmd_ = nullptr;
+    std::array<ImageButton*, 8> CmdMl_{};
+    QLabel* ImgLink_ = nullptr;
+    QLabel* LbTshi_ = nullptr;
+    QLabel* ImgKJ_ = nullptr;
+
+    QFrame* FraLx_ = nullptr;
+    QListWidget* List1_ = nullptr;
+    std::array<QPushButton*, 4> CmdLx_{};
+
+    QFrame* FraZc_ = nullptr;
+    QLineEdit* TxtBj_ = nullptr;
+    QLineEdit* TxtXm_ = nullptr;
+    QLineEdit* TxtXh_ = nullptr;
+    std::array<QPushButton*, 2> CmdZc_{};
+
+    KeyPreview* keyPreview_ = nullptr;
+};
