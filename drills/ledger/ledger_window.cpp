@@ -1,0 +1,515 @@
+#include "drills/ledger/ledger_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+
+#include "core/app_context.h"
+#include "core/dialogs.h"
+#include "core/keys.h"
+#include "core/session_state.h"
+#include "core/text_format.h"
+#include "ui/common/picture.h"
+#include "ui/common/twips.h"
+
+namespace {
+DrillDescription ledgerDescription()
+{
+    DrillDescription d;
+    d.formName = QStringLiteral("frmTz");
+    d.title = QStringLiteral("台账录入");
+    d.widthTw = 15360;
+    d.heightTw = 10890;
+    d.background = QStringLiteral("\\image\\背景\\台帐录入.jpg");
+    return d;
+}
+
+const QString kExplanation = QStringLiteral(
+    "在Excel中录入数据，不能及时知道对错，无法自动统计结果，本系统可不一样，录入数据，敲回车就能实时显示对错情况，"
+    "并自动进入下一格，一页打完，如果时间还没到，则自动切换到下一页。进度条显示您所用时间情况。如果想设置各类参数，"
+    "按F1，开始游戏按F2，结束游戏按F4，祝您玩得开心。");
+
+// The first row of the grid, in twips inside PicTm; the other rows are placed from it.
+constexpr int kFigureLeft = 300, kFigureWidth = 1700, kColumnStep = 3720;
+constexpr int kEntryOffset = 1750, kEntryWidth = 1550;
+constexpr int kMarkOffset = 3350, kMarkWidth = 330;
+constexpr int kFirstRowTop = 300, kRowHeight = 390, kRowGap = 400;
+
+// Focus that moves because a window or popup came and went is not the student moving.
+bool studentMoved(const QFocusEvent* e)
+{
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+}   // namespace
+
+// ---- the entry cell ----
+
+LedgerCell::LedgerCell(LedgerWindow* window, int index, QWidget* parent)
+    : QLineEdit(parent), window_(window), index_(index)
+{
+    setObjectName(QStringLiteral("TxtSr(%1)").arg(index));
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setContextMenuPolicy(Qt::NoContextMenu);   // no pasting past the key filter
+}
+
+void LedgerCell::keyPressEvent(QKeyEvent* e)
+{
+    const int vk = VirtualKeyCode(e->key(), e->modifiers());
+    const CellMove move = NavigateCell(index_, vk, cursorPosition() == 0, cursorPosition() >= text().size());
+    if (move.target >= 0) {
+        window_->cellKey(index_, move);
+        return;
+    }
+    const QString typed = e->text();
+    if (!typed.isEmpty() && vk != Vk::Return) {
+        switch (FilterCellCharacter(typed.at(0))) {
+        case CellKeyAction::Drop:
+            return;
+        case CellKeyAction::Backspace:
+            backspace();
+            return;
+        case CellKeyAction::Pass:
+            break;
+        }
+    }
+    if (vk == Vk::Return)
+        return;   // Enter's own character never reaches the text
+    QLineEdit::keyPressEvent(e);
+}
+
+void LedgerCell::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (studentMoved(e))
+        window_->cellEntered(index_);
+}
+
+void LedgerCell::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    if (studentMoved(e))
+        window_->cellLeft(index_);
+}
+
+// ---- the window ----
+
+LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
+    : SessionFrame(ctx, ledgerDescription(), mainWindow, parent), sheet_(ctx.state)
+{
+    buildFrame();
+
+    // 2. The lists start on their first entries.
+    ComFw->setCurrentIndex(0);
+    ComZs->setCurrentIndex(0);
+    ComXs->setCurrentIndex(0);
+    ComCk->setCurrentIndex(0);
+
+    buildTexts();
+    buildGrid();
+    buildPageBar();
+    finishLoad();
+
+    LbTs->adjustSize();
+    LbTs->move((width() - LbTs->width()) / 2, labBt->geometry().bottom() + Tw(150));
+}
+
+void LedgerWindow::addSettingsRows(QGridLayout* grid, int& row)
+{
+    QWidget* panel = grid->parentWidget();
+    auto addList = [&](const QString& name, const QString& label, const QStringList& items) {
+        auto* box = new QComboBox(panel);
+        box->setObjectName(name);
+        box->addItems(items);
+        grid->addWidget(new QLabel(label, panel), row, 0);
+        grid->addWidget(box, row++, 1, 1, 2);
+        return box;
+    };
+    ComFw = addList(QStringLiteral("ComFw"), QStringLiteral("范  围"),
+                    {QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"),
+                     QStringLiteral("水平"), QStringLiteral("0+水平")});
+    ComZs = addList(QStringLiteral("ComZs"), QStringLiteral("整数位数"),
+                    {QStringLiteral("0-随机"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5"),
+                     QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")});
+    ComXs = addList(QStringLiteral("ComXs"), QStringLiteral("小数位数"),
+                    {QStringLiteral("9-随机"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")});
+    ComCk = addList(QStringLiteral("ComCk"), QStringLiteral("错1扣"),
+                    {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+}
+
+void LedgerWindow::addStatusItems(QWidget* bar, int leftTw)
+{
+    const QFont font(QStringLiteral("微软雅黑"), 10);
+    Lbduic = new QLabel(QStringLiteral("√： 0  ×： 0 "), bar);
+    Lbduic->setObjectName(QStringLiteral("Lbduic"));
+    LbFs = new QLabel(QStringLiteral("分数：0"), bar);
+    LbFs->setObjectName(QStringLiteral("LbFs"));
+    for (QLabel* l : {Lbduic, LbFs}) {
+        l->setFont(font);
+        l->setAlignment(Qt::AlignCenter);
+    }
+    place(Lbduic, leftTw, 45, 1800, 330);
+    place(LbFs, leftTw + 1800, 45, 1350, 330);
+}
+
+void LedgerWindow::buildTexts()
+{
+    labBt = new QLabel(QStringLiteral("台账录入"), PicBj);
+    labBt->setObjectName(QStringLiteral("labBt"));
+    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
+    labBt->setStyleSheet(QStringLiteral("color: rgb(120, 40, 20);"));
+
+    // 5. The explanation in pieces of 35 characters, each followed by an empty line.
+    LbTs = new QLabel(PicBj);
+    LbTs->setObjectName(QStringLiteral("LbTs"));
+    LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
+    QString text;
+    for (int k = 1; k <= kExplanation.size() / 35 + 1; ++k)
+        text += kExplanation.mid(35 * (k - 1), 35) + QStringLiteral("\r\n\r\n");
+    LbTs->setText(text);
+
+    static const char* const hints[3] = {"说明：", "1. “+”或回车键，切换到下一格", "2. 一页打完可以自动切换到下一页"};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), PicBj);
+        l->setObjectName(QStringLiteral("Label3(%1)").arg(i));
+        l->setFont(QFont(QStringLiteral("微软雅黑"), 10));
+        l->adjustSize();
+        place(l, 300 + (i == 0 ? 0 : 300), 9780 + i * 330, 4800, 330);
+    }
+}
+
+void LedgerWindow::buildGrid()
+{
+    PicTm = new QWidget(PicBj);
+    PicTm->setObjectName(QStringLiteral("PicTm"));
+    PicTm->setAutoFillBackground(true);
+    place(PicTm, 75, 630, 15180, 9045);
+
+    const QFont figureFont(QStringLiteral("幼圆"), 12, QFont::Bold);
+    const QFont markFont(QStringLiteral("微软雅黑"), 12, QFont::Bold);
+    std::array<int, kCellsPerPage> figureLeft{}, figureTop{};
+    for (int i = 0; i < kCellsPerPage; ++i) {
+        const int c = i % 4;
+        // Row one is drawn; each later row sits 790 twips below the one above it, its
+        // figures 50 twips further left than the first row's.
+        figureLeft[i] = i < 4 ? kFigureLeft + c * kColumnStep : figureLeft[c] - 50;
+        figureTop[i] = i < 4 ? kFirstRowTop : figureTop[i - 4] + kRowHeight + kRowGap;
+        const int entryLeft = kFigureLeft + c * kColumnStep + kEntryOffset;
+        const int markLeft = kFigureLeft + c * kColumnStep + kMarkOffset;
+
+        LbYp[i] = new QLabel(PicTm);
+        LbYp[i]->setObjectName(QStringLiteral("LbYp(%1)").arg(i));
+        LbYp[i]->setFont(figureFont);
+        LbYp[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        place(LbYp[i], figureLeft[i], figureTop[i], kFigureWidth, kRowHeight);
+
+        TxtSr[i] = new LedgerCell(this, i, PicTm);
+        TxtSr[i]->setFont(figureFont);
+        place(TxtSr[i], entryLeft, figureTop[i] - 20, kEntryWidth, kRowHeight);
+
+        LbDc[i] = new QLabel(PicTm);
+        LbDc[i]->setObjectName(QStringLiteral("LbDc(%1)").arg(i));
+        LbDc[i]->setFont(markFont);
+        LbDc[i]->setAlignment(Qt::AlignCenter);
+        place(LbDc[i], markLeft, figureTop[i], kMarkWidth, kRowHeight);
+    }
+    // Tab follows the cell numbers, like Enter.
+    for (int i = 1; i < kCellsPerPage; ++i)
+        setTabOrder(TxtSr[i - 1], TxtSr[i]);
+    PicTm->hide();
+}
+
+void LedgerWindow::buildPageBar()
+{
+    FraFy = new QWidget(PicBj);
+    FraFy->setObjectName(QStringLiteral("FraFy"));
+    FraFy->setAutoFillBackground(true);
+    QPalette p = FraFy->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    FraFy->setPalette(p);
+    place(FraFy, 5835, 9045, 3690, 540);
+
+    LabTs3 = new QLabel(QStringLiteral("第1页共1页"), FraFy);
+    LabTs3->setObjectName(QStringLiteral("LabTs3"));
+    LabTs3->setFont(QFont(QStringLiteral("宋体"), 15));
+    LabTs3->setAlignment(Qt::AlignCenter);
+    place(LabTs3, 540, 60, 2610, 420);
+
+    static const char* const pictures[2] = {"前一页.png", "后一页.png"};
+    static const char* const tips[2] = {"前一页", "后一页"};
+    for (int i = 0; i < 2; ++i) {
+        ImgFy[i] = new ImageButton(FraFy);
+        ImgFy[i]->setObjectName(QStringLiteral("ImgFy(%1)").arg(i));
+        ImgFy[i]->setToolTip(QString::fromUtf8(tips[i]));
+        ImgFy[i]->setPicture(ctx_.path(QStringLiteral("\\image\\按钮\\") + QString::fromUtf8(pictures[i])));
+        place(ImgFy[i], i == 0 ? 45 : 3690 - 45 - 450, 45, 450, 450);
+        ImgFy[i]->hide();
+    }
+    connect(ImgFy[0], &ImageButton::clicked, this, &LedgerWindow::previousPage);
+    connect(ImgFy[1], &ImageButton::clicked, this, &LedgerWindow::nextPage);
+    FraFy->hide();
+    FraFy->raise();
+}
+
+QWidget* LedgerWindow::workArea() const { return PicTm; }
+
+// ---- settings ----
+
+void LedgerWindow::rememberSettings()
+{
+    SessionState& s = ctx_.state;
+    s.gRangeName = ComFw->currentText();
+    s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
+    LbGuan->setText(ComFw->currentText());
+    s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
+    s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
+}
+
+void LedgerWindow::restoreSettings()
+{
+    const SessionState& s = ctx_.state;
+    const int position = static_cast<int>(RoundHalfEven(NumericValue(s.RangeNames[0]))) - 1;
+    if (position >= 0 && position < ComFw->count())
+        ComFw->setCurrentIndex(position);
+    const int byName = ComFw->findText(LbGuan->text());
+    if (byName >= 0)
+        ComFw->setCurrentIndex(byName);
+    if (s.gDecDigitsIndex >= 0 && s.gDecDigitsIndex < ComXs->count())
+        ComXs->setCurrentIndex(s.gDecDigitsIndex);
+    if (s.gIntDigitsIndex >= 0 && s.gIntDigitsIndex < ComZs->count())
+        ComZs->setCurrentIndex(s.gIntDigitsIndex);
+}
+
+void LedgerWindow::timeBoxLeft()
+{
+    const double v = NumericValue(TxtSj->text());
+    if (v <= 0 || v > 30) {
+        ctx_.dialogs.message(QStringLiteral("请设置好训练时间，【1~30】分钟"), QStringLiteral("警告"),
+                             MessageIcon::Error);
+        TxtSj->setFocus();
+    }
+}
+
+void LedgerWindow::readSettings()
+{
+    SessionState& s = ctx_.state;
+    s.gRangeName = ComFw->currentText();
+    s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
+    LbGuan->setText(ComFw->currentText());
+    s.gDecDigits = WholeNumber16(ComXs->currentText());
+    s.gIntDigits = WholeNumber16(ComZs->currentText());
+    s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
+    s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
+    s.gTrainMinutes = static_cast<float>(NumericValue(TxtSj->text()));
+    s.gPenalty = WholeNumber16(ComCk->currentText());
+}
+
+// ---- the session ----
+
+int LedgerWindow::clockInterval() const { return LedgerClockInterval(ctx_.state); }
+
+void LedgerWindow::startSession()
+{
+    // 3. Empty stores.
+    sheet_.startSession();
+    // 4.
+    ImgFy[0]->hide();
+    ImgFy[1]->hide();
+    FraFy->show();
+    FraFy->raise();
+    PicTm->show();
+    PicTm->setEnabled(true);
+    // 5. Counts are 0; the first page; the student starts in cell 0.
+    held_ = false;
+    heldCell_ = -1;
+    sheet_.makePage(ctx_.random, ctx_.clock);
+    showSheet();
+    showStatus();
+    TxtSr[0]->setFocus(Qt::OtherFocusReason);
+}
+
+int LedgerWindow::focusedCell() const
+{
+    for (int i = 0; i < kCellsPerPage; ++i)
+        if (TxtSr[i]->hasFocus())
+            return i;
+    return -1;
+}
+
+void LedgerWindow::holdWork()
+{
+    if (held_)
+        return;
+    heldCell_ = focusedCell();
+    held_ = true;
+}
+
+void LedgerWindow::finishWork()
+{
+    // What the student typed into the cell they were in counts on the end panel and in
+    // the record, as if they had left it.
+    const int cell = held_ ? heldCell_ : focusedCell();
+    held_ = false;
+    if (cell >= 0)
+        cellLeft(cell);
+    held_ = true;
+    heldCell_ = -1;
+    FraFy->hide();
+}
+
+void LedgerWindow::resumeWork()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    const int cell = heldCell_ >= 0 ? heldCell_ : sheet_.lastCell();
+    heldCell_ = -1;
+    if (shown(PicTm) && PicTm->isEnabled()) {
+        if (TxtSr[cell]->hasFocus())
+            cellEntered(cell);
+        else
+            TxtSr[cell]->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LedgerWindow::cellKey(int from, const CellMove& move)
+{
+    (void)from;
+    if (move.wrapToNewPage)
+        sheet_.setWrapPending();
+    TxtSr[move.target]->setFocus(Qt::OtherFocusReason);
+}
+
+void LedgerWindow::cellEntered(int i)
+{
+    if (held_)
+        return;
+    sheet_.enterCell(i);
+    LbDc[i]->setText(sheet_.cell(i).mark);
+    showStatus();
+}
+
+void LedgerWindow::cellLeft(int i)
+{
+    if (held_)
+        return;
+    for (int k = 0; k < kCellsPerPage; ++k)
+        sheet_.setEntry(k, TxtSr[k]->text());
+    const bool newPage = sheet_.leaveCell(i, ctx_.random, ctx_.clock);
+    if (newPage)
+        showSheet();
+    else
+        for (int k = 0; k < kCellsPerPage; ++k)
+            LbDc[k]->setText(sheet_.cell(k).mark);
+    showStatus();
+}
+
+void LedgerWindow::showSheet()
+{
+    const int n = sheet_.pageCount();
+    LabTs3->setText(QStringLiteral("第%1页，共%2页").arg(n).arg(n));
+    for (int i = 0; i < kCellsPerPage; ++i) {
+        const auto& c = sheet_.cell(i);
+        LbYp[i]->setText(c.caption);
+        TxtSr[i]->setText(c.entry);
+        LbDc[i]->setText(c.mark);
+    }
+}
+
+void LedgerWindow::showStatus()
+{
+    Lbduic->setText(CountsText(ctx_.state));
+    LbFs->setText(ScoreText(ctx_.state));
+}
+
+// ---- review ----
+
+void LedgerWindow::showPage(int page)
+{
+    LabTs3->setText(QStringLiteral("第%1页，共%2页").arg(page).arg(sheet_.pageCount()));
+    for (int i = 0; i < kCellsPerPage; ++i) {
+        const auto& kept = sheet_.stored(page, i);
+        LbDc[i]->setText(kept.mark);
+        TxtSr[i]->setText(kept.entry);
+        LbYp[i]->setText(kept.figure);
+    }
+}
+
+void LedgerWindow::viewSession()
+{
+    PicTm->setEnabled(false);
+    if (shown(PicTm)) {
+        PicTm->hide();
+        FraZt->hide();
+        ImgFy[0]->hide();
+        ImgFy[1]->hide();
+        FraFy->hide();
+    } else {
+        PicTm->show();
+        FraZt->show();
+        FraFy->show();
+        FraFy->raise();
+        viewPage_ = 1;
+        ImgFy[0]->hide();
+        ImgFy[1]->setVisible(sheet_.pageCount() > 1);
+        showPage(1);
+    }
+}
+
+void LedgerWindow::previousPage()
+{
+    if (viewPage_ <= 1)
+        return;
+    --viewPage_;
+    ImgFy[0]->setVisible(viewPage_ > 1);
+    ImgFy[1]->show();
+    showPage(viewPage_);
+}
+
+void LedgerWindow::nextPage()
+{
+    if (viewPage_ >= sheet_.pageCount())
+        return;
+    ++viewPage_;
+    ImgFy[1]->setVisible(viewPage_ < sheet_.pageCount());
+    ImgFy[0]->show();
+    showPage(viewPage_);
+}
+
+bool LedgerWindow::pageKey(int vk)
+{
+    if (vk == Vk::Left && shown(ImgFy[0])) {
+        previousPage();
+        return true;
+    }
+    if (vk == Vk::Right && shown(ImgFy[1])) {
+        nextPage();
+        return true;
+    }
+    return false;
+}
+
+void LedgerWindow::applyColours(const QColor& background, const QColor& text)
+{
+    QPalette area = PicTm->palette();
+    area.setColor(QPalette::Window, background);
+    PicTm->setPalette(area);
+    for (int i = 0; i < kCellsPerPage; ++i) {
+        QPalette cell = TxtSr[i]->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            cell.setColor(group, QPalette::Base, background);
+            cell.setColor(group, QPalette::Text, text);
+        }
+        TxtSr[i]->setPalette(cell);
+        for (QLabel* l : {LbYp[i], LbDc[i]}) {
+            QPalette p = l->palette();
+            for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                p.setColor(group, QPalette::WindowText, text);
+            l->setPalette(p);
+        }
+    }
+}

@@ -1,0 +1,96 @@
+#pragma once
+// The ledger entry window frmTz: pages of 40 figures, each copied into the entry cell
+// beside it; a cell is judged when the student leaves it and un-judged when they come
+// back. The judging itself lives in ledger_rules.
+#include <QLineEdit>
+#include <array>
+
+#include "drills/ledger/ledger_rules.h"
+#include "ui/frame/session_frame.h"
+
+class LedgerWindow;
+class QComboBox;
+class QLabel;
+
+// One entry cell TxtSr(i): takes only what a figure is made of and moves the focus on
+// Enter, the keypad's plus and the arrows.
+class LedgerCell : public QLineEdit {
+    Q_OBJECT
+public:
+    LedgerCell(LedgerWindow* window, int index, QWidget* parent);
+    int index() const { return index_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    LedgerWindow* window_;
+    int index_;
+};
+
+class LedgerWindow : public SessionFrame {
+    Q_OBJECT
+public:
+    LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+
+    const LedgerSheet& sheet() const { return sheet_; }
+    int viewPage() const { return viewPage_; }
+
+    // Review paging (the page images and the Left / Right arrows).
+    void previousPage();
+    void nextPage();
+
+protected:
+    void addSettingsRows(QGridLayout* grid, int& row) override;
+    void addStatusItems(QWidget* bar, int leftTw) override;
+    QWidget* workArea() const override;
+    void rememberSettings() override;
+    void restoreSettings() override;
+    void readSettings() override;
+    void startSession() override;
+    int clockInterval() const override;
+    void holdWork() override;
+    void finishWork() override;
+    void resumeWork() override;
+    void viewSession() override;
+    bool pageKey(int vk) override;
+    void applyColours(const QColor& background, const QColor& text) override;
+    void timeBoxLeft() override;
+
+private:
+    friend class LedgerCell;
+    void cellKey(int from, const CellMove& move);
+    void cellEntered(int i);
+    void cellLeft(int i);
+    void buildGrid();
+    void buildTexts();
+    void buildPageBar();
+    void showSheet();        // the page being typed
+    void showPage(int page); // a kept page, in review
+    void showStatus();
+    int focusedCell() const;
+
+    LedgerSheet sheet_;
+    QWidget* PicTm = nullptr;
+    std::array<QLabel*, kCellsPerPage> LbYp{};
+    std::array<LedgerCell*, kCellsPerPage> TxtSr{};
+    std::array<QLabel*, kCellsPerPage> LbDc{};
+    QComboBox* ComFw = nullptr;
+    QComboBox* ComZs = nullptr;
+    QComboBox* ComXs = nullptr;
+    QComboBox* ComCk = nullptr;
+    QLabel* Lbduic = nullptr;
+    QLabel* LbFs = nullptr;
+    QWidget* FraFy = nullptr;
+    QLabel* LabTs3 = nullptr;
+    std::array<ImageButton*, 2> ImgFy{};
+    QLabel* labBt = nullptr;
+    QLabel* LbTs = nullptr;
+    int viewPage_ = 0;
+    // While the session is held (paused, settings open, stopped) focus changes that Qt
+    // makes on its own judge nothing; heldCell_ is where the student was typing.
+    bool held_ = true;
+    int heldCell_ = -1;
+};
