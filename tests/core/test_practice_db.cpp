@@ -1,0 +1,310 @@
+// Opening the practice database at start, opening a second file for import, and the
+// history row written when a session ends.
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "core/database.h"
+#include "core/practice_db.h"
+#include "support/fakes.h"
+
+namespace {
+
+void makePracticeDb(TestContext& t)
+{
+    QDir().mkpath(QFileInfo(t.state.gDbPath).path());
+    CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The ways a file at the database's place can be unusable.
+enum class BadFile { WrongPassword, DamagedHeader, TextFile, EmptyFile, ForeignDatabase };
+
+void makeBadFile(TestContext& t, BadFile kind)
+{
+    const QString path = t.state.gDbPath;
+    switch (kind) {
+    case BadFile::WrongPassword:
+        QDir().mkpath(QFileInfo(path).path());
+        CreatePracticeDatabase(path, QStringLiteral("another password"));
+        break;
+    case BadFile::DamagedHeader: {
+        makePracticeDb(t);
+        QByteArray bytes = readBytes(path);
+        for (int i = 0; i < 1024 && i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        writeBytes(path, bytes);
+        break;
+    }
+    case BadFile::TextFile:
+        writeBytes(path, QByteArray("姓名,学号,班级\n张三,1,一班\n").repeated(200));
+        break;
+    case BadFile::EmptyFile:
+        writeBytes(path, QByteArray());
+        break;
+    case BadFile::ForeignDatabase: {
+        // Right password, but not the trainer's tables.
+        QDir().mkpath(QFileInfo(path).path());
+        Database db;
+        db.create(path, t.state.gDbPassword);
+        db.execute(QStringLiteral("CREATE TABLE 用户 (姓名 TEXT)"));
+        break;
+    }
+    }
+}
+
+}   // namespace
+
+Q_DECLARE_METATYPE(BadFile)
+
+class TestPracticeDb : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingFileEndsTheProgramWithItsMessage()
+    {
+        TestContext t;
+        QVERIFY(!OpenPracticeDatabase(t.ctx));
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        const RecordedMessage m = t.dialogs.messages.first();
+        QCOMPARE(m.text, QStringLiteral("找不到初始化数据库") + t.state.gDbPath);
+        QCOMPARE(m.title, QStringLiteral("错误"));
+        QCOMPARE(m.icon, MessageIcon::Warning);
+        QCOMPARE(t.endProgramCalls, 1);
+        QVERIFY(!t.state.gConn.isOpen());
+    }
+
+    void practiceDatabaseOpensWithoutAWord()
+    {
+        TestContext t;
+        makePracticeDb(t);
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        QVERIFY(t.state.gConn.isOpen());
+        QVERIFY(t.dialogs.messages.isEmpty());
+        QCOMPARE(t.endProgramCalls, 0);
+        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), 0);
+    }
+
+    void unusableFileIsExplainedAndEndsTheProgram_data()
+    {
+        QTest::addColumn<BadFile>("kind");
+        QTest::addColumn<QString>("reason");
+        const QString unreadable = QStringLiteral("文件已损坏、不是练习数据库，或者数据库密码设置不对。");
+        QTest::newRow("wrong password") << BadFile::WrongPassword << unreadable;
+        QTest::newRow("damaged header") << BadFile::DamagedHeader << unreadable;
+        QTest::newRow("text file") << BadFile::TextFile << unreadable;
+        QTest::newRow("empty file") << BadFile::EmptyFile << unreadable;
+        QTest::newRow("another program's database")
+            << BadFile::ForeignDatabase << QStringLiteral("数据库中缺少数据表：历史记录、数据块。这不是练习数据库，或者文件已损坏。");
+    }
+    void unusableFileIsExplainedAndEndsTheProgram()
+    {
+        QFETCH(BadFile, kind);
+        QFETCH(QString, reason);
+        TestContext t;
+        makeBadFile(t, kind);
+        const QByteArray before = readBytes(t.state.gDbPath);
+        QVERIFY(!OpenPracticeDatabase(t.ctx));
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        const RecordedMessage m = t.dialogs.messages.first();
+        QCOMPARE(m.text, QStringLiteral("无法打开练习数据库 ") + t.state.gDbPath + QLatin1Char('\n') + reason);
+        QCOMPARE(m.title, QStringLiteral("错误"));
+        QCOMPARE(m.icon, MessageIcon::Error);
+        QCOMPARE(t.endProgramCalls, 1);
+        QVERIFY(!t.state.gConn.isOpen());
+        // Looking at a file never changes it: the students' data may still be rescued.
+        QCOMPARE(readBytes(t.state.gDbPath), before);
+    }
+
+    // Nothing of the students' data can be read from the file without the password.
+    void fileIsEncrypted()
+    {
+        TestContext t;
+        makePracticeDb(t);
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        const QString marker = QStringLiteral("Zhang-San-unique-marker");
+        t.state.gUserName = marker;
+        QVERIFY(RecordHistory(t.ctx));
+        t.state.gConn.close();
+        const QByteArray bytes = readBytes(t.state.gDbPath);
+        QVERIFY(bytes.size() > 0);
+        QVERIFY(!bytes.startsWith(QByteArray("SQLite format 3")));
+        QVERIFY(!bytes.contains(marker.toUtf8()));
+        QVERIFY(!bytes.contains(QStringLiteral("历史记录").toUtf8()));
+    }
+
+    void importDatabaseSaysWhatItDoes_data()
+    {
+        QTest::addColumn<QString>("file");        // under the temporary folder; "" for the practice database
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("practice database of the same password") << "" << true;
+        QTest::newRow("missing file") << "nowhere/other.vqd" << false;
+        QTest::newRow("other password") << "other.vqd" << false;
+        QTest::newRow("text file") << "figures.txt" << false;
+        QTest::newRow("empty file") << "empty.vqd" << false;
+    }
+    void importDatabaseSaysWhatItDoes()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, opens);
+        TestContext t;
+        makePracticeDb(t);
+        CreatePracticeDatabase(t.dir.filePath(QStringLiteral("other.vqd")), QStringLiteral("other password"));
+        writeBytes(t.dir.filePath(QStringLiteral("figures.txt")), "标题\n2,3,20\n123.45\n");
+        writeBytes(t.dir.filePath(QStringLiteral("empty.vqd")), QByteArray());
+        // A previous import left its connection open.
+        QVERIFY(OpenImportDatabase(t.ctx, t.state.gImportConn, t.state.gDbPath));
+        t.dialogs.messages.clear();
+
+        const QString path = file.isEmpty() ? t.state.gDbPath : t.dir.filePath(file);
+        QCOMPARE(OpenImportDatabase(t.ctx, t.state.gImportConn, path), opens);
+        QStringList texts;
+        for (const RecordedMessage& m : std::as_const(t.dialogs.messages)) {
+            texts << m.text;
+            QCOMPARE(m.title, AppTitle());
+            QCOMPARE(m.icon, MessageIcon::None);
+        }
+        QStringList expected{QStringLiteral("准备连接数据库")};
+        if (opens)
+            expected << QStringLiteral("连接完毕");
+        QCOMPARE(texts, expected);
+        // A failed import never leaves the previous file's connection to be read by mistake.
+        QCOMPARE(t.state.gImportConn.isOpen(), opens);
+        if (opens)
+            QCOMPARE(t.state.gImportConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt(), 0);
+        QCOMPARE(t.endProgramCalls, 0);
+    }
+
+    void historyRowHoldsTheSession_data()
+    {
+        QTest::addColumn<QString>("userName");
+        QTest::addColumn<QString>("userClass");
+        QTest::addColumn<QString>("range");
+        QTest::addColumn<int>("intDigits");
+        QTest::addColumn<int>("decDigits");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<float>("score");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("difficulty");
+        QTest::addColumn<QString>("recorded");
+
+        QTest::newRow("ledger right after start-up")
+            << "张三" << "会计1班" << "水平" << 3 << 2 << 0 << 87.5f << QDate(2026, 3, 7) << "第1关" << "03月07日";
+        QTest::newRow("random digits") << "李四" << "会计2班" << "随机" << 0 << 9 << 0 << 60.0f << QDate(2026, 12, 31)
+                                       << "第1关" << "12月31日";
+        QTest::newRow("after a game that ended on level 4")
+            << "王五" << "" << "0+水平" << 0 << 9 << 4 << 12.25f << QDate(2027, 1, 2) << "第5关" << "01月02日";
+        QTest::newRow("apostrophes") << "O'Brien" << "高一'3'班" << "垂直单指" << 5 << 0 << 0 << -7.5f << QDate(2026, 3, 7)
+                                     << "第1关" << "03月07日";
+        QTest::newRow("statement-like name") << "x'); DROP TABLE 历史记录; --" << "'" << "随机" << 2 << 1 << 0 << 0.0f
+                                             << QDate(2026, 3, 7) << "第1关" << "03月07日";
+    }
+    void historyRowHoldsTheSession()
+    {
+        QFETCH(QString, userName);
+        QFETCH(QString, userClass);
+        QFETCH(QString, range);
+        QFETCH(int, intDigits);
+        QFETCH(int, decDigits);
+        QFETCH(int, level);
+        QFETCH(float, score);
+        QFETCH(QDate, date);
+        QFETCH(QString, difficulty);
+        QFETCH(QString, recorded);
+
+        TestContext t;
+        makePracticeDb(t);
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        SessionState& s = t.state;
+        s.gUserName = userName;
+        s.gUserClass = userClass;
+        s.gModuleName = DrillName::Ledger;
+        s.gRangeName = range;
+        s.gIntDigits = static_cast<int16_t>(intDigits);
+        s.gDecDigits = static_cast<int16_t>(decDigits);
+        s.gLevel = static_cast<int16_t>(level);
+        s.gDuration = QStringLiteral("4:58");
+        s.gRightCount = 38;
+        s.gWrongCount = 2;
+        s.gScore = score;
+        t.clock.date = date;
+
+        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(t.dialogs.messages.isEmpty());
+        const QueryResult r = s.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
+        QCOMPARE(r.rows.size(), 1);
+        const auto v = [&](const char* column) { return r.value(0, QString::fromUtf8(column)); };
+        QCOMPARE(v("班级").toString(), userClass);
+        QCOMPARE(v("姓名").toString(), userName);
+        QCOMPARE(v("考试形式").toString(), QStringLiteral("台帐录入"));
+        QCOMPARE(v("模块").toString(), QStringLiteral("练习"));
+        QCOMPARE(v("考试范围").toString(), range);
+        QCOMPARE(v("考试难度").toString(), difficulty);
+        QCOMPARE(v("整数位数").toInt(), intDigits);
+        QCOMPARE(v("小数位数").toInt(), decDigits);
+        QCOMPARE(v("记录时间").toString(), recorded);
+        QCOMPARE(v("持续时间").toString(), QStringLiteral("4:58"));
+        QCOMPARE(v("对").toInt(), 38);
+        QCOMPARE(v("错").toInt(), 2);
+        QCOMPARE(v("成绩").toFloat(), score);   // the fraction is kept
+    }
+
+    void sessionsAddRowsAndNeverReplaceThem()
+    {
+        TestContext t;
+        makePracticeDb(t);
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        t.state.gUserName = QStringLiteral("张三");
+        t.state.gScore = 10;
+        QVERIFY(RecordHistory(t.ctx));
+        t.state.gScore = 20;
+        QVERIFY(RecordHistory(t.ctx));
+        const QueryResult r = t.state.gConn.query(QStringLiteral("SELECT 成绩 FROM 历史记录 ORDER BY rowid"));
+        QCOMPARE(r.rows.size(), 2);
+        QCOMPARE(r.rows[0][0].toDouble(), 10.0);
+        QCOMPARE(r.rows[1][0].toDouble(), 20.0);
+    }
+
+    void failedHistoryInsertIsReported_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::newRow("table dropped") << "DROP TABLE 历史记录";
+        QTest::newRow("column renamed away") << "ALTER TABLE 历史记录 RENAME TO 旧记录";
+        QTest::newRow("database not open") << "";
+    }
+    void failedHistoryInsertIsReported()
+    {
+        QFETCH(QString, breakage);
+        TestContext t;
+        makePracticeDb(t);
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        if (breakage.isEmpty())
+            t.state.gConn.close();
+        else
+            t.state.gConn.execute(breakage);
+        t.state.gUserName = QStringLiteral("张三");
+
+        QVERIFY(!RecordHistory(t.ctx));
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QVERIFY(t.dialogs.messages[0].text.startsWith(QStringLiteral("成绩没有保存到历史记录：")));
+        QCOMPARE(t.dialogs.messages[0].title, QStringLiteral("错误"));
+        QCOMPARE(t.dialogs.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(t.endProgramCalls, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPracticeDb)
+#include "test_practice_db.moc"
