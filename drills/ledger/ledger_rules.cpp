@@ -154,12 +154,20 @@ void LedgerSheet::startSession()
 void LedgerSheet::makePage(Random& random, const Clock& clock)
 {
     random.seed(clock.secondsSinceMidnight());
+    std::array<QString, kCellsPerPage> figures;
+    for (QString& f : figures)
+        f = MakeDigitString(s_, random);
+    makePage(figures);
+}
+
+void LedgerSheet::makePage(const std::array<QString, kCellsPerPage>& figures)
+{
     ++pageCount_;
     pages_.emplace_back();
     auto& page = pages_.back();
     for (int i = 0; i < kCellsPerPage; ++i) {
         Cell& c = cells_[static_cast<size_t>(i)];
-        c.figure = MakeDigitString(s_, random);
+        c.figure = figures[static_cast<size_t>(i)];
         c.caption = FormatFigure(c.figure);
         c.entry.clear();
         c.mark.clear();

@@ -62,6 +62,8 @@ public:
     void startSession();
     // Makes the next page (reseeding the generator from the time of day first).
     void makePage(Random& random, const Clock& clock);
+    // Makes the next page from figures already drawn.
+    void makePage(const std::array<QString, kCellsPerPage>& figures);
 
     int pageCount() const { return pageCount_; }
     int lastCell() const { return lastCell_; }
