@@ -347,6 +347,9 @@ void SessionFrame::finishLoad()
         title->move((width() - title->width()) / 2, (height() - title->height()) / 3);
     }
 
+    // The panel shows at load, and while it shows the popup menu is off.
+    caozuo->setEnabled(false);
+
     // 6.
     ImgCmd[3]->hide();
     setAnswerVisible(0, true);

@@ -1,0 +1,571 @@
+// The training-session frame on a plain drill of its own: the state table (menu items,
+// command images, Enter and Esc in each state), the clock with pauses and midnight, the
+// end panel and its record, leaving the window, and the music.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+
+#include "core/practice_db.h"
+#include "support/fakes.h"
+#include "ui/common/fonts.h"
+#include "ui/common/picture.h"
+#include "ui/frame/session_frame.h"
+
+namespace {
+// The smallest drill: one entry box as its working area, nothing judged.
+class PlainDrill : public SessionFrame {
+public:
+    PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main) : SessionFrame(ctx, std::move(d), main)
+    {
+        buildFrame();
+        work = new QLineEdit(PicBj);
+        work->setObjectName(QStringLiteral("work"));
+        place(work, 3000, 3000, 3000, 400);
+        work->hide();
+        finishLoad();
+    }
+    QLineEdit* work = nullptr;
+    int sessionsStarted = 0;
+
+protected:
+    QWidget* workArea() const override { return work; }
+    void readSettings() override
+    {
+        ctx_.state.gTrainMinutes = 5;
+        ctx_.state.gRangeName = QStringLiteral("水平");
+    }
+    void startSession() override
+    {
+        ctx_.state.gRightCount = 0;
+        ctx_.state.gWrongCount = 0;
+        ctx_.state.gScore = 0;
+        ++sessionsStarted;
+        work->setFocus();
+    }
+};
+
+DrillDescription plainDescription()
+{
+    DrillDescription d;
+    d.formName = QStringLiteral("frmPlain");
+    d.title = QStringLiteral("练习");
+    return d;
+}
+
+struct Fixture {
+    TestContext t;
+    QWidget mainWindow;
+    QPointer<PlainDrill> w;
+
+    explicit Fixture(DrillDescription d = plainDescription(), bool withDatabase = false,
+                     const QStringList& musicFiles = {})
+    {
+        if (withDatabase) {
+            QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
+            CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
+            t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
+        }
+        QDir().mkpath(t.dir.path() + QStringLiteral("/sound"));
+        for (const QString& f : musicFiles) {
+            QFile file(t.dir.path() + QStringLiteral("/sound/") + f);
+            file.open(QIODevice::WriteOnly);
+        }
+        t.state.gUserClass = QStringLiteral("会计一班");
+        t.state.gUserName = QStringLiteral("王小明");
+        t.state.gModuleName = DrillName::Ledger;
+        w = new PlainDrill(t.ctx, std::move(d), &mainWindow);
+    }
+    ~Fixture() { delete w.data(); }
+
+    bool show()
+    {
+        w->show();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    }
+    void key(Qt::Key k) { QTest::keyClick(w->windowHandle(), k); }
+
+    template <typename T = QWidget>
+    T* child(const QString& name) const
+    {
+        return w->findChild<T*>(name);
+    }
+    QAction* cz(int i) const { return child<QAction>(QStringLiteral("cz(%1)").arg(i)); }
+    QString label(const QString& name) const { return child<QLabel>(name)->text(); }
+
+    QString menuStates() const
+    {
+        QString s;
+        for (int i = 0; i < 6; ++i)
+            s += cz(i)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+    QStringList visibleImages() const
+    {
+        QStringList tags;
+        for (int i = 0; i < 4; ++i) {
+            auto* img = child<ImageButton>(QStringLiteral("ImgCmd(%1)").arg(i));
+            if (img->isVisible())
+                tags << img->tag();
+        }
+        return tags;
+    }
+    QString phase() const
+    {
+        if (!w || !w->isVisible())
+            return QStringLiteral("left");
+        if (child<QWidget>(QStringLiteral("PicGg"))->isVisible())
+            return label(QStringLiteral("LabGg(6)")) == QStringLiteral("暂停公告") ? QStringLiteral("paused")
+                                                                                 : QStringLiteral("ended");
+        if (child<QWidget>(QStringLiteral("FraCs"))->isVisible())
+            return QStringLiteral("settings");
+        return w->clockRunning() ? QStringLiteral("running") : QStringLiteral("idle");
+    }
+    // Steps: key names, or "+N" to move the clock on N seconds and tick.
+    void drive(const QStringList& steps)
+    {
+        static const QHash<QString, Qt::Key> keys = {
+            {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"F1", Qt::Key_F1}, {"F2", Qt::Key_F2},
+            {"F3", Qt::Key_F3},        {"F4", Qt::Key_F4},      {"F5", Qt::Key_F5}, {"F6", Qt::Key_F6}};
+        for (const QString& s : steps) {
+            if (s.startsWith(QLatin1Char('+'))) {
+                t.clock.advance(s.mid(1).toDouble());
+                w->tick();
+            } else {
+                key(keys.value(s));
+            }
+        }
+    }
+    int historyRows() const
+    {
+        return t.state.gConn.query(QStringLiteral("SELECT COUNT(*) FROM 历史记录")).rows[0][0].toInt();
+    }
+    int cues() const { return int(t.sound.waves.count(t.ctx.path(QStringLiteral("\\sound\\2.wav")))); }
+};
+}   // namespace
+
+class TestSessionFrame : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallFontSubstitutions(); }
+
+    void menuAndImagesInEachState_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("menu");   // cz(0)..cz(5), 1 = enabled
+        QTest::addColumn<bool>("popupMenu");
+        QTest::addColumn<QStringList>("images");
+        const QStringList idleImages = {"F1设置", "F2开始置", "ESC返回", "F6查看"};
+        QTest::newRow("setting up") << QStringList{} << "settings" << "110001" << false << QStringList{};
+        QTest::newRow("idle") << QStringList{"Enter"} << "idle" << "110001" << true << idleImages;
+        QTest::newRow("settings again") << QStringList{"Enter", "F1"} << "settings" << "110001" << false
+                                        << QStringList{};
+        QTest::newRow("running") << QStringList{"Enter", "F2"} << "running" << "101100" << true
+                                 << QStringList{"F3暂停", "F4结束"};
+        QTest::newRow("paused") << QStringList{"Enter", "F2", "F3"} << "paused" << "101100" << true
+                                << QStringList{};
+        QTest::newRow("ended") << QStringList{"Enter", "F2", "F4"} << "ended" << "110011" << true << QStringList{};
+        QTest::newRow("idle after a session")
+            << QStringList{"Enter", "F2", "F4", "Enter"} << "idle" << "110011" << true
+            << QStringList{"F1设置", "F2开始", "ESC返回", "F6查看"};
+        QTest::newRow("settings while running: the clock runs on")
+            << QStringList{"Enter", "F2", "F1", "+10"} << "settings" << "101100" << false << QStringList{};
+        QTest::newRow("settings closed while running shows all four images")
+            << QStringList{"Enter", "F2", "F1", "Enter"} << "running" << "101100" << true
+            << QStringList{"F1设置", "F3暂停", "F4结束", "F6查看"};
+    }
+    void menuAndImagesInEachState()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, phase);
+        QFETCH(QString, menu);
+        QFETCH(bool, popupMenu);
+        QFETCH(QStringList, images);
+        Fixture f;
+        QVERIFY(f.show());
+        f.drive(steps);
+        QCOMPARE(f.phase(), phase);
+        QCOMPARE(f.menuStates(), menu);
+        QCOMPARE(f.child<QMenu>(QStringLiteral("caozuo"))->isEnabled(), popupMenu);
+        QCOMPARE(f.visibleImages(), images);
+    }
+
+    void enterAndEscapeInEachState_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("phaseAfter");
+        QTest::newRow("settings at load, Enter") << QStringList{} << "Enter" << "idle";
+        QTest::newRow("settings at load, Esc") << QStringList{} << "Esc" << "idle";
+        QTest::newRow("idle, Enter") << QStringList{"Enter"} << "Enter" << "idle";
+        QTest::newRow("idle, Esc") << QStringList{"Enter"} << "Esc" << "left";
+        QTest::newRow("running, Enter goes to the work") << QStringList{"Enter", "F2"} << "Enter" << "running";
+        QTest::newRow("running, Esc pauses") << QStringList{"Enter", "F2"} << "Esc" << "paused";
+        QTest::newRow("paused, Enter resumes") << QStringList{"Enter", "F2", "F3"} << "Enter" << "running";
+        QTest::newRow("paused, Esc stops") << QStringList{"Enter", "F2", "F3"} << "Esc" << "ended";
+        QTest::newRow("ended, Enter says goodbye") << QStringList{"Enter", "F2", "F4"} << "Enter" << "idle";
+        QTest::newRow("ended, Esc says goodbye") << QStringList{"Enter", "F2", "F4"} << "Esc" << "idle";
+        QTest::newRow("idle after a session, Esc") << QStringList{"Enter", "F2", "F4", "Esc"} << "Esc" << "left";
+        QTest::newRow("settings while running, Esc") << QStringList{"Enter", "F2", "F1"} << "Esc" << "running";
+    }
+    void enterAndEscapeInEachState()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, key);
+        QFETCH(QString, phaseAfter);
+        Fixture f(plainDescription(), true);
+        QVERIFY(f.show());
+        f.drive(steps);
+        f.drive({key});
+        QCOMPARE(f.phase(), phaseAfter);
+        QVERIFY(f.t.dialogs.messages.isEmpty());
+    }
+
+    void pauseDoesNotCountOnTheClockOrTheProgressBar()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "+60"});
+        QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:0 / 5"));
+        auto* bar = f.child<QLabel>(QStringLiteral("LbJdt"));
+        auto* frame = f.child<QLabel>(QStringLiteral("LbJdk"));
+        QCOMPARE(bar->width(), int(frame->width() * 0.2));
+
+        f.drive({"Esc", "+30"});   // ticks while paused change nothing
+        QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:0 / 5"));
+        f.drive({"Enter", "+0"});
+        QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:0 / 5"));
+        QCOMPARE(bar->width(), int(frame->width() * 0.2));
+        f.drive({"+65"});
+        QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("2:5 / 5"));
+        QCOMPARE(f.t.state.gDuration, QStringLiteral("2:5"));
+    }
+
+    void pausingAgainWhilePausedCountsTheTimeBetween()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "+60", "F3"});
+        f.t.clock.advance(10);
+        f.drive({"F3"});   // a new pause reading: the 10 s before it count
+        f.t.clock.advance(20);
+        f.drive({"Enter", "+0"});
+        QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:10 / 5"));
+    }
+
+    void theSessionEndsAtTheFirstTickPastTheTrainingTime_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("phase");
+        QTest::newRow("299 s") << 299.0 << "running";
+        QTest::newRow("299.4 s rounds down") << 299.4 << "running";
+        QTest::newRow("299.5 s rounds to 300") << 299.5 << "ended";
+        QTest::newRow("300 s") << 300.0 << "ended";
+        QTest::newRow("long past") << 1000.0 << "ended";
+    }
+    void theSessionEndsAtTheFirstTickPastTheTrainingTime()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, phase);
+        Fixture f;
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2"});
+        f.t.clock.advance(seconds);
+        f.w->tick();
+        QCOMPARE(f.phase(), phase);
+        if (phase == QStringLiteral("ended"))
+            QCOMPARE(f.label(QStringLiteral("LabGg(3)")), f.label(QStringLiteral("LbTim")).prepend(QStringLiteral("用时：")));
+    }
+
+    void aSessionAcrossMidnightKeepsCounting()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.t.clock.now = 86400 - 50;
+        f.drive({"Enter", "F2"});
+        f.t.clock.now = 20;   // 70 s later, on the next day
+        f.w->tick();
+        QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:10 / 5"));
+        f.drive({"F3"});
+        f.t.clock.now = 30;   // a 10 s pause
+        f.drive({"Enter", "+0"});
+        QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:10 / 5"));
+        f.t.clock.now = 30 + 229;
+        f.w->tick();
+        QCOMPARE(f.phase(), QStringLiteral("running"));
+        f.t.clock.now = 30 + 230;   // 300 s of session time in all
+        f.w->tick();
+        QCOMPARE(f.phase(), QStringLiteral("ended"));
+    }
+
+    void stopThenGoodbyeRecordsTheSessionOnce()
+    {
+        Fixture f(plainDescription(), true);
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "+125"});
+        f.t.state.gRightCount = 7;
+        f.t.state.gWrongCount = 2;
+        f.t.state.gScore = 1.5f;
+        f.drive({"F4"});
+        QCOMPARE(f.label(QStringLiteral("LabGg(6)")), QStringLiteral("游戏结束"));
+        QCOMPARE(f.label(QStringLiteral("LabGg(0)")), QStringLiteral(" 范围：水平"));
+        QCOMPARE(f.label(QStringLiteral("LabGg(1)")), QStringLiteral("得分： 1.5分。"));
+        QCOMPARE(f.label(QStringLiteral("LabGg(2)")), QStringLiteral("√ 7× 2"));
+        QCOMPARE(f.label(QStringLiteral("LabGg(3)")), QStringLiteral("用时：2:5 / 5"));
+        QVERIFY(!f.child<QPushButton>(QStringLiteral("CmdGg(0)"))->isVisible());
+        QCOMPARE(f.child<QPushButton>(QStringLiteral("CmdGg(1)"))->text(), QStringLiteral("再见"));
+        QCOMPARE(f.historyRows(), 0);
+        const int cuesBefore = f.cues();
+
+        f.drive({"Enter"});
+        QCOMPARE(f.historyRows(), 1);
+        QCOMPARE(f.cues(), cuesBefore);   // goodbye plays no cue
+        const QueryResult r = f.t.state.gConn.query(QStringLiteral(
+            "SELECT 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 记录时间, 持续时间, 对, 错, 成绩 FROM 历史记录"));
+        QCOMPARE(r.value(0, QStringLiteral("班级")).toString(), QStringLiteral("会计一班"));
+        QCOMPARE(r.value(0, QStringLiteral("姓名")).toString(), QStringLiteral("王小明"));
+        QCOMPARE(r.value(0, QStringLiteral("考试形式")).toString(), QStringLiteral("台帐录入"));
+        QCOMPARE(r.value(0, QStringLiteral("模块")).toString(), QStringLiteral("练习"));
+        QCOMPARE(r.value(0, QStringLiteral("考试范围")).toString(), QStringLiteral("水平"));
+        QCOMPARE(r.value(0, QStringLiteral("考试难度")).toString(), QStringLiteral("第1关"));
+        QCOMPARE(r.value(0, QStringLiteral("记录时间")).toString(), QStringLiteral("03月07日"));
+        QCOMPARE(r.value(0, QStringLiteral("持续时间")).toString(), QStringLiteral("2:5"));
+        QCOMPARE(r.value(0, QStringLiteral("对")).toInt(), 7);
+        QCOMPARE(r.value(0, QStringLiteral("错")).toInt(), 2);
+        QCOMPARE(r.value(0, QStringLiteral("成绩")).toDouble(), 1.5);
+
+        f.drive({"Esc"});   // idle now: Esc leaves, nothing more is recorded
+        QCOMPARE(f.phase(), QStringLiteral("left"));
+        QCOMPARE(f.historyRows(), 1);
+    }
+
+    void stopBeforeTheFirstTickShowsThisSessionsTime()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.t.state.gDuration = QStringLiteral("9:59");   // left by an earlier session
+        f.drive({"Enter", "F2"});
+        f.t.clock.advance(3);
+        f.drive({"F4"});
+        QCOMPARE(f.t.state.gDuration, QStringLiteral("0:3"));
+        QCOMPARE(f.label(QStringLiteral("LabGg(3)")), QStringLiteral("用时：0:3 / 5"));
+    }
+
+    void stopFromThePauseNoticeCountsNoPauseTime()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "+40", "Esc"});
+        f.t.clock.advance(100);
+        f.drive({"Esc"});   // 不玩了
+        QCOMPARE(f.phase(), QStringLiteral("ended"));
+        QCOMPARE(f.t.state.gDuration, QStringLiteral("0:40"));
+    }
+
+    void startFromTheEndPanelRecordsTheFinishedSessionFirst()
+    {
+        Fixture f(plainDescription(), true);
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "+30", "F4", "F2"});
+        QCOMPARE(f.historyRows(), 1);
+        QCOMPARE(f.phase(), QStringLiteral("running"));
+        QVERIFY(f.child<QWidget>(QStringLiteral("PicBj"))->isEnabled());
+        QCOMPARE(f.w->sessionsStarted, 2);
+    }
+
+    void startFromTheSettingsPanelLeavesTheWorkUsable()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.drive({"F2"});   // straight from the panel shown at load
+        QCOMPARE(f.phase(), QStringLiteral("running"));
+        QVERIFY(f.child<QWidget>(QStringLiteral("PicBj"))->isEnabled());
+        QVERIFY(f.child<QMenu>(QStringLiteral("caozuo"))->isEnabled());
+        QVERIFY(f.w->work->hasFocus());
+    }
+
+    void leavingTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("musicStopped");
+        QTest::addColumn<int>("cues");
+        QTest::newRow("Esc in idle") << QStringList{"Enter"} << "Esc" << false << 0;
+        QTest::newRow("F5 in idle") << QStringList{"Enter"} << "F5" << true << 1;
+        QTest::newRow("F5 at the end panel") << QStringList{"Enter", "F2", "F4"} << "F5" << true << 1;
+        QTest::newRow("the ESC返回 image") << QStringList{"Enter"} << "image" << true << 1;
+        QTest::newRow("the close label") << QStringList{"Enter", "F2", "F4"} << "close" << true << 1;
+    }
+    void leavingTheWindow()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, how);
+        QFETCH(bool, musicStopped);
+        QFETCH(int, cues);
+        Fixture f(plainDescription(), true);
+        QVERIFY(f.show());
+        f.drive(steps);
+        f.t.state.gMidiFile = QStringLiteral("sound\\sound3.mid");
+        f.t.sound.commands.clear();
+        const int cuesBefore = f.cues();
+        QSignalSpy left(f.w.data(), &SessionFrame::left);
+        f.mainWindow.hide();
+
+        if (how == QStringLiteral("image"))
+            QTest::mouseClick(f.child<QWidget>(QStringLiteral("ImgCmd(2)")), Qt::LeftButton);
+        else if (how == QStringLiteral("close"))
+            QTest::mouseClick(f.child<QWidget>(QStringLiteral("LabKz(0)")), Qt::LeftButton);
+        else
+            f.drive({how});
+
+        QCOMPARE(left.count(), 1);
+        QCOMPARE(f.phase(), QStringLiteral("left"));
+        QVERIFY(f.mainWindow.isVisible());
+        QCOMPARE(f.historyRows(), 0);
+        QCOMPARE(f.cues() - cuesBefore, cues);
+        if (musicStopped) {
+            QCOMPARE(f.t.sound.commands, (QStringList{"stop MIDI", "close MIDI"}));
+            QVERIFY(f.t.state.gMidiFile.isEmpty());
+        } else {
+            QVERIFY(f.t.sound.commands.isEmpty());
+            QCOMPARE(f.t.state.gMidiFile, QStringLiteral("sound\\sound3.mid"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(f.w.isNull());
+    }
+
+    void commandImagesPerformTheirKeys()
+    {
+        DrillDescription d = plainDescription();
+        d.runningPauseTag = QStringLiteral("ESC暂停");
+        Fixture f(d);
+        QVERIFY(f.show());
+        f.drive({"Enter"});
+        auto click = [&](int i) { QTest::mouseClick(f.child<QWidget>(QStringLiteral("ImgCmd(%1)").arg(i)), Qt::LeftButton); };
+        const int cuesBefore = f.cues();
+        click(3);   // F6查看 before any session: View is off
+        QCOMPARE(f.phase(), QStringLiteral("idle"));
+        QCOMPARE(f.cues(), cuesBefore);
+        click(1);   // F2开始置
+        QCOMPARE(f.phase(), QStringLiteral("running"));
+        QCOMPARE(f.child<ImageButton>(QStringLiteral("ImgCmd(1)"))->tag(), QStringLiteral("ESC暂停"));
+        click(1);   // ES while the clock runs: pause
+        QCOMPARE(f.phase(), QStringLiteral("paused"));
+        f.drive({"Enter"});
+        click(2);   // F4结束
+        QCOMPARE(f.phase(), QStringLiteral("ended"));
+
+        f.w->performTag(QStringLiteral("XX")); // an unknown tag does nothing
+        QCOMPARE(f.phase(), QStringLiteral("ended"));
+    }
+
+    void imageAnswersWorkByTag()
+    {
+        DrillDescription d = plainDescription();
+        d.answersAsImages = true;
+        Fixture f(d, true);
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "F3"});
+        auto* first = f.child<ImageButton>(QStringLiteral("ImgGg(0)"));
+        auto* second = f.child<ImageButton>(QStringLiteral("ImgGg(1)"));
+        QVERIFY(f.child<QPushButton>(QStringLiteral("CmdGg(0)")) == nullptr);
+        QCOMPARE(first->tag(), QStringLiteral("继续玩"));
+        QCOMPARE(second->tag(), QStringLiteral("不玩了"));
+        QTest::mouseClick(first, Qt::LeftButton);
+        QCOMPARE(f.phase(), QStringLiteral("running"));
+        f.drive({"F4"});
+        QCOMPARE(first->tag(), QString());
+        QCOMPARE(second->tag(), QStringLiteral("再见"));
+        f.drive({"Enter"});   // the empty answer passes Enter on to 再见
+        QCOMPARE(f.phase(), QStringLiteral("idle"));
+        QCOMPARE(f.historyRows(), 1);
+    }
+
+    void firstActivationPicksMusic_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<float>("rnd");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("no music files") << QStringList{} << 0.5f << "";
+        QTest::newRow("one file is the one") << QStringList{"sound4.mid"} << 0.9f << "sound\\sound4.mid";
+        QTest::newRow("never the first of several, low draw")
+            << QStringList{"sound1.mid", "sound2.mid", "sound7.mid"} << 0.0f << "sound\\sound2.mid";
+        QTest::newRow("never the first of several, high draw")
+            << QStringList{"sound1.mid", "sound2.mid", "sound7.mid"} << 0.99f << "sound\\sound7.mid";
+    }
+    void firstActivationPicksMusic()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(float, rnd);
+        QFETCH(QString, opened);
+        Fixture f(plainDescription(), false, files);
+        f.t.state.gMusicOn = 1;
+        f.t.random.script = {rnd};
+        QVERIFY(f.show());
+        QCOMPARE(f.child<QComboBox>(QStringLiteral("ComYy"))->count(), files.size());
+        QCOMPARE(f.t.state.gMidiFile, opened);
+        if (!opened.isEmpty())
+            QCOMPARE(f.t.sound.commands,
+                     (QStringList{QStringLiteral("open ") + opened + QStringLiteral(" alias MIDI type sequencer"),
+                                  QStringLiteral("play  MIDI")}));
+        else
+            QVERIFY(f.t.sound.commands.isEmpty());
+        // Only the first activation picks.
+        f.w->hide();
+        QVERIFY(f.show());
+        QCOMPARE(f.t.sound.commands.size(), opened.isEmpty() ? 0 : 2);
+    }
+
+    void musicFollowsThePlayBoxAndTheSettings()
+    {
+        Fixture f(plainDescription(), false, {"sound1.mid", "sound2.mid"});
+        f.t.random.script = {0.0f};
+        QVERIFY(f.show());   // music is off: the pick sends nothing
+        QVERIFY(f.t.sound.commands.isEmpty());
+        auto* play = f.child<QCheckBox>(QStringLiteral("ChkPlayYY"));
+        QVERIFY(!play->isChecked());
+        play->setChecked(true);
+        QCOMPARE(f.t.state.gMusicOn, int16_t(1));
+        QVERIFY(f.t.sound.commands.isEmpty());   // it starts at the next OK
+        f.drive({"Enter"});
+        QCOMPARE(f.t.state.gMidiFile, QStringLiteral("sound\\sound2.mid"));
+        f.t.sound.commands.clear();
+        f.drive({"F1", "Enter"});   // the same entry again does not restart it
+        QVERIFY(f.t.sound.commands.isEmpty());
+        play->setChecked(false);
+        QCOMPARE(f.t.sound.commands, (QStringList{"stop MIDI", "close MIDI"}));
+        QCOMPARE(f.t.state.gMusicOn, int16_t(0));
+        f.t.sound.commands.clear();
+        play->setChecked(true);
+        play->setChecked(false);   // nothing open: nothing sent
+        QVERIFY(f.t.sound.commands.isEmpty());
+    }
+
+    void cancelAtLoadKeepsTheTimeBox()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.child<QLineEdit>(QStringLiteral("TxtSj"))->setText(QStringLiteral("12"));
+        f.drive({"Esc"});
+        QCOMPARE(f.child<QLineEdit>(QStringLiteral("TxtSj"))->text(), QStringLiteral("12"));
+        // Once the panel has been opened, cancel puts back what it held then.
+        f.drive({"F1"});
+        f.child<QLineEdit>(QStringLiteral("TxtSj"))->setText(QStringLiteral("20"));
+        f.drive({"Esc"});
+        QCOMPARE(f.child<QLineEdit>(QStringLiteral("TxtSj"))->text(), QStringLiteral("12"));
+        QVERIFY(f.child<QWidget>(QStringLiteral("ImgCs(1)"))->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestSessionFrame)
+#include "test_session_frame.moc"
