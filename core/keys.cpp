@@ -30,12 +30,49 @@ int VirtualKeyCode(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_Down: return Vk::Down;
     case Qt::Key_Insert: return Vk::Insert;
     case Qt::Key_Delete: return Vk::Delete;
-    case Qt::Key_Asterisk: return keypad ? Vk::Multiply : 0;
-    case Qt::Key_Plus: return keypad ? Vk::Add : 0;
-    case Qt::Key_Minus: return keypad ? Vk::Subtract : 0;
-    case Qt::Key_Period: return keypad ? Vk::Decimal : 0;
-    case Qt::Key_Slash: return keypad ? Vk::Divide : 0;
+    // Keypad operators; on the main keyboard the same characters sit on other keys.
+    case Qt::Key_Asterisk: return keypad ? Vk::Multiply : Vk::Digit0 + 8;
+    case Qt::Key_Plus: return keypad ? Vk::Add : Vk::OemPlus;
+    case Qt::Key_Minus: return keypad ? Vk::Subtract : Vk::OemMinus;
+    case Qt::Key_Period: return keypad ? Vk::Decimal : Vk::OemPeriod;
+    case Qt::Key_Slash: return keypad ? Vk::Divide : Vk::Oem2;
+    case Qt::Key_Comma: return keypad ? Vk::Decimal : Vk::OemComma;   // some keypads carry a comma
     case Qt::Key_NumLock: return Vk::NumLock;
+    // Shifted main-keyboard digits arrive as their characters; the key is the digit's.
+    case Qt::Key_ParenRight: return Vk::Digit0;
+    case Qt::Key_Exclam: return Vk::Digit0 + 1;
+    case Qt::Key_At: return Vk::Digit0 + 2;
+    case Qt::Key_NumberSign: return Vk::Digit0 + 3;
+    case Qt::Key_Dollar: return Vk::Digit0 + 4;
+    case Qt::Key_Percent: return Vk::Digit0 + 5;
+    case Qt::Key_AsciiCircum: return Vk::Digit0 + 6;
+    case Qt::Key_Ampersand: return Vk::Digit0 + 7;
+    case Qt::Key_ParenLeft: return Vk::Digit0 + 9;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return Vk::Oem1;
+    case Qt::Key_Equal: return Vk::OemPlus;
+    case Qt::Key_Less: return Vk::OemComma;
+    case Qt::Key_Underscore: return Vk::OemMinus;
+    case Qt::Key_Greater: return Vk::OemPeriod;
+    case Qt::Key_Question: return Vk::Oem2;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return Vk::Oem3;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return Vk::Oem4;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return Vk::Oem5;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return Vk::Oem6;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return Vk::Oem7;
+    case Qt::Key_Pause: return Vk::Pause;
+    case Qt::Key_CapsLock: return Vk::Capital;
+    case Qt::Key_Print: return Vk::Snapshot;
+    case Qt::Key_ScrollLock: return Vk::Scroll;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L: return Vk::LWin;
+    case Qt::Key_Super_R: return Vk::RWin;
+    case Qt::Key_Menu: return Vk::Apps;
     default: return 0;
     }
 }

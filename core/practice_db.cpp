@@ -8,6 +8,7 @@
 #include "core/database.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
+#include "core/text_format.h"
 
 void CreatePracticeDatabase(const QString& path, const QString& key)
 {
@@ -97,6 +98,10 @@ bool OpenImportDatabase(AppContext& ctx, Database& slot, const QString& path)
     return true;
 }
 
+// The score as the student saw it: a single such as 12.3 is stored as 12.3, not as the
+// 12.300000190734863 that widening it would give, so every reader shows the same figure.
+static double RecordedScore(float score) { return ShortestDecimal(score).toDouble(); }
+
 QString HistoryDate(const QDate& date) { return date.toString(QStringLiteral("MM月dd日")); }
 
 bool RecordHistory(AppContext& ctx)
@@ -110,7 +115,7 @@ bool RecordHistory(AppContext& ctx)
              QStringLiteral("第") + QString::number(s.gLevel + 1) + QStringLiteral("关"),
              static_cast<int>(s.gIntDigits), static_cast<int>(s.gDecDigits), HistoryDate(ctx.clock.today()),
              s.gDuration, static_cast<int>(s.gRightCount), static_cast<int>(s.gWrongCount),
-             static_cast<double>(s.gScore)});
+             RecordedScore(s.gScore)});
     } catch (const DatabaseError& e) {
         ctx.dialogs.message(QStringLiteral("成绩没有保存到历史记录：") + e.message(), QStringLiteral("错误"),
                             MessageIcon::Error);

@@ -197,19 +197,20 @@ private slots:
         QTest::addColumn<int>("decDigits");
         QTest::addColumn<int>("level");
         QTest::addColumn<float>("score");
+        QTest::addColumn<double>("storedScore");
         QTest::addColumn<QDate>("date");
         QTest::addColumn<QString>("difficulty");
         QTest::addColumn<QString>("recorded");
 
         QTest::newRow("ledger right after start-up")
-            << "张三" << "会计1班" << "水平" << 3 << 2 << 0 << 87.5f << QDate(2026, 3, 7) << "第1关" << "03月07日";
-        QTest::newRow("random digits") << "李四" << "会计2班" << "随机" << 0 << 9 << 0 << 60.0f << QDate(2026, 12, 31)
+            << "张三" << "会计1班" << "水平" << 3 << 2 << 0 << 87.5f << 87.5 << QDate(2026, 3, 7) << "第1关" << "03月07日";
+        QTest::newRow("random digits") << "李四" << "会计2班" << "随机" << 0 << 9 << 0 << 12.3f << 12.3 << QDate(2026, 12, 31)
                                        << "第1关" << "12月31日";
         QTest::newRow("after a game that ended on level 4")
-            << "王五" << "" << "0+水平" << 0 << 9 << 4 << 12.25f << QDate(2027, 1, 2) << "第5关" << "01月02日";
-        QTest::newRow("apostrophes") << "O'Brien" << "高一'3'班" << "垂直单指" << 5 << 0 << 0 << -7.5f << QDate(2026, 3, 7)
+            << "王五" << "" << "0+水平" << 0 << 9 << 4 << 12.25f << 12.25 << QDate(2027, 1, 2) << "第5关" << "01月02日";
+        QTest::newRow("apostrophes") << "O'Brien" << "高一'3'班" << "垂直单指" << 5 << 0 << 0 << -7.5f << -7.5 << QDate(2026, 3, 7)
                                      << "第1关" << "03月07日";
-        QTest::newRow("statement-like name") << "x'); DROP TABLE 历史记录; --" << "'" << "随机" << 2 << 1 << 0 << 0.0f
+        QTest::newRow("statement-like name") << "x'); DROP TABLE 历史记录; --" << "'" << "随机" << 2 << 1 << 0 << 0.0f << 0.0
                                              << QDate(2026, 3, 7) << "第1关" << "03月07日";
     }
     void historyRowHoldsTheSession()
@@ -221,6 +222,7 @@ private slots:
         QFETCH(int, decDigits);
         QFETCH(int, level);
         QFETCH(float, score);
+        QFETCH(double, storedScore);
         QFETCH(QDate, date);
         QFETCH(QString, difficulty);
         QFETCH(QString, recorded);
@@ -259,7 +261,8 @@ private slots:
         QCOMPARE(v("持续时间").toString(), QStringLiteral("4:58"));
         QCOMPARE(v("对").toInt(), 38);
         QCOMPARE(v("错").toInt(), 2);
-        QCOMPARE(v("成绩").toFloat(), score);   // the fraction is kept
+        // The fraction is kept, as the student saw it (12.3 stays 12.3, not 12.3000001907...).
+        QCOMPARE(v("成绩").toDouble(), storedScore);
     }
 
     void sessionsAddRowsAndNeverReplaceThem()
