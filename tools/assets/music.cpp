@@ -434,7 +434,7 @@ std::vector<Tune> Tunes()
                              {"C", "G", "Am", "F", "Dm", "G", "Em", "Am"}, 4, 11, 89, 33, A::Arpeggio, true));
     t.push_back(OriginalTune("Paper Boats", 0x9E37u, 5, false, 96,
                              {"F", "Dm", "Bb", "C", "Gm", "C", "F", "C"}, 75, 46, 88, 32, A::Block, false));
-    t.push_back(OriginalTune("Ledger Waltz Walk", 0x2468u, 7, false, 116,
+    t.push_back(OriginalTune("Ledger Walk", 0x2468u, 7, false, 116,
                              {"G", "Em", "C", "D", "Am", "D", "G", "D"}, 12, 13, 24, 33, A::Strum, true));
     t.push_back(OriginalTune("Evening Lanterns", 0x7171u, 9, true, 92,
                              {"Am", "F", "C", "G", "Dm", "Am", "E", "Am"}, 107, 73, 48, 32, A::Arpeggio, false));
