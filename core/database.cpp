@@ -101,6 +101,9 @@ void Database::openFile(const QString& path, const QString& key, bool create)
         throw DatabaseError(message);
     }
     db_ = db;
+    // A second copy of the trainer on the same file briefly holds the lock; wait for it
+    // rather than failing a history insert at once.
+    sqlite3_busy_timeout(db_, 3000);
     try {
         execute(QStringLiteral("PRAGMA key = ") + quoted(key));
         // Proof that the encrypting library is the one linked: plain SQLite has no such pragma
