@@ -35,9 +35,7 @@ SdlSoundOutput::SdlSoundOutput(const QString& programDir) : programDir_(programD
 
 SdlSoundOutput::~SdlSoundOutput()
 {
-    if (!audioTried_)
-        return;
-    if (audioError_.isEmpty()) {
+    if (mixerOpen_) {
         Mix_HaltChannel(-1);
         closeMusic();
         for (Mix_Chunk* chunk : std::as_const(chunks_))
@@ -46,7 +44,8 @@ SdlSoundOutput::~SdlSoundOutput()
         Mix_CloseAudio();
         Mix_Quit();
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (sdlAudioUp_)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 QString SdlSoundOutput::defaultSoundFont() { return QStringLiteral("/usr/share/sounds/sf3/default-GM.sf3"); }
@@ -62,6 +61,7 @@ QString SdlSoundOutput::ensureAudio()
         audioError_ = QStringLiteral("无法打开声音设备：") + QString::fromUtf8(SDL_GetError());
         return audioError_;
     }
+    sdlAudioUp_ = true;
     Mix_Init(MIX_INIT_MID);
     // SDL_SOUNDFONTS is ignored while the system default exists, so the font is named here.
     if (QFileInfo::exists(defaultSoundFont()))
@@ -71,6 +71,7 @@ QString SdlSoundOutput::ensureAudio()
         Mix_Quit();
         return audioError_;
     }
+    mixerOpen_ = true;
     Mix_AllocateChannels(kCueChannels);
     return {};
 }

@@ -39,6 +39,8 @@ private:
 
     QString programDir_;
     bool audioTried_ = false;
+    bool sdlAudioUp_ = false;   // SDL's audio part is initialised and must be shut down
+    bool mixerOpen_ = false;    // the device is open
     QString audioError_;   // why the device could not be opened, when it could not
     QHash<QString, Mix_Chunk*> chunks_;
     _Mix_Music* music_ = nullptr;

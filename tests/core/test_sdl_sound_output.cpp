@@ -239,6 +239,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(holdsSound(raw), 10000);
     }
 
+    // No sound device at all: cues stay silent, music says why it cannot play, nothing hangs.
+    void withoutADeviceMusicSaysWhy()
+    {
+        const QByteArray previous = qgetenv("SDL_AUDIODRIVER");
+        qputenv("SDL_AUDIODRIVER", "no-such-driver");
+        {
+            SdlSoundOutput out(dir.path());
+            out.playWave(dir.filePath(QStringLiteral("sound/chord.wav")));
+            const QString open = QStringLiteral("open sound\\sound3.mid alias MIDI type sequencer");
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const QString error = out.musicCommand(open);
+                QVERIFY2(error.startsWith(QStringLiteral("无法打开声音设备：")), qPrintable(error));
+            }
+            QVERIFY(out.musicCommand(QStringLiteral("play  MIDI")).startsWith(QStringLiteral("无法播放音乐")));
+            QCOMPARE(out.musicCommand(QStringLiteral("close MIDI")), QString());
+            QVERIFY(!out.musicPlaying());
+        }
+        qputenv("SDL_AUDIODRIVER", previous);
+        QCOMPARE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    }
+
     void midiIsReallySynthesised()
     {
         const QString raw = dir.filePath(QStringLiteral("music.raw"));
