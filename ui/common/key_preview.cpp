@@ -17,12 +17,23 @@ KeyPreview::~KeyPreview()
 
 bool KeyPreview::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        lastPress_ = nullptr;   // the next press is a new key, whatever its address
+        return false;
+    }
     if (event->type() != QEvent::KeyPress || !window_)
         return false;
-    // Each key press is delivered once to the focused widget (or the window itself);
-    // only those inside our window are previewed.
+    // Only key presses inside our window are previewed.
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != window_.data())
         return false;
+    // A key the focused widget ignores is offered to its parent, then to the parent's
+    // parent, and every offer passes this filter again: preview each key only once.
+    if (event == lastPress_ && lastReceiver_ && widget == lastReceiver_->parentWidget()) {
+        lastReceiver_ = widget;
+        return false;
+    }
+    lastPress_ = event;
+    lastReceiver_ = widget;
     return handler_(static_cast<QKeyEvent*>(event));
 }

@@ -23,4 +23,6 @@ protected:
 private:
     QPointer<QWidget> window_;
     Handler handler_;
+    const QEvent* lastPress_ = nullptr;   // the press being offered up the parent chain
+    QPointer<QWidget> lastReceiver_;
 };
