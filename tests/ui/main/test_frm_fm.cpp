@@ -1,0 +1,538 @@
+// The main window: roster, login, adding and removing users, and the menu's keys and cues.
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/database.h"
+#include "core/practice_db.h"
+#include "support/fakes.h"
+#include "ui/common/fonts.h"
+#include "ui/main/frm_fm.h"
+
+namespace {
+struct User {
+    QVariant userClass, userName;   // an invalid QVariant stores NULL
+};
+
+// A program folder with a practice database holding `users`, and the main window on it.
+class MainWindowFixture {
+public:
+    explicit MainWindowFixture(const QList<User>& users = {})
+    {
+        QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
+        // Keying an encrypted file is slow on purpose: make the empty database once and copy it.
+        static QTemporaryDir templateDir;
+        static const QString templateFile = [&] {
+            const QString path = templateDir.path() + QStringLiteral("/empty.vqd");
+            CreatePracticeDatabase(path, t.state.gDbPassword);
+            return path;
+        }();
+        QFile::copy(templateFile, t.state.gDbPath);
+        if (!users.isEmpty()) {
+            Database seed;
+            seed.open(t.state.gDbPath, t.state.gDbPassword);
+            for (const User& u : users)
+                seed.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '1', ?)"),
+                             {u.userName, u.userClass});
+        }
+        window = std::make_unique<FrmFm>(t.ctx);
+    }
+
+    bool showAndActivate()
+    {
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return window->findChild<T*>(name);
+    }
+    QListWidget* list() const { return find<QListWidget>(QStringLiteral("List1")); }
+    QPushButton* button(const QString& name) const { return find<QPushButton>(name); }
+    QStringList listTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < list()->count(); ++i)
+            texts << list()->item(i)->text();
+        return texts;
+    }
+    void clickEntry(int row)
+    {
+        QListWidget* l = list();
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(l->item(row)).center());
+    }
+    void key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(qtKey), modifiers);
+    }
+    void loginAs(int row)
+    {
+        clickEntry(row);
+        button(QStringLiteral("CmdLx(0)"))->click();
+    }
+    QList<QStringList> storedUsers() const
+    {
+        Database db;
+        db.open(t.state.gDbPath, t.state.gDbPassword);
+        QList<QStringList> rows;
+        for (const Row& r : db.query(QStringLiteral("SELECT 班级, 姓名, 学号 FROM 用户 ORDER BY rowid")).rows)
+            rows << QStringList{r.at(0).toString(), r.at(1).toString(), r.at(2).toString()};
+        return rows;
+    }
+    bool panelShown(const QString& name) const { return !find(name)->isHidden(); }
+    QString cue() const { return t.ctx.path(QStringLiteral("\\sound\\2.wav")); }
+
+    TestContext t;
+    std::unique_ptr<FrmFm> window;
+};
+}   // namespace
+
+class TestFrmFm : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallFontSubstitutions(); }
+
+    void loadShowsWelcomeTextRosterAndLoginPanel()
+    {
+        MainWindowFixture f({{QStringLiteral("二班"), QStringLiteral("赵六")},
+                             {QStringLiteral("一班"), QStringLiteral("O'Neil")},
+                             {QVariant(), QStringLiteral("无班级")},
+                             {QStringLiteral("三班"), QVariant()}});
+        QVERIFY(f.window->loaded());
+        QCOMPARE(f.window->objectName(), QStringLiteral("FrmFm"));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Keyvora"));
+        // Table order, not sorted; NULL shown as empty.
+        QCOMPARE(f.listTexts(), (QStringList{QStringLiteral("二班 _ 赵六"), QStringLiteral("一班 _ O'Neil"),
+                                             QStringLiteral(" _ 无班级"), QStringLiteral("三班 _ ")}));
+        QCOMPARE(f.t.state.gUserCount, int16_t(4));
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(-1));
+
+        const QString welcome = QStringLiteral(
+            "本软件是集单机练习和网络考试为一体数字小键盘训练软件，该软件提供了包括打地鼠、消消看、台帐录入、"
+            "综合练习和传票录入等形式多样的训练形式，丰富的训练内容、科学的评价方法和方便的网络考核平台。"
+            "寓练于乐，大大提高了学生的学习积极性。");
+        QCOMPARE(welcome.size(), 113);
+        QString expected;
+        for (int i = 0; i < 6; ++i)
+            expected += welcome.mid(20 * i, 20) + QStringLiteral("\r\n\r\n");
+        QCOMPARE(f.find<QLabel>(QStringLiteral("LbTshi"))->text(), expected);
+
+        QVERIFY(f.panelShown(QStringLiteral("FraLx")));
+        QVERIFY(f.panelShown(QStringLiteral("ImgKJ")));
+        QVERIFY(!f.panelShown(QStringLiteral("FraZc")));
+        QVERIFY(!f.find(QStringLiteral("PicCmd"))->isEnabled());
+        QVERIFY(!f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
+        QVERIFY(!f.button(QStringLiteral("CmdLx(2)"))->isEnabled());
+        QVERIFY(f.button(QStringLiteral("CmdLx(3)"))->isEnabled());
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(f.find(QStringLiteral("CmdMl(%1)").arg(i)));
+        QCOMPARE(f.find(QStringLiteral("ImgLink"))->y(), f.find(QStringLiteral("CmdMl(0)"))->y());
+    }
+
+    void missingDatabaseStopsLoading()
+    {
+        TestContext t;   // no database file made
+        FrmFm window(t.ctx);
+        QVERIFY(!window.loaded());
+        QCOMPARE(t.endProgramCalls, 1);
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QCOMPARE(t.dialogs.messages[0].text, QStringLiteral("找不到初始化数据库") + t.state.gDbPath);
+        QCOMPARE(window.findChild<QListWidget*>(QStringLiteral("List1"))->count(), 0);
+    }
+
+    // Two entries that both read "A _ B _ C" must stay two different users.
+    void loginAndRemoveUseTheEntrysOwnClassAndName()
+    {
+        MainWindowFixture f({{QStringLiteral("A _ B"), QStringLiteral("C")},
+                             {QStringLiteral("A"), QStringLiteral("B _ C")},
+                             {QStringLiteral("初'三"), QStringLiteral("D'Arcy")}});
+        QCOMPARE(f.listTexts().at(0), f.listTexts().at(1));
+
+        f.loginAs(1);
+        QCOMPARE(f.t.state.gUserClass, QStringLiteral("A"));
+        QCOMPARE(f.t.state.gUserName, QStringLiteral("B _ C"));
+        QVERIFY(!f.panelShown(QStringLiteral("FraLx")));
+        QVERIFY(!f.panelShown(QStringLiteral("ImgKJ")));
+        QVERIFY(f.find(QStringLiteral("PicCmd"))->isEnabled());
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(0));
+
+        f.window->chooseMenu(6);   // 用户管理
+        f.loginAs(2);
+        QCOMPARE(f.t.state.gUserClass, QStringLiteral("初'三"));
+        QCOMPARE(f.t.state.gUserName, QStringLiteral("D'Arcy"));
+
+        f.window->chooseMenu(6);
+        f.clickEntry(0);
+        f.button(QStringLiteral("CmdLx(2)"))->click();
+        QCOMPARE(f.storedUsers(), (QList<QStringList>{{QStringLiteral("A"), QStringLiteral("B _ C"), "1"},
+                                                     {QStringLiteral("初'三"), QStringLiteral("D'Arcy"), "1"}}));
+        f.clickEntry(1);
+        f.button(QStringLiteral("CmdLx(2)"))->click();
+        QCOMPARE(f.storedUsers(), (QList<QStringList>{{QStringLiteral("A"), QStringLiteral("B _ C"), "1"}}));
+        QCOMPARE(f.listTexts(), QStringList{QStringLiteral("A _ B _ C")});
+    }
+
+    void removeDeletesEveryMatchingRowButOnlyTheSelectedEntry()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("王五")},
+                             {QStringLiteral("二班"), QStringLiteral("王五")},
+                             {QStringLiteral("一班"), QStringLiteral("王五")},
+                             {QVariant(), QStringLiteral("无班级")}});
+        f.clickEntry(2);
+        QVERIFY(f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
+        QVERIFY(f.button(QStringLiteral("CmdLx(2)"))->isEnabled());
+        f.button(QStringLiteral("CmdLx(2)"))->click();
+        QVERIFY(f.t.dialogs.messages.isEmpty());   // no confirmation
+        QCOMPARE(f.storedUsers(), (QList<QStringList>{{QStringLiteral("二班"), QStringLiteral("王五"), "1"},
+                                                     {QString(), QStringLiteral("无班级"), "1"}}));
+        QCOMPARE(f.listTexts(), (QStringList{QStringLiteral("一班 _ 王五"), QStringLiteral("二班 _ 王五"),
+                                             QStringLiteral(" _ 无班级")}));
+        QVERIFY(!f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
+        QVERIFY(!f.button(QStringLiteral("CmdLx(2)"))->isEnabled());
+        QVERIFY(f.list()->selectedItems().isEmpty());
+
+        // A NULL class is listed as empty and can be removed like any other.
+        f.clickEntry(2);
+        f.button(QStringLiteral("CmdLx(2)"))->click();
+        QCOMPARE(f.storedUsers(), (QList<QStringList>{{QStringLiteral("二班"), QStringLiteral("王五"), "1"}}));
+    }
+
+    void addUser_data()
+    {
+        QTest::addColumn<QString>("typedClass");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("typedNumber");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("stored");   // the new row, empty when refused
+
+        const QString ok = QStringLiteral("用户注册成功");
+        const QString badName = QStringLiteral("请填写规范的姓名");
+        const QString duplicate = QStringLiteral("该用户已经存在，请选择其他名字。");
+        const int info = int(MessageIcon::Information), error = int(MessageIcon::Error), none = int(MessageIcon::None);
+        QTest::newRow("trimmed") << QStringLiteral("  三班 ") << QStringLiteral("  李四  ") << QStringLiteral(" 07 ")
+                                 << ok << QStringLiteral("注册") << info
+                                 << QStringList{QStringLiteral("三班"), QStringLiteral("李四"), QStringLiteral("07")};
+        QTest::newRow("apostrophes") << QStringLiteral("O'班") << QStringLiteral("D'Arcy") << QString() << ok
+                                     << QStringLiteral("注册") << info
+                                     << QStringList{QStringLiteral("O'班"), QStringLiteral("D'Arcy"), QString()};
+        QTest::newRow("one character") << QStringLiteral("三班") << QStringLiteral("李") << QString() << badName
+                                       << QStringLiteral("警告") << error << QStringList{};
+        QTest::newRow("one character with blanks") << QStringLiteral("三班") << QStringLiteral("  李 ") << QString()
+                                                   << badName << QStringLiteral("警告") << error << QStringList{};
+        QTest::newRow("blanks only") << QStringLiteral("三班") << QStringLiteral("    ") << QString() << badName
+                                     << QStringLiteral("警告") << error << QStringList{};
+        QTest::newRow("same name in another class")
+            << QStringLiteral("九班") << QStringLiteral(" 张三 ") << QString() << duplicate << QStringLiteral("Keyvora")
+            << none << QStringList{};
+    }
+    void addUser()
+    {
+        QFETCH(QString, typedClass);
+        QFETCH(QString, typedName);
+        QFETCH(QString, typedNumber);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        QFETCH(int, icon);
+        QFETCH(QStringList, stored);
+
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        f.button(QStringLiteral("CmdLx(1)"))->click();
+        QVERIFY(f.panelShown(QStringLiteral("FraZc")));
+        QVERIFY(!f.panelShown(QStringLiteral("FraLx")));
+        QCOMPARE(f.find(QStringLiteral("FraZc"))->x(), f.find(QStringLiteral("FraLx"))->x());
+        f.find<QLineEdit>(QStringLiteral("TxtBj"))->setText(typedClass);
+        f.find<QLineEdit>(QStringLiteral("TxtXm"))->setText(typedName);
+        f.find<QLineEdit>(QStringLiteral("TxtXh"))->setText(typedNumber);
+        f.button(QStringLiteral("CmdZc(0)"))->click();
+
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QCOMPARE(f.t.dialogs.messages[0].text, message);
+        QCOMPARE(f.t.dialogs.messages[0].title, title);
+        QCOMPARE(int(f.t.dialogs.messages[0].icon), icon);
+        const QList<QStringList> users = f.storedUsers();
+        if (stored.isEmpty()) {
+            QCOMPARE(users.size(), 1);
+            QCOMPARE(f.listTexts().size(), 1);
+            QVERIFY(f.panelShown(QStringLiteral("FraZc")));   // the panel stays open with its text
+            QCOMPARE(f.find<QLineEdit>(QStringLiteral("TxtXm"))->text(), typedName);
+        } else {
+            QCOMPARE(users.size(), 2);
+            QCOMPARE(users[1], stored);
+            QCOMPARE(f.listTexts().last(), stored[0] + QStringLiteral(" _ ") + stored[1]);
+            QVERIFY(!f.panelShown(QStringLiteral("FraZc")));
+            QVERIFY(f.panelShown(QStringLiteral("FraLx")));
+            QVERIFY(f.panelShown(QStringLiteral("ImgKJ")));
+            QVERIFY(!f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
+            // The new entry logs in like one read from the table.
+            f.loginAs(1);
+            QCOMPARE(f.t.state.gUserClass, stored[0]);
+            QCOMPARE(f.t.state.gUserName, stored[1]);
+        }
+    }
+
+    void databaseFailuresAreReportedAndLeaveTheRosterAlone()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        {
+            Database other;
+            other.open(f.t.state.gDbPath, f.t.state.gDbPassword);
+            other.execute(QStringLiteral("DROP TABLE 用户"));
+        }
+        f.clickEntry(0);
+        f.button(QStringLiteral("CmdLx(2)"))->click();
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QVERIFY(f.t.dialogs.messages[0].text.startsWith(QStringLiteral("移除用户失败")));
+        QCOMPARE(f.t.dialogs.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(f.listTexts(), QStringList{QStringLiteral("一班 _ 张三")});
+
+        f.button(QStringLiteral("CmdLx(1)"))->click();
+        f.find<QLineEdit>(QStringLiteral("TxtXm"))->setText(QStringLiteral("李四"));
+        f.button(QStringLiteral("CmdZc(0)"))->click();
+        QCOMPARE(f.t.dialogs.messages.size(), 2);
+        QVERIFY(f.t.dialogs.messages[1].text.startsWith(QStringLiteral("添加用户失败")));
+        QCOMPARE(f.t.dialogs.messages.size(), 2);   // no success after a failure
+        QVERIFY(f.panelShown(QStringLiteral("FraZc")));
+        QCOMPARE(f.listTexts(), QStringList{QStringLiteral("一班 _ 张三")});
+    }
+
+    void keysBeforeTheFirstLoginDoNothing()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.clickEntry(0);
+        for (int key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Down})
+            f.key(key);
+        f.key(Qt::Key_5, Qt::KeypadModifier);
+        QCOMPARE(f.t.endProgramCalls, 0);
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(-1));
+        QVERIFY(f.panelShown(QStringLiteral("FraLx")));
+        QVERIFY(f.t.state.gUserName.isEmpty());
+        // 取消 before anyone logged in ends the program.
+        f.button(QStringLiteral("CmdLx(3)"))->click();
+        QCOMPARE(f.t.endProgramCalls, 1);
+    }
+
+    void emptyRosterLeavesLoginDisabled()
+    {
+        MainWindowFixture f;
+        QCOMPARE(f.list()->count(), 0);
+        QCOMPARE(f.t.state.gUserCount, int16_t(0));
+        QVERIFY(!f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
+        QVERIFY(!f.button(QStringLiteral("CmdLx(2)"))->isEnabled());
+    }
+
+    void enterAndEscAfterLoginActOnThePanels()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")},
+                             {QStringLiteral("二班"), QStringLiteral("李四")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        f.key(Qt::Key_7, Qt::KeypadModifier);   // 用户管理(7)
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(6));
+        QVERIFY(f.panelShown(QStringLiteral("FraLx")) == false);   // nothing opens before Enter
+        f.key(Qt::Key_Return);
+        QVERIFY(f.panelShown(QStringLiteral("FraLx")));
+        QVERIFY(f.panelShown(QStringLiteral("ImgKJ")));
+        QVERIFY(!f.find(QStringLiteral("PicCmd"))->isEnabled());
+        QVERIFY(!f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
+        QCOMPARE(f.t.sound.waves, QStringList{f.cue()});
+
+        // Enter does nothing while 确定 is disabled, even with the old selection still there.
+        f.key(Qt::Key_Return);
+        QVERIFY(f.panelShown(QStringLiteral("FraLx")));
+
+        // 移除 the other user, then Esc: back to the menu with the user logged in before.
+        f.clickEntry(1);
+        f.button(QStringLiteral("CmdLx(2)"))->click();
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.t.endProgramCalls, 0);
+        QVERIFY(!f.panelShown(QStringLiteral("FraLx")));
+        QVERIFY(f.find(QStringLiteral("PicCmd"))->isEnabled());
+        QCOMPARE(f.t.state.gUserName, QStringLiteral("张三"));
+        QCOMPARE(f.t.state.gUserClass, QStringLiteral("一班"));
+
+        // User management again: Enter logs in the clicked user; the highlight is kept.
+        f.window->chooseMenu(6);
+        f.clickEntry(0);
+        f.key(Qt::Key_Return);
+        QVERIFY(!f.panelShown(QStringLiteral("FraLx")));
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(6));
+
+        // The new-user panel: Esc cancels it, Enter submits it.
+        f.window->chooseMenu(6);
+        f.button(QStringLiteral("CmdLx(1)"))->click();
+        f.key(Qt::Key_Escape);
+        QVERIFY(!f.panelShown(QStringLiteral("FraZc")));
+        QVERIFY(f.panelShown(QStringLiteral("FraLx")));
+        f.button(QStringLiteral("CmdLx(1)"))->click();
+        f.find<QLineEdit>(QStringLiteral("TxtXm"))->setText(QStringLiteral("王五"));
+        f.key(Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f.listTexts().last(), QStringLiteral(" _ 王五"));
+
+        // Esc on the menu ends the program.
+        f.key(Qt::Key_Escape);   // closes the login panel
+        QCOMPARE(f.t.endProgramCalls, 0);
+        f.key(Qt::Key_Escape);
+        QCOMPARE(f.t.endProgramCalls, 1);
+    }
+
+    void menuKeysMoveTheHighlight_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Up on the first wraps") << 0 << int(Qt::Key_Up) << false << 7;
+        QTest::newRow("Up") << 5 << int(Qt::Key_Up) << false << 4;
+        QTest::newRow("Down on the last wraps") << 7 << int(Qt::Key_Down) << false << 0;
+        QTest::newRow("Down") << 2 << int(Qt::Key_Down) << false << 3;
+        QTest::newRow("keypad 1") << 4 << int(Qt::Key_1) << true << 0;
+        QTest::newRow("keypad 8") << 0 << int(Qt::Key_8) << true << 7;
+        QTest::newRow("keypad 9 does nothing") << 3 << int(Qt::Key_9) << true << 3;
+        QTest::newRow("main-keyboard 2 does nothing") << 3 << int(Qt::Key_2) << false << 3;
+        QTest::newRow("Num Lock off: keypad 1 (End)") << 5 << int(Qt::Key_End) << true << 0;
+        QTest::newRow("Num Lock off: keypad 2 (Down)") << 5 << int(Qt::Key_Down) << true << 1;
+        QTest::newRow("Num Lock off: keypad 3 (PageDown)") << 5 << int(Qt::Key_PageDown) << true << 2;
+        QTest::newRow("Num Lock off: keypad 4 (Left)") << 0 << int(Qt::Key_Left) << true << 3;
+        QTest::newRow("Num Lock off: keypad 5 (Clear)") << 0 << int(Qt::Key_Clear) << true << 4;
+        QTest::newRow("Num Lock off: keypad 6 (Right)") << 0 << int(Qt::Key_Right) << true << 5;
+        QTest::newRow("Num Lock off: keypad 7 (Home)") << 0 << int(Qt::Key_Home) << true << 6;
+        QTest::newRow("Num Lock off: keypad 8 (Up)") << 0 << int(Qt::Key_Up) << true << 7;
+        QTest::newRow("Num Lock off: keypad 9 (PageUp) does nothing") << 2 << int(Qt::Key_PageUp) << true << 2;
+        QTest::newRow("Home off the keypad does nothing") << 2 << int(Qt::Key_Home) << false << 2;
+    }
+    void menuKeysMoveTheHighlight()
+    {
+        QFETCH(int, start);
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        QFETCH(int, expected);
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        f.t.state.gMenuIndex = int16_t(start);
+        f.key(key, keypad ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(expected));
+        if (expected != start)
+            QCOMPARE(f.find(QStringLiteral("ImgLink"))->y(),
+                     f.find(QStringLiteral("CmdMl(%1)").arg(expected))->y());
+        QVERIFY(f.t.sound.waves.isEmpty());   // nothing opens until Enter
+        QVERIFY(!f.panelShown(QStringLiteral("FraLx")));
+    }
+
+    // The highlight moves once per key, and the key still reaches the focused control.
+    void keysAlsoReachTheFocusedControl()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")},
+                             {QStringLiteral("二班"), QStringLiteral("李四")},
+                             {QStringLiteral("三班"), QStringLiteral("王五")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        f.window->chooseMenu(6);
+        f.list()->setFocus();
+        f.list()->setCurrentRow(0);
+        f.t.state.gMenuIndex = 2;
+        f.key(Qt::Key_Down);
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(3));
+        QCOMPARE(f.list()->currentRow(), 1);
+
+        // With focus on a button (which passes arrows on to its panel) still one step.
+        f.button(QStringLiteral("CmdLx(3)"))->setFocus();
+        f.key(Qt::Key_Up);
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(2));
+
+        f.button(QStringLiteral("CmdLx(1)"))->click();
+        auto* number = f.find<QLineEdit>(QStringLiteral("TxtXh"));
+        number->setFocus();
+        f.key(Qt::Key_5, Qt::KeypadModifier);
+        QCOMPARE(number->text(), QStringLiteral("5"));
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(4));
+        // A text box passes Up on to its panel and the window: still one step.
+        f.key(Qt::Key_Up);
+        QCOMPARE(f.t.state.gMenuIndex, int16_t(3));
+    }
+
+    void drillEntriesSetTheModuleAndPlayTheCue_data()
+    {
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("module");
+        QTest::newRow("打地鼠") << 0 << QStringLiteral("打地鼠");
+        QTest::newRow("消消看") << 1 << QStringLiteral("消消看");
+        QTest::newRow("台帐录入") << 2 << QStringLiteral("台帐录入");
+        QTest::newRow("综合测试") << 3 << QStringLiteral("综合练习");
+        QTest::newRow("传票录入") << 4 << QStringLiteral("传票录入");
+    }
+    void drillEntriesSetTheModuleAndPlayTheCue()
+    {
+        QFETCH(int, entry);
+        QFETCH(QString, module);
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        f.t.state.gMenuIndex = int16_t(entry);
+        f.key(Qt::Key_Return);
+        QCOMPARE(f.t.state.gModuleName, module);
+        QCOMPARE(f.t.sound.waves.value(0), f.cue());
+        // Either the drill's window is up in place of the menu, or (no window for that drill)
+        // the menu is back.
+        QWidget* drill = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible())
+                drill = w;
+        QCOMPARE(f.window->isVisible(), drill == nullptr);
+        delete drill;
+    }
+
+    void historyCuePlaysAfterTheViewerIsClosed()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        QString viewerName;
+        qsizetype wavesWhileOpen = -1;
+        f.window->runModalDialog = [&](QDialog& viewer) {
+            viewerName = viewer.objectName();
+            wavesWhileOpen = f.t.sound.waves.size();
+            QVERIFY(f.window->isVisible());   // the menu stays behind the viewer
+        };
+        f.key(Qt::Key_6, Qt::KeypadModifier);
+        f.key(Qt::Key_Return);
+        QCOMPARE(viewerName, QStringLiteral("FrmLsJl"));
+        QCOMPARE(wavesWhileOpen, 0);
+        QCOMPARE(f.t.sound.waves, QStringList{f.cue()});
+    }
+
+    void exitEntryEndsWithoutTheCue()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        f.loginAs(0);
+        auto* exit = f.find<QLabel>(QStringLiteral("CmdMl(7)"));
+        QTest::mouseClick(exit, Qt::LeftButton);
+        QCOMPARE(f.t.endProgramCalls, 1);
+        QVERIFY(f.t.sound.waves.isEmpty());
+    }
+
+    void menuIsNotClickableWhileAPanelIsShown()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QTest::mouseClick(f.find<QLabel>(QStringLiteral("CmdMl(7)")), Qt::LeftButton);
+        QCOMPARE(f.t.endProgramCalls, 0);
+    }
+};
+
+QTEST_MAIN(TestFrmFm)
+#include "test_frm_fm.moc"
