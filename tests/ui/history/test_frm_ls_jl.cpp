@@ -1,0 +1,310 @@
+// The history viewer: order, numbering, cell texts, the row highlight, clearing and closing.
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+
+#include "core/database.h"
+#include "core/practice_db.h"
+#include "support/fakes.h"
+#include "ui/common/fonts.h"
+#include "ui/history/frm_ls_jl.h"
+#include "ui/history/history_model.h"
+
+namespace {
+// A practice database open in the session, ready for rows, and a stand-in main window.
+class HistoryFixture {
+public:
+    HistoryFixture()
+    {
+        QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
+        static QTemporaryDir templateDir;
+        static const QString templateFile = [&] {
+            const QString path = templateDir.path() + QStringLiteral("/empty.vqd");
+            CreatePracticeDatabase(path, t.state.gDbPassword);
+            return path;
+        }();
+        QFile::copy(templateFile, t.state.gDbPath);
+        t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
+    }
+
+    // One finished session, recorded as the drills record it.
+    void record(const QString& name, int16_t intDigits, int16_t decDigits, float score)
+    {
+        t.state.gUserClass = QStringLiteral("一班");
+        t.state.gUserName = name;
+        t.state.gModuleName = QStringLiteral("台帐录入");
+        t.state.gRangeName = QStringLiteral("随机");
+        t.state.gIntDigits = intDigits;
+        t.state.gDecDigits = decDigits;
+        t.state.gDuration = QStringLiteral("4:58");
+        t.state.gRightCount = 40;
+        t.state.gWrongCount = 2;
+        t.state.gScore = score;
+        QVERIFY(RecordHistory(t.ctx));
+    }
+    void insertWithDate(const QVariant& recordedOn, const QString& name)
+    {
+        t.state.gConn.execute(QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名) VALUES (?, ?)"),
+                              {recordedOn, name});
+    }
+
+    FrmLsJl& open()
+    {
+        viewer = std::make_unique<FrmLsJl>(t.ctx, &mainWindow);
+        return *viewer;
+    }
+    QTableView* grid() const { return viewer->findChild<QTableView*>(QStringLiteral("MsFG")); }
+    QString cell(int row, int column) const
+    {
+        return grid()->model()->index(row, column).data().toString();
+    }
+    QColor background(int row, int column) const
+    {
+        return grid()->model()->index(row, column).data(Qt::BackgroundRole).value<QColor>();
+    }
+    int rowsStored() const
+    {
+        return t.state.gConn.query(QStringLiteral("SELECT COUNT(*) FROM 历史记录")).rows[0][0].toInt();
+    }
+
+    TestContext t;
+    QWidget mainWindow;
+    std::unique_ptr<FrmLsJl> viewer;
+};
+
+const QColor kCyan(192, 255, 255);
+}   // namespace
+
+class TestFrmLsJl : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { InstallFontSubstitutions(); }
+
+    void gridHeaderIsTheFormatsTexts()
+    {
+        HistoryFixture f;
+        FrmLsJl& v = f.open();
+        QCOMPARE(v.objectName(), QStringLiteral("FrmLsJl"));
+        QCOMPARE(v.windowTitle(), QStringLiteral("历史记录查询"));
+        QCOMPARE(v.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("历史记录查询"));
+        QCOMPARE(v.findChild<QLabel*>(QStringLiteral("LabClose"))->text(), QStringLiteral("×"));
+        const QStringList expected{QString(), QStringLiteral("序号^"), QStringLiteral(" 记录时间 "),
+                                   QStringLiteral("  班级  "), QStringLiteral("  姓名  "),
+                                   QStringLiteral("   形式  "), QStringLiteral("模块"), QStringLiteral("  范围  "),
+                                   QStringLiteral("难度"), QStringLiteral("整数位数"), QStringLiteral("小数位数"),
+                                   QStringLiteral(" 持续时间 "), QStringLiteral(" √ "), QStringLiteral(" ×  "),
+                                   QStringLiteral(" 成绩   ")};
+        QCOMPARE(f.grid()->model()->columnCount(), 15);
+        QStringList headers;
+        for (int c = 0; c < 15; ++c)
+            headers << f.grid()->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, expected);
+        QCOMPARE(f.grid()->model()->rowCount(), 0);   // an empty table shows the header alone
+        // The blanks widen a column: "   形式  " starts wider than "模块".
+        QVERIFY(f.grid()->columnWidth(5) > f.grid()->columnWidth(6));
+        QCOMPARE(f.grid()->horizontalHeader()->sectionResizeMode(3), QHeaderView::Interactive);
+        QVERIFY(f.grid()->verticalHeader()->isHidden());
+        QCOMPARE(f.grid()->palette().color(QPalette::Active, QPalette::Highlight), QColor(255, 0, 0));
+        QCOMPARE(f.grid()->palette().color(QPalette::Inactive, QPalette::Highlight), QColor(255, 0, 0));
+    }
+
+    void newestFirstAndBlankDatesAreNotNumbered()
+    {
+        HistoryFixture f;
+        f.record(QStringLiteral("A"), 3, 2, 10);
+        f.insertWithDate(QString(), QStringLiteral("空白"));
+        f.record(QStringLiteral("B"), 3, 2, 11);
+        f.insertWithDate(QVariant(), QStringLiteral("无日期"));
+        f.record(QStringLiteral("C"), 3, 2, 12);
+        f.open();
+        QCOMPARE(f.grid()->model()->rowCount(), 5);
+        const QList<QPair<QString, QString>> expected{{"1", "C"}, {"", ""}, {"2", "B"}, {"", ""}, {"3", "A"}};
+        for (int r = 0; r < 5; ++r) {
+            QCOMPARE(f.cell(r, 1), expected[r].first);
+            QCOMPARE(f.cell(r, 4), expected[r].second);
+        }
+        for (int c = 0; c < 15; ++c)
+            QCOMPARE(f.cell(1, c), QString());   // a blank row stays blank
+        QStringList newest;
+        for (int c = 0; c < 15; ++c)
+            newest << f.cell(0, c);
+        QCOMPARE(newest, (QStringList{"", "1", "03月07日", "一班", "C", "台帐录入", "练习", "随机", "第1关", "3", "2",
+                                      "4:58", "40", "2", "12"}));
+    }
+
+    void cellTexts_data()
+    {
+        QTest::addColumn<int>("intDigits");
+        QTest::addColumn<int>("decDigits");
+        QTest::addColumn<float>("score");
+        QTest::addColumn<QString>("intText");
+        QTest::addColumn<QString>("decText");
+        QTest::addColumn<QString>("scoreText");
+        QTest::newRow("random digits") << 0 << 9 << 5.0f << "随机" << "随机" << "5";
+        QTest::newRow("no decimals") << 4 << 0 << 12.5f << "4" << "0" << "12.5";
+        QTest::newRow("negative score") << 1 << 2 << -3.0f << "1" << "2" << "-3";
+        QTest::newRow("single-precision fraction") << 2 << 1 << 0.1f << "2" << "1" << "0.1";
+        QTest::newRow("long fraction") << 2 << 1 << 93.3333f << "2" << "1" << "93.3333";
+    }
+    void cellTexts()
+    {
+        QFETCH(int, intDigits);
+        QFETCH(int, decDigits);
+        QFETCH(float, score);
+        QFETCH(QString, intText);
+        QFETCH(QString, decText);
+        QFETCH(QString, scoreText);
+        HistoryFixture f;
+        f.record(QStringLiteral("张三"), int16_t(intDigits), int16_t(decDigits), score);
+        f.open();
+        QCOMPARE(f.cell(0, 9), intText);
+        QCOMPARE(f.cell(0, 10), decText);
+        QCOMPARE(f.cell(0, 14), scoreText);
+    }
+
+    void nullColumnsShowEmpty()
+    {
+        HistoryFixture f;
+        f.insertWithDate(QStringLiteral("12月31日"), QStringLiteral("O'Brien"));
+        f.open();
+        QCOMPARE(f.cell(0, 1), QStringLiteral("1"));
+        QCOMPARE(f.cell(0, 2), QStringLiteral("12月31日"));
+        QCOMPARE(f.cell(0, 4), QStringLiteral("O'Brien"));
+        for (int c : {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})
+            QCOMPARE(f.cell(0, c), QString());
+    }
+
+    void rowHighlightFollowsTheCurrentCell()
+    {
+        HistoryFixture f;
+        for (const char* name : {"A", "B", "C", "D"})
+            f.record(QString::fromLatin1(name), 3, 2, 1);
+        FrmLsJl& v = f.open();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QTableView* grid = f.grid();
+        for (int c = 0; c < 15; ++c)
+            QCOMPARE(f.background(0, c), QColor(Qt::white));
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 3)).center());
+        QCOMPARE(v.model()->highlightedRow(), 1);
+        for (int c = 0; c < 15; ++c)
+            QCOMPARE(f.background(1, c), kCyan);
+        QCOMPARE(f.background(0, 3), QColor(Qt::white));
+
+        QTest::keyClick(v.windowHandle(), Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), 2);
+        QCOMPARE(grid->currentIndex().column(), 3);
+        QCOMPARE(f.background(2, 0), kCyan);
+        QCOMPARE(f.background(1, 14), QColor(Qt::white));
+        QTest::keyClick(v.windowHandle(), Qt::Key_Up);
+        QTest::keyClick(v.windowHandle(), Qt::Key_Up);
+        QCOMPARE(v.model()->highlightedRow(), 0);
+
+        // The fixed column cannot be entered: Left stops at column 1.
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(v.windowHandle(), Qt::Key_Left);
+        QCOMPARE(grid->currentIndex().column(), 1);
+        QCOMPARE(v.model()->highlightedRow(), 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 0)).center());
+        QCOMPARE(grid->currentIndex().column(), 1);
+        QCOMPARE(v.model()->highlightedRow(), 0);
+    }
+
+    void clearEmptiesTheTableAndReopeningShowsOnlyTheHeader()
+    {
+        HistoryFixture f;
+        f.record(QStringLiteral("A"), 3, 2, 1);
+        f.record(QStringLiteral("B"), 3, 2, 1);
+        FrmLsJl& v = f.open();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QTest::keyClick(v.windowHandle(), Qt::Key_F1);   // the key alone clears nothing
+        QCOMPARE(f.rowsStored(), 2);
+        QCOMPARE(f.grid()->model()->rowCount(), 2);
+
+        QTest::mouseClick(v.findChild<QLabel*>(QStringLiteral("ImgCmd(0)")), Qt::LeftButton);
+        QVERIFY(f.t.dialogs.messages.isEmpty());   // no confirmation
+        QCOMPARE(f.rowsStored(), 0);
+        QCOMPARE(f.grid()->model()->rowCount(), 0);
+        QVERIFY(v.isVisible());
+
+        f.open();
+        QCOMPARE(f.grid()->model()->rowCount(), 0);
+    }
+
+    void clearFailureIsReportedAndKeepsTheGrid()
+    {
+        HistoryFixture f;
+        f.record(QStringLiteral("A"), 3, 2, 1);
+        FrmLsJl& v = f.open();
+        f.t.state.gConn.execute(QStringLiteral("DROP TABLE 历史记录"));
+        v.clearHistory();
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QCOMPARE(f.t.dialogs.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(f.grid()->model()->rowCount(), 1);
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("asksMainWindowToShow");
+        QTest::newRow("Esc") << "Esc" << false;
+        QTest::newRow("ImgCmd(1)") << "ImgCmd(1)" << false;
+        QTest::newRow("LabClose") << "LabClose" << true;
+    }
+    void closing()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, asksMainWindowToShow);
+        HistoryFixture f;
+        f.record(QStringLiteral("A"), 3, 2, 1);
+        FrmLsJl& v = f.open();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        QSignalSpy finished(&v, &QDialog::finished);
+        if (how == QLatin1String("Esc"))
+            QTest::keyClick(v.windowHandle(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(v.findChild<QLabel*>(how), Qt::LeftButton);
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!v.isVisible());
+        QCOMPARE(f.mainWindow.isVisible(), asksMainWindowToShow);
+        QCOMPARE(f.rowsStored(), 1);
+    }
+
+    // Years of history: the rows are read only as they are shown.
+    void manyRowsAreReadOnlyWhereShown()
+    {
+        HistoryFixture f;
+        InTransaction(f.t.state.gConn, [&] {
+            for (int i = 1; i <= 3000; ++i)
+                f.t.state.gConn.execute(
+                    QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名, 成绩) VALUES (?, ?, ?)"),
+                    {i % 1000 == 0 ? QString() : QStringLiteral("01月02日"), QStringLiteral("学生%1").arg(i), i});
+        });
+        FrmLsJl& v = f.open();
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        HistoryModel* model = v.model();
+        QCOMPARE(model->rowCount(), 3000);
+        QVERIFY(model->heldRowCount() <= HistoryModel::kBlockRows);
+        // Rows 3000, 2000 and 1000 have no date: the oldest row is number 2997.
+        QCOMPARE(f.cell(0, 1), QString());
+        QCOMPARE(f.cell(1, 1), QStringLiteral("1"));
+        QCOMPARE(f.cell(1, 4), QStringLiteral("学生2999"));
+        QCOMPARE(f.cell(2999, 1), QStringLiteral("2997"));
+        QCOMPARE(f.cell(2999, 14), QStringLiteral("1"));
+        for (int r = 0; r < 3000; r += 7)
+            QCOMPARE(f.cell(r, 4), r % 1000 == 0 ? QString() : QStringLiteral("学生%1").arg(3000 - r));
+        QVERIFY(model->heldRowCount() <= HistoryModel::kBlockRows * HistoryModel::kKeptBlocks);
+    }
+};
+
+QTEST_MAIN(TestFrmLsJl)
+#include "test_frm_ls_jl.moc"
