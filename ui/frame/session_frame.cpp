@@ -60,9 +60,10 @@ void keepColoursWhenDisabled(QWidget* w)
 SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent)
     : QWidget(parent), ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow)
 {
-    timer_.setObjectName(QStringLiteral("Timer1"));
-    timer_.setInterval(desc_.clockIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, &SessionFrame::tick);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setInterval(desc_.clockIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &SessionFrame::tick);
 }
 
 SessionFrame::~SessionFrame() = default;
@@ -501,7 +502,7 @@ void SessionFrame::performTag(const QString& tag)
     if (i >= 0)
         runCommand(byKey[i]);
     else if (key == QStringLiteral("ES"))
-        runCommand(timer_.isActive() ? Pause : Return);
+        runCommand(timer_->isActive() ? Pause : Return);
 }
 
 void SessionFrame::playCue() { PlayWave(ctx_.sound, ctx_.path(desc_.cue)); }
@@ -560,7 +561,7 @@ void SessionFrame::closeSettingsPanel()
     caozuo->setEnabled(true);
     // Under a notice the working area stays out of reach until the notice is answered.
     PicBj->setEnabled(!shown(PicGg));
-    if (timer_.isActive() && PicBj->isEnabled())
+    if (timer_->isActive() && PicBj->isEnabled())
         resumeWork();
 }
 
@@ -599,9 +600,9 @@ void SessionFrame::startCommand()
     LbTim->setText(QStringLiteral("0:0 / ") + ShortestDecimal(ctx_.state.gTrainMinutes));
     ctx_.state.gDuration = QStringLiteral("0:0");
     LbJdt->resize(0, LbJdt->height());
-    timer_.setInterval(clockInterval());
+    timer_->setInterval(clockInterval());
     startTime_ = ctx_.clock.secondsSinceMidnight();
-    timer_.start();
+    timer_->start();
 
     // 4.
     cz[Start]->setEnabled(false);
@@ -626,7 +627,7 @@ void SessionFrame::updateClock(double now)
 
 void SessionFrame::tick()
 {
-    if (!timer_.isActive())
+    if (!timer_->isActive())
         return;
     const double now = ctx_.clock.secondsSinceMidnight();
     updateClock(now);
@@ -638,7 +639,7 @@ void SessionFrame::tick()
 
 void SessionFrame::pauseCommand()
 {
-    timer_.stop();
+    timer_->stop();
     pauseTime_ = ctx_.clock.secondsSinceMidnight();
     paused_ = true;
     LabGg[6]->setText(QStringLiteral("暂停公告"));
@@ -663,7 +664,7 @@ void SessionFrame::resume()
     // The pause does not count: the start reading moves on by its length.
     startTime_ += ElapsedSeconds(pauseTime_, ctx_.clock.secondsSinceMidnight());
     paused_ = false;
-    timer_.start();
+    timer_->start();
     PicGg->hide();
     PicBj->setEnabled(!shown(FraCs));
     if (PicBj->isEnabled())
@@ -677,7 +678,7 @@ void SessionFrame::stopCommand()
     finishWork();
     const bool wasPaused = paused_;
     // 1.
-    timer_.stop();
+    timer_->stop();
     paused_ = false;
     // The clock shows the session's time as it ends, not as at the last beat.
     updateClock(wasPaused ? pauseTime_ : ctx_.clock.secondsSinceMidnight());
@@ -757,7 +758,7 @@ void SessionFrame::leaveWindow()
     if (leaving_)
         return;
     leaving_ = true;
-    timer_.stop();
+    timer_->stop();
     hide();
     if (mainWindow_)
         mainWindow_->show();

@@ -64,7 +64,7 @@ public:
     // Answers the notice / end panel with the answer that carries this caption or tag.
     void answer(const QString& text);
 
-    bool clockRunning() const { return timer_.isActive(); }
+    bool clockRunning() const { return timer_->isActive(); }
     double startTime() const { return startTime_; }
     const DrillDescription& description() const { return desc_; }
 
@@ -179,7 +179,7 @@ private:
 
     QPointer<QWidget> mainWindow_;
     KeyPreview* preview_ = nullptr;
-    QTimer timer_;
+    QTimer* timer_ = nullptr;   // Timer1, the session clock
     std::array<QPushButton*, 2> CmdGg{};
     std::array<ImageButton*, 2> ImgGg{};
     QLabel* LabCz = nullptr;
