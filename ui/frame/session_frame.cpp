@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -38,6 +39,23 @@ constexpr int kFrameW = 7200, kFrameH = 6900;         // ImgKJ behind the settin
 constexpr int kSettingsW = 6240, kSettingsH = 6300;   // FraCs
 constexpr int kNoticeW = 4140, kNoticeH = 4605;       // PicGg
 constexpr int kImageW = 1125, kImageH = 465;          // command images
+
+// The background picture: drawn as it is whether or not the window's controls are
+// usable (a disabled label would grey the whole window out under a notice).
+class BackgroundPicture : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Active, QPalette::Window));
+        const QPixmap pm = pixmap();
+        if (!pm.isNull())
+            p.drawPixmap(rect(), pm);
+    }
+};
 
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
 {
@@ -101,9 +119,10 @@ void SessionFrame::buildFrame()
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 4);
     }
 
-    PicBj = makeLabel(this, QStringLiteral("PicBj"), QString());
+    PicBj = new BackgroundPicture(this);
+    PicBj->setObjectName(QStringLiteral("PicBj"));
     PicBj->setGeometry(rect());
-    PicBj->setScaledContents(true);
+    keepColoursWhenDisabled(PicBj);
     PicBj->setPixmap(LoadPicture(ctx_.path(desc_.background)));
     PicBj->setAutoFillBackground(true);
     PicBj->installEventFilter(this);
@@ -111,7 +130,9 @@ void SessionFrame::buildFrame()
     LabKz[0] = makeLabel(PicBj, QStringLiteral("LabKz(0)"), QStringLiteral("×"));
     LabKz[1] = makeLabel(PicBj, QStringLiteral("LabKz(1)"), QStringLiteral("_"));
     for (QLabel* l : LabKz) {
-        l->setStyleSheet(QStringLiteral("color: white; font: bold 16pt \"微软雅黑\";"));
+        // White on a dark patch, so that they show on a light picture too.
+        l->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 110); border-radius: 4px;"
+                                        "font: bold 14pt \"微软雅黑\";"));
         l->setAlignment(Qt::AlignCenter);
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
@@ -125,6 +146,8 @@ void SessionFrame::buildFrame()
     LabCz->setStyleSheet(QStringLiteral("background: white; color: black; font: 10pt \"微软雅黑\";"));
     LabCz->setCursor(Qt::PointingHandCursor);
     LabCz->installEventFilter(this);
+    // The label shows its mnemonic underlined; Alt+C pops the menu up (see eventFilter).
+    LabCz->setBuddy(LabCz);
     place(LabCz, 150, 120, 1200, 360);
 
     caozuo = new QMenu(desc_.operationsCaption, this);
@@ -419,6 +442,10 @@ bool SessionFrame::eventFilter(QObject* watched, QEvent* e)
                 caozuo->popup(QCursor::pos());
             return true;
         }
+    } else if (watched == LabCz && e->type() == QEvent::Shortcut) {
+        if (caozuo->isEnabled())
+            caozuo->popup(LabCz->mapToGlobal(LabCz->rect().bottomLeft()));
+        return true;
     } else if (watched == TxtSj && e->type() == QEvent::FocusOut) {
         // Only the user moving on counts as leaving the box, not the window losing the
         // focus to a message box or a popup.
