@@ -67,11 +67,14 @@ void FrmLsJl::buildControls()
     MsFG_->setObjectName(QStringLiteral("MsFG"));
     MsFG_->setGeometry(TwRect(2145, 2775, 10830, 6315));
     MsFG_->setModel(model_);
-    MsFG_->setFont(QFont(QStringLiteral("宋体"), 10));
+    MsFG_->setFont(QFont(QStringLiteral("宋体"), 9));
     MsFG_->setSelectionMode(QAbstractItemView::SingleSelection);
     MsFG_->setSelectionBehavior(QAbstractItemView::SelectItems);
     MsFG_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MsFG_->horizontalHeader()->setFont(MsFG_->font());
+    MsFG_->horizontalHeader()->setMinimumSectionSize(8);   // the empty fixed column stays narrow
     MsFG_->setWordWrap(false);
+    MsFG_->setTextElideMode(Qt::ElideNone);   // a narrow column cuts its text, as the grid always did
     MsFG_->verticalHeader()->hide();
     MsFG_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     MsFG_->verticalHeader()->setDefaultSectionSize(MsFG_->fontMetrics().height() + 6);
@@ -152,11 +155,18 @@ void FrmLsJl::placeOnScreen()
 
 void FrmLsJl::setColumnWidthsFromHeaders()
 {
-    // The header texts, blanks included, give each column its first width.
-    const QFontMetrics metrics(MsFG_->horizontalHeader()->font());
+    // The header texts, blanks included, give each column its first width. The blanks are
+    // counted half a Chinese character wide, as in the grid's Song face, so that a padded
+    // header such as "   形式  " leaves room for a four-character drill name.
+    const QFontMetrics metrics(MsFG_->font());
+    const int blank = metrics.horizontalAdvance(QChar(0x4E00)) / 2;
     const QStringList headers = HistoryHeaderTexts();
-    for (int c = 0; c < headers.size(); ++c)
-        MsFG_->setColumnWidth(c, metrics.horizontalAdvance(headers.at(c)) + 12);
+    for (int c = 0; c < headers.size(); ++c) {
+        int width = 0;
+        for (const QChar ch : headers.at(c))
+            width += ch == QLatin1Char(' ') ? blank : metrics.horizontalAdvance(ch);
+        MsFG_->setColumnWidth(c, width + 4);
+    }
 }
 
 void FrmLsJl::currentCellChanged(const QModelIndex& current, const QModelIndex& previous)

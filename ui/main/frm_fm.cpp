@@ -108,13 +108,16 @@ void FrmFm::buildControls()
     PicCmd_ = new QLabel(this);
     PicCmd_->setObjectName(QStringLiteral("PicCmd"));
     PicCmd_->setGeometry(rect());
-    PicCmd_->setScaledContents(true);
-    PicCmd_->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\背景.jpg"))));
     PicCmd_->setAutoFillBackground(true);
     {
-        // Without the picture the page stays a quiet brown, so the yellow text still reads.
+        // The picture is the background brush, so the book is not greyed while the menu is
+        // disabled; without the picture a quiet brown keeps the yellow text readable.
         QPalette p = PicCmd_->palette();
-        p.setColor(QPalette::Window, QColor(92, 64, 40));
+        const QPixmap book = LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\背景.jpg")));
+        const QBrush brush = book.isNull() ? QBrush(QColor(92, 64, 40))
+                                           : QBrush(book.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setBrush(group, QPalette::Window, brush);
         PicCmd_->setPalette(p);
     }
 
@@ -149,7 +152,8 @@ void FrmFm::buildControls()
     LbTshi_->setTextFormat(Qt::PlainText);
     {
         QPalette p = LbTshi_->palette();
-        p.setColor(QPalette::WindowText, Qt::yellow);
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(group, QPalette::WindowText, Qt::yellow);   // readable under the login panel too
         LbTshi_->setPalette(p);
     }
     LbTshi_->move(Tw(9150), Tw(2700));
