@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include "core/app_context.h"
@@ -53,7 +54,10 @@ LedgerCell::LedgerCell(LedgerWindow* window, int index, QWidget* parent)
 {
     setObjectName(QStringLiteral("TxtSr(%1)").arg(index));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setContextMenuPolicy(Qt::NoContextMenu);   // no pasting past the key filter
+    // Nothing reaches a cell past the key filter: no context-menu paste, no dropped
+    // text, no middle-button paste of the selection.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
 }
 
 void LedgerCell::keyPressEvent(QKeyEvent* e)
@@ -79,6 +83,13 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
     if (vk == Vk::Return)
         return;   // Enter's own character never reaches the text
     QLineEdit::keyPressEvent(e);
+}
+
+void LedgerCell::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::MiddleButton)
+        return;
+    QLineEdit::mouseReleaseEvent(e);
 }
 
 void LedgerCell::focusInEvent(QFocusEvent* e)
@@ -290,7 +301,9 @@ void LedgerWindow::timeBoxLeft()
     if (v <= 0 || v > 30) {
         ctx_.dialogs.message(QStringLiteral("请设置好训练时间，【1~30】分钟"), QStringLiteral("警告"),
                              MessageIcon::Error);
-        TxtSj->setFocus();
+        // When the panel has just closed there is no box to go back to.
+        if (shown(TxtSj))
+            TxtSj->setFocus();
     }
 }
 

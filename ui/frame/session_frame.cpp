@@ -585,6 +585,10 @@ void SessionFrame::closeSettingsPanel()
         img->show();
     FraCs->hide();
     ImgKJ->hide();
+    // Qt leaves the focus on a hidden box when nothing else can take it; closing the
+    // panel is leaving the time box all the same.
+    if (TxtSj->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     caozuo->setEnabled(true);
     // Under a notice the working area stays out of reach until the notice is answered.
     PicBj->setEnabled(!shown(PicGg));
@@ -594,6 +598,8 @@ void SessionFrame::closeSettingsPanel()
 
 void SessionFrame::startCommand()
 {
+    if (!canStart())
+        return;
     // A finished session whose end panel is still showing is recorded before the new
     // one begins, as its "再见" would have done.
     if (shown(PicGg) && !paused_ && answerText(1) == QStringLiteral("再见"))

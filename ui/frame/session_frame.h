@@ -90,6 +90,9 @@ protected:
     // Settings opened: remember the drill's lists for a later cancel; cancel: put them back.
     virtual void rememberSettings() {}
     virtual void restoreSettings() {}
+    // Start may be refused by the drill (for example a time it does not accept); it then
+    // tells the user itself and nothing starts.
+    virtual bool canStart() { return true; }
     // Start: read the settings into the session record (before the frame's steps) ...
     virtual void readSettings() {}
     // ... then reset counts, build the first page; the clock starts afterwards.

@@ -2,6 +2,8 @@
 // key filter, judging as cells are left, new pages, pause and stop in a cell, the record
 // of a session, and review paging.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -155,6 +157,24 @@ private slots:
         }
     }
 
+    void aBadTimeConfirmedWithEnterWarnsAndStillStarts()
+    {
+        Ledger l;
+        QVERIFY(l.show());
+        auto* box = l.child<QLineEdit>(QStringLiteral("TxtSj"));
+        box->setFocus();
+        box->selectAll();
+        l.type(QStringLiteral("0"));
+        l.key(Qt::Key_Return);   // OK closes the panel; leaving the box warns
+        QCOMPARE(l.t.dialogs.messages.size(), 1);
+        QVERIFY(!l.child(QStringLiteral("FraCs"))->isVisible());
+        l.key(Qt::Key_F2);   // the check only warns: Start takes the box as it is
+        QCOMPARE(l.t.state.gTrainMinutes, 0.0f);
+        QCOMPARE(l.focused(), 0);
+        l.w->tick();   // and a time of 0 ends the session at the first beat
+        QCOMPARE(l.text(QStringLiteral("LabGg(6)")), QStringLiteral("游戏结束"));
+    }
+
     void theSpinBarSetsAnyWholeMinuteSilently()
     {
         Ledger l;
@@ -211,6 +231,9 @@ private slots:
         QCOMPARE(l.cell(0)->text(), QStringLiteral("1"));
         QCOMPARE(l.focused(), 0);
         l.type(QStringLiteral("..5"));   // the shape is not checked
+        QCOMPARE(l.cell(0)->text(), QStringLiteral("1..5"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("7,7"));
+        l.key(Qt::Key_V, Qt::ControlModifier);      // no pasting past the filter
         QCOMPARE(l.cell(0)->text(), QStringLiteral("1..5"));
         l.key(Qt::Key_Plus, Qt::KeypadModifier);   // the keypad's plus moves on
         QCOMPARE(l.focused(), 1);
