@@ -5,26 +5,13 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/random.h"
+#include "core/sdl_sound_output.h"
 #include "core/session_state.h"
 #include "core/settings.h"
 #include "core/sound.h"
 #include "ui/common/fonts.h"
 #include "ui/common/qt_dialogs.h"
 #include "ui/main/frm_fm.h"
-
-#if __has_include("core/sdl_sound_output.h")
-#include "core/sdl_sound_output.h"
-#define KEYVORA_HAS_SDL_SOUND 1
-#else
-namespace {
-// Until real playback is part of the build the trainer runs silent.
-class SilentSound final : public SoundOutput {
-public:
-    void playWave(const QString&) override {}
-    QString musicCommand(const QString&) override { return {}; }
-};
-}   // namespace
-#endif
 
 int main(int argc, char** argv)
 {
@@ -39,11 +26,7 @@ int main(int argc, char** argv)
     SystemClock clock;
     StdRandom random;
     QtDialogs dialogs;
-#ifdef KEYVORA_HAS_SDL_SOUND
     SdlSoundOutput sound(programDir);   // opens the audio device on the first cue, not here
-#else
-    SilentSound sound;
-#endif
     bool ending = false;
     // Works before the event loop runs (main then returns at once) and inside it.
     auto endProgram = [&ending] {
