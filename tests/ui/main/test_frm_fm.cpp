@@ -135,8 +135,11 @@ private slots:
         QVERIFY(!f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
         QVERIFY(!f.button(QStringLiteral("CmdLx(2)"))->isEnabled());
         QVERIFY(f.button(QStringLiteral("CmdLx(3)"))->isEnabled());
+        // No pictures in this program folder: each menu entry still shows its caption.
+        const QStringList captions{"打地鼠 (1)", "消消看 (2)", "台帐录入(3)", "综合测试(4)",
+                                   "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)"};
         for (int i = 0; i < 8; ++i)
-            QVERIFY(f.find(QStringLiteral("CmdMl(%1)").arg(i)));
+            QCOMPARE(f.find<QLabel>(QStringLiteral("CmdMl(%1)").arg(i))->text(), captions[i]);
         QCOMPARE(f.find(QStringLiteral("ImgLink"))->y(), f.find(QStringLiteral("CmdMl(0)"))->y());
     }
 
