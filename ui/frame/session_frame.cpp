@@ -618,8 +618,10 @@ void SessionFrame::startCommand()
 
     // 2. Working area and status bar; the settings panel goes (and with it the lock it
     // put on the menu and the background, or nothing could be typed).
-    if (QWidget* w = workArea())
+    if (QWidget* w = workArea()) {
         w->show();
+        w->setEnabled(true);   // a review left it read-only
+    }
     FraZt->show();
     FraCs->hide();
     ImgKJ->hide();

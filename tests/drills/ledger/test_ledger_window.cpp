@@ -124,6 +124,32 @@ private slots:
         QCOMPARE(l.child(QStringLiteral("PicTm"))->geometry(), TwRect(75, 630, 15180, 9045));
     }
 
+    void cancelPutsBackTheFigureSettingsOnly()
+    {
+        Ledger l;
+        QVERIFY(l.show());
+        l.list(QStringLiteral("ComFw"))->setCurrentText(QStringLiteral("水平"));
+        l.key(Qt::Key_Escape);   // the panel shown at load: the lists stay as the student left them
+        QCOMPARE(l.list(QStringLiteral("ComFw"))->currentText(), QStringLiteral("水平"));
+
+        l.key(Qt::Key_F1);
+        QCOMPARE(l.text(QStringLiteral("LbGuan")), QStringLiteral("水平"));
+        QCOMPARE(l.t.state.RangeNames[0], QStringLiteral("4"));
+        l.list(QStringLiteral("ComFw"))->setCurrentText(QStringLiteral("0+垂直单指"));
+        l.list(QStringLiteral("ComZs"))->setCurrentText(QStringLiteral("3"));
+        l.list(QStringLiteral("ComXs"))->setCurrentText(QStringLiteral("1"));
+        l.list(QStringLiteral("ComCk"))->setCurrentText(QStringLiteral("3"));
+        l.list(QStringLiteral("ComBackColor"))->setCurrentText(QStringLiteral("黑色"));
+        l.child<QLineEdit>(QStringLiteral("TxtSj"))->setText(QStringLiteral("7"));
+        l.key(Qt::Key_Escape);
+        QCOMPARE(l.list(QStringLiteral("ComFw"))->currentText(), QStringLiteral("水平"));
+        QCOMPARE(l.list(QStringLiteral("ComZs"))->currentText(), QStringLiteral("0-随机"));
+        QCOMPARE(l.list(QStringLiteral("ComXs"))->currentText(), QStringLiteral("9-随机"));
+        QCOMPARE(l.child<QLineEdit>(QStringLiteral("TxtSj"))->text(), QStringLiteral("5"));
+        QCOMPARE(l.list(QStringLiteral("ComCk"))->currentText(), QStringLiteral("3"));
+        QCOMPARE(l.list(QStringLiteral("ComBackColor"))->currentText(), QStringLiteral("黑色"));
+    }
+
     void theTimeBoxWarnsWhenLeft_data()
     {
         QTest::addColumn<QString>("text");

@@ -231,6 +231,29 @@ private slots:
         QVERIFY(f.t.dialogs.messages.isEmpty());
     }
 
+    void viewShowsTheFinishedSessionReadOnly()
+    {
+        Fixture f(plainDescription(), true);
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "F4", "Enter"});
+        QVERIFY(!f.w->work->isVisible());
+        const QStringList images = f.visibleImages();
+        const int cues = f.cues();
+        f.drive({"F6"});
+        QVERIFY(f.w->work->isVisible());
+        QVERIFY(!f.w->work->isEnabled());
+        QVERIFY(f.child(QStringLiteral("FraZt"))->isVisible());
+        QCOMPARE(f.menuStates(), QStringLiteral("110011"));
+        QCOMPARE(f.visibleImages(), images);
+        QCOMPARE(f.cues(), cues + 1);
+        f.drive({"F6"});   // View again leaves the review
+        QVERIFY(!f.w->work->isVisible());
+        QVERIFY(!f.child(QStringLiteral("FraZt"))->isVisible());
+        f.drive({"F2"});   // a new session types again
+        QVERIFY(f.w->work->isEnabled());
+        QVERIFY(f.w->work->hasFocus());
+    }
+
     void pauseDoesNotCountOnTheClockOrTheProgressBar()
     {
         Fixture f;
