@@ -64,7 +64,7 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
 {
     const int vk = VirtualKeyCode(e->key(), e->modifiers());
     const CellMove move = NavigateCell(index_, vk, cursorPosition() == 0, cursorPosition() >= text().size());
-    if (move.target >= 0) {
+    if (move.target >= 0 && window_) {
         window_->cellKey(index_, move);
         return;
     }
@@ -95,14 +95,14 @@ void LedgerCell::mouseReleaseEvent(QMouseEvent* e)
 void LedgerCell::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    if (studentMoved(e))
+    if (window_ && studentMoved(e))
         window_->cellEntered(index_);
 }
 
 void LedgerCell::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    if (studentMoved(e))
+    if (window_ && studentMoved(e))
         window_->cellLeft(index_);
 }
 
@@ -126,6 +126,12 @@ LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent
 
     LbTs->adjustSize();
     LbTs->move((width() - LbTs->width()) / 2, labBt->geometry().bottom() + Tw(150));
+}
+
+LedgerWindow::~LedgerWindow()
+{
+    for (LedgerCell* c : TxtSr)
+        c->detach();
 }
 
 void LedgerWindow::addSettingsRows(QGridLayout* grid, int& row)

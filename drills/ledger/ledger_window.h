@@ -19,6 +19,8 @@ class LedgerCell : public QLineEdit {
 public:
     LedgerCell(LedgerWindow* window, int index, QWidget* parent);
     int index() const { return index_; }
+    // The window is going away: focus changes while it is torn down judge nothing.
+    void detach() { window_ = nullptr; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,6 +37,7 @@ class LedgerWindow : public SessionFrame {
     Q_OBJECT
 public:
     LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+    ~LedgerWindow() override;
 
     const LedgerSheet& sheet() const { return sheet_; }
     int viewPage() const { return viewPage_; }
