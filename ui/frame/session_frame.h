@@ -112,7 +112,7 @@ protected:
     // Left / Right arrows at window level; true when the drill used the key.
     virtual bool pageKey(int vk) { (void)vk; return false; }
     virtual void applyColours(const QColor& background, const QColor& text) { (void)background; (void)text; }
-    // Answers a drill adds ("下一关" ...).
+    // Answers the frame does not know ("下一关" ...).
     virtual void otherAnswer(const QString& text) { (void)text; }
     // The time box was left by the user.
     virtual void timeBoxLeft() {}
@@ -139,6 +139,13 @@ protected:
     std::array<QLabel*, 8> LabGg{};
     std::array<QAction*, 6> cz{};
     QMenu* caozuo = nullptr;
+
+    // The panel's answers as the frame performs them, for a drill that adds its own
+    // steps around them ("重新来" in the games).
+    void resume();
+    void farewell();
+    // Timer1, for a drill whose clock interval changes as it runs.
+    QTimer* sessionTimer() const { return timer_; }
 
     bool commandEnabled(Command c) const;
     void playCue();
@@ -167,8 +174,6 @@ private:
     void settingsOk();
     void settingsCancel();
     void closeSettingsPanel();
-    void resume();
-    void farewell();
     void answerButton(int i);
     void leaveWindow();
     void firstActivation();
