@@ -370,10 +370,11 @@ void LedgerWindow::holdWork()
 void LedgerWindow::finishWork()
 {
     // What the student typed into the cell they were in counts on the end panel and in
-    // the record, as if they had left it.
+    // the record, as if they had left it. A cell they had only just entered, with nothing
+    // typed yet, was never tried and stays unmarked.
     const int cell = held_ ? heldCell_ : focusedCell();
     held_ = false;
-    if (cell >= 0)
+    if (cell >= 0 && !TxtSr[cell]->text().isEmpty())
         cellLeft(cell);
     held_ = true;
     heldCell_ = -1;

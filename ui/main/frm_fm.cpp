@@ -48,7 +48,7 @@ const std::array<QString, 5> kDrillNames{DrillName::Mole, DrillName::Penguin, Dr
                                          DrillName::Comprehensive, DrillName::Voucher};
 
 // Panel geometry (twips): the new-user panel takes the login panel's place.
-constexpr int kPanelLeft = 5850, kPanelTop = 2850, kPanelWidth = 5175, kPanelHeight = 6000;
+constexpr int kPanelLeft = 2400, kPanelTop = 3300, kPanelWidth = 5175, kPanelHeight = 6000;
 constexpr int kFrameMargin = 600;   // the decorative frame reaches this far around a panel
 
 QFont uiFont(int pointSize, bool bold = false)
