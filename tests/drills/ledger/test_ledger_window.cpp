@@ -432,6 +432,18 @@ private slots:
         QVERIFY(!l.child(QStringLiteral("PicTm"))->isVisible());
     }
 
+    void stopLeavesAnUntriedEmptyCellUnmarked()
+    {
+        Ledger l(true);
+        QVERIFY(l.show());
+        l.start();
+        l.typeRight(0);
+        l.key(Qt::Key_Return);   // now in cell 1, nothing typed
+        l.key(Qt::Key_F4);
+        QCOMPARE(l.mark(1), QString());
+        QCOMPARE(l.text(QStringLiteral("LabGg(2)")), QStringLiteral("√ 1× 0"));
+    }
+
     void reviewPagesThroughAThreePageSession()
     {
         Ledger l(true);
