@@ -30,10 +30,18 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
             rc = sqlite3_bind_null(stmt, index);
         } else {
             switch (v.typeId()) {
+            // Every whole-number kind: a `long` or an unsigned short bound as
+            // text would compare as text where no column gives it a number's affinity.
             case QMetaType::Int:
             case QMetaType::Short:
+            case QMetaType::Long:
             case QMetaType::LongLong:
             case QMetaType::UInt:
+            case QMetaType::UShort:
+            case QMetaType::ULong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
             case QMetaType::Bool:
                 rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
                 break;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures and builds Keyvora into build/.
-# Sourced by run.sh and test.sh; quiet and quick when everything is there.
+# Run by run.sh and test.sh; quiet and quick when everything is there.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 

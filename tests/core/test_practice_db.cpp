@@ -188,6 +188,35 @@ private slots:
         QCOMPARE(t.endProgramCalls, 0);
     }
 
+    // A value keeps its kind on the way into a statement: a count held in a `long` or an
+    // unsigned short compares as a number, not as text ('5' = 5 is false in the engine).
+    void boundValuesKeepTheirKind_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("int") << QVariant(5) << "integer";
+        QTest::newRow("16-bit") << QVariant::fromValue(qint16(5)) << "integer";
+        QTest::newRow("long") << QVariant::fromValue(5L) << "integer";
+        QTest::newRow("unsigned short") << QVariant::fromValue(quint16(5)) << "integer";
+        QTest::newRow("unsigned char") << QVariant::fromValue(quint8(5)) << "integer";
+        QTest::newRow("long long") << QVariant::fromValue(qint64(5)) << "integer";
+        QTest::newRow("single") << QVariant(5.0f) << "real";
+        QTest::newRow("double") << QVariant(5.0) << "real";
+        QTest::newRow("digits typed as text") << QVariant(QStringLiteral("5")) << "text";
+        QTest::newRow("null") << QVariant() << "null";
+    }
+    void boundValuesKeepTheirKind()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, kind);
+        TestContext t;
+        makePracticeDb(t);
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        const QueryResult r = t.state.gConn.query(QStringLiteral("SELECT typeof(?), ? = 5"), {value, value});
+        QCOMPARE(r.rows[0][0].toString(), kind);
+        QCOMPARE(r.rows[0][1].toInt() == 1, kind == QLatin1String("integer") || kind == QLatin1String("real"));
+    }
+
     void historyRowHoldsTheSession_data()
     {
         QTest::addColumn<QString>("userName");
