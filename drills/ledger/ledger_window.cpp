@@ -69,7 +69,9 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QString typed = e->text();
-    if (!typed.isEmpty() && vk != Vk::Return) {
+    // Enter and Delete carry a control code as their text but type nothing: Enter's is
+    // dropped below, Delete edits as in any box (also the keypad's point with Num Lock off).
+    if (!typed.isEmpty() && vk != Vk::Return && vk != Vk::Delete) {
         switch (FilterCellCharacter(typed.at(0))) {
         case CellKeyAction::Drop:
             return;

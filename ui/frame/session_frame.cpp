@@ -270,13 +270,13 @@ QWidget* SessionFrame::buildSettingsPanel()
     TxtSj->installEventFilter(this);
     VSSj = new QScrollBar(Qt::Vertical, timeRow);
     VSSj->setObjectName(desc_.timeSpinName);
-    // The bar runs from 60 at its bottom to 1 at its top: pressing up adds a minute.
-    VSSj->setRange(1, 60);
-    VSSj->setInvertedAppearance(true);
-    VSSj->setInvertedControls(true);
-    VSSj->setValue(5);
+    // The bar runs from 60 at its top to 1 at its bottom, so its upper arrow adds a
+    // minute. A scroll bar's upper arrow always steps towards its minimum, so the bar
+    // holds the minutes negated and the box shows them the right way round.
+    VSSj->setRange(-60, -1);
+    VSSj->setValue(-5);
     VSSj->setFixedHeight(TxtSj->sizeHint().height());
-    connect(VSSj, &QScrollBar::valueChanged, this, [this](int v) { TxtSj->setText(QString::number(v)); });
+    connect(VSSj, &QScrollBar::valueChanged, this, [this](int v) { TxtSj->setText(QString::number(-v)); });
     timeLayout->addWidget(TxtSj, 1);
     timeLayout->addWidget(VSSj);
     timeLayout->addWidget(new QLabel(QStringLiteral("分钟"), timeRow));

@@ -207,10 +207,27 @@ private slots:
         QVERIFY(l.show());
         auto* bar = l.child<QScrollBar>(QStringLiteral("VSSj"));
         for (int v : {1, 37, 60}) {
-            bar->setValue(v);
+            bar->setValue(-v);   // the bar's scale runs from 60 at its top down to 1
             QCOMPARE(l.child<QLineEdit>(QStringLiteral("TxtSj"))->text(), QString::number(v));
         }
         QVERIFY(l.t.dialogs.messages.isEmpty());
+    }
+
+    void theSpinBarsArrowsStepAMinute()
+    {
+        // The bar runs from 60 at its top to 1 at its bottom: its upper arrow adds a
+        // minute, its lower arrow takes one off.
+        Ledger l;
+        QVERIFY(l.show());
+        auto* bar = l.child<QScrollBar>(QStringLiteral("VSSj"));
+        auto* box = l.child<QLineEdit>(QStringLiteral("TxtSj"));
+        const QPoint top(bar->width() / 2, 1);
+        const QPoint bottom(bar->width() / 2, bar->height() - 2);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, top);
+        QCOMPARE(box->text(), QStringLiteral("6"));
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bottom);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bottom);
+        QCOMPARE(box->text(), QStringLiteral("4"));
     }
 
     void startMakesPageOneWithTheClockInterval_data()
@@ -257,6 +274,15 @@ private slots:
         QCOMPARE(l.cell(0)->text(), QStringLiteral("1"));
         QCOMPARE(l.focused(), 0);
         l.type(QStringLiteral("..5"));   // the shape is not checked
+        QCOMPARE(l.cell(0)->text(), QStringLiteral("1..5"));
+        // Delete types no character: it edits as in any box, also as the keypad's point
+        // with Num Lock off. The keyboard sends it with the DEL code as its text.
+        for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::KeypadModifier)}) {
+            l.key(Qt::Key_Left);
+            QTest::sendKeyEvent(QTest::Click, l.w->windowHandle(), Qt::Key_Delete, QString(QChar(0x7f)), m);
+            QCOMPARE(l.cell(0)->text(), QStringLiteral("1.."));
+            l.type(QStringLiteral("5"));
+        }
         QCOMPARE(l.cell(0)->text(), QStringLiteral("1..5"));
         QGuiApplication::clipboard()->setText(QStringLiteral("7,7"));
         l.key(Qt::Key_V, Qt::ControlModifier);      // no pasting past the filter
