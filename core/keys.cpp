@@ -67,6 +67,7 @@ int VirtualKeyCode(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_QuoteDbl: return Vk::Oem7;
     case Qt::Key_Pause: return Vk::Pause;
     case Qt::Key_CapsLock: return Vk::Capital;
+    case Qt::Key_Execute: return Vk::Execute;
     case Qt::Key_Print: return Vk::Snapshot;
     case Qt::Key_ScrollLock: return Vk::Scroll;
     case Qt::Key_Meta:

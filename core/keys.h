@@ -8,6 +8,7 @@ enum : int {
     Back = 8, Tab = 9, Clear = 12, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27, Space = 32,
     Pause = 19, Capital = 20,
     Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40,
+    Execute = 43,   // the drills' tables name it beside Enter and keypad +
     Snapshot = 44, Insert = 45, Delete = 46,
     LWin = 91, RWin = 92, Apps = 93,
     Digit0 = 48,                          // main-keyboard digits 48..57

@@ -56,6 +56,7 @@ private slots:
         QTest::newRow("F6") << int(Qt::Key_F6) << false << 117;
         QTest::newRow("F12") << int(Qt::Key_F12) << false << 123;
         QTest::newRow("Escape") << int(Qt::Key_Escape) << false << 27;
+        QTest::newRow("Execute, code 43") << int(Qt::Key_Execute) << false << 43;
         QTest::newRow("no code") << int(Qt::Key_VolumeUp) << false << 0;
     }
     void keysMapToTheirCodes()
