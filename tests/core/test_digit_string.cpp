@@ -237,6 +237,30 @@ private slots:
         }
     }
 
+    // Pages are reseeded from the time of day: the same reading gives the same figures,
+    // another reading others, and every draw stays inside [0, 1).
+    void seedingFromTheClockRepeatsOrVariesThePage()
+    {
+        const SessionState s = filledState(kRandom, 0, 9);
+        const auto page = [&](double seed) {
+            StdRandom rnd;
+            rnd.seed(seed);
+            QStringList figures;
+            for (int i = 0; i < 40; ++i)
+                figures << MakeDigitString(s, rnd);
+            return figures;
+        };
+        QCOMPARE(page(30000.25), page(30000.25));
+        QVERIFY(page(30000.25) != page(30001.25));
+        QVERIFY(page(0.5) != page(0.75));   // fractions of a second count too
+        StdRandom rnd;
+        rnd.seed(86399.999);
+        for (int i = 0; i < 100000; ++i) {
+            const float r = rnd.next();
+            QVERIFY(r >= 0.0f && r < 1.0f);
+        }
+    }
+
     void recordWithoutTablesGivesNoFigureInsteadOfCrashing()
     {
         SessionState s;   // start-up has not filled the key groups
