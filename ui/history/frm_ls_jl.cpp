@@ -142,6 +142,13 @@ void FrmLsJl::load()
                              MessageIcon::Error);
     }
     setColumnWidthsFromHeaders();
+    // The view would start on the fixed column, which cannot be current, and then the arrow
+    // keys move nothing until a cell is clicked. Start on the first cell past it instead;
+    // loading enters no cell, so no row is painted yet.
+    if (model_->rowCount() > 0) {
+        MsFG_->selectionModel()->setCurrentIndex(model_->index(0, 1), QItemSelectionModel::NoUpdate);
+        model_->setHighlightedRow(-1);
+    }
 }
 
 void FrmLsJl::placeOnScreen()

@@ -191,6 +191,12 @@ private slots:
         for (int c = 0; c < 15; ++c)
             QCOMPARE(f.background(0, c), QColor(Qt::white));
 
+        // The arrows work before any click: the grid starts on the newest row, first column.
+        QTest::keyClick(v.windowHandle(), Qt::Key_Down);
+        QCOMPARE(grid->currentIndex(), grid->model()->index(1, 1));
+        QCOMPARE(v.model()->highlightedRow(), 1);
+        QCOMPARE(f.background(0, 1), QColor(Qt::white));
+
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 3)).center());
         QCOMPARE(v.model()->highlightedRow(), 1);
         for (int c = 0; c < 15; ++c)
