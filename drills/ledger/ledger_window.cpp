@@ -84,6 +84,10 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
     }
     if (vk == Vk::Return)
         return;   // Enter's own character never reaches the text
+    // Shift+Insert pastes without typing a character (so does Shift with the keypad's 0
+    // when Num Lock is off): nothing reaches a cell past the key filter.
+    if (e->matches(QKeySequence::Paste))
+        return;
     QLineEdit::keyPressEvent(e);
 }
 

@@ -287,6 +287,8 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("7,7"));
         l.key(Qt::Key_V, Qt::ControlModifier);      // no pasting past the filter
         QCOMPARE(l.cell(0)->text(), QStringLiteral("1..5"));
+        l.key(Qt::Key_Insert, Qt::ShiftModifier);   // nor by the other paste key
+        QCOMPARE(l.cell(0)->text(), QStringLiteral("1..5"));
         l.key(Qt::Key_Plus, Qt::KeypadModifier);   // the keypad's plus moves on
         QCOMPARE(l.focused(), 1);
         QCOMPARE(l.mark(0), QStringLiteral("×"));
