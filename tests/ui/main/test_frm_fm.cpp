@@ -335,6 +335,9 @@ private slots:
         QCOMPARE(f.t.state.gUserCount, int16_t(0));
         QVERIFY(!f.button(QStringLiteral("CmdLx(0)"))->isEnabled());
         QVERIFY(!f.button(QStringLiteral("CmdLx(2)"))->isEnabled());
+        // Nobody can log in, so 取消 is the way out.
+        f.button(QStringLiteral("CmdLx(3)"))->click();
+        QCOMPARE(f.t.endProgramCalls, 1);
     }
 
     void enterAndEscAfterLoginActOnThePanels()
