@@ -1,7 +1,9 @@
 // The empty practice database of a fresh installation, and the password setting it is
 // made with.
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +124,71 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword));
         QVERIFY(OpenPracticeDatabase(t.ctx));
         QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 姓名 FROM 历史记录")).rows.size(), 1);
+    }
+
+    // The tool as a fresh installation runs it: the setting beside the program decides the
+    // password, a folder without one gets no database, and students' data is never replaced.
+    void toolMakesTheDatabaseOnceWithTheSetting_data()
+    {
+        QTest::addColumn<QByteArray>("setting");       // empty: no settings file
+        QTest::addColumn<QByteArray>("environment");   // "-": the variable is not set
+        QTest::addColumn<bool>("existingHistory");     // a database with one row is there already
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("opensWith");        // empty: no database afterwards
+        QTest::newRow("fresh folder") << QByteArray("db_password=qrvatplemondsk\n") << QByteArray("-") << false << 0
+                                      << "qrvatplemondsk";
+        QTest::newRow("environment overrides the file") << QByteArray("db_password=fromfile\n") << QByteArray("fromenv")
+                                                        << false << 0 << "fromenv";
+        QTest::newRow("no setting, no database") << QByteArray() << QByteArray("-") << false << 1 << "";
+        QTest::newRow("existing database kept") << QByteArray("db_password=qrvatplemondsk\n") << QByteArray("-") << true
+                                                << 0 << "qrvatplemondsk";
+    }
+    void toolMakesTheDatabaseOnceWithTheSetting()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(QByteArray, environment);
+        QFETCH(bool, existingHistory);
+        QFETCH(int, exitCode);
+        QFETCH(QString, opensWith);
+        // Tests run from build/tests, the tool lies in build/tools.
+        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/keyvora-make-db");
+        QVERIFY2(QFileInfo::exists(tool), qPrintable(tool + QStringLiteral(" is not built")));
+
+        QTemporaryDir program;
+        const QString dbPath = program.filePath(QStringLiteral("db/StCkDb.vqd"));
+        if (!setting.isEmpty()) {
+            QFile f(program.filePath(QLatin1String(kSettingsFileName)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(setting);
+        }
+        if (existingHistory) {
+            QDir().mkpath(program.filePath(QStringLiteral("db")));
+            CreatePracticeDatabase(dbPath, opensWith);
+            Database db;
+            db.open(dbPath, opensWith);
+            db.execute(QStringLiteral("INSERT INTO 历史记录 (姓名) VALUES (?)"), {QStringLiteral("张三")});
+        }
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QLatin1String(kPasswordEnvironmentVariable));
+        if (environment != "-")
+            env.insert(QLatin1String(kPasswordEnvironmentVariable), QString::fromUtf8(environment));
+        run.setProcessEnvironment(env);
+        run.start(tool, {program.path()});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), exitCode);
+
+        if (opensWith.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(dbPath));
+            return;
+        }
+        Database db;
+        db.open(dbPath, opensWith);
+        QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), existingHistory ? 1 : 0);
+        QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 用户")).rows[0][0].toInt(), 0);
+        QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt(), 0);
     }
 
     // Without a password the file would be written unencrypted.
