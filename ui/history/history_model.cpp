@@ -16,10 +16,11 @@ void HistoryModel::load()
     std::vector<int> numbers;
     int k = 0;
     // The table's own order is rowid order, so newest first is rowid descending.
-    db_.queryEach(QStringLiteral("SELECT rowid, 记录时间 FROM 历史记录 ORDER BY rowid DESC"), {},
+    // The database tells whether a date is there, so no text is copied for each row.
+    db_.queryEach(QStringLiteral("SELECT rowid, ifnull(记录时间, '') <> '' FROM 历史记录 ORDER BY rowid DESC"), {},
                   [&](const Row& row) {
                       rowids.push_back(row.at(0).toLongLong());
-                      numbers.push_back(IsBlankHistoryDate(row.at(1)) ? 0 : ++k);
+                      numbers.push_back(row.at(1).toInt() != 0 ? ++k : 0);
                       return true;
                   });
     beginResetModel();
