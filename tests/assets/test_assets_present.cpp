@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <array>
 
+#include "drills/mole/field_cells.h"
+
 namespace {
 
 QString ProgramPath(const QString& relative) { return QStringLiteral(KEYVORA_PROGRAM_DIR "/") + relative; }
@@ -26,15 +28,6 @@ int Px(int twips) { return static_cast<int>(twips / 15.0 + 0.5); }
 
 int Brightness(QRgb c) { return (qRed(c) + qGreen(c) + qBlue(c)) / 3; }
 
-// Whack-a-mole cell places (left, top) in twips, index = 6 * row + column.
-constexpr std::array<std::array<int, 2>, 36> kCells = {{
-    {2460, 1035}, {4185, 1170}, {6060, 1035}, {7605, 1020}, {9570, 960},  {11280, 1065},
-    {2415, 2280}, {4290, 2280}, {6120, 2295}, {7665, 2295}, {9540, 2235}, {11295, 2355},
-    {2310, 3510}, {4170, 3510}, {6105, 3495}, {7650, 3510}, {9525, 3420}, {11355, 3600},
-    {2370, 4755}, {4275, 4680}, {6075, 4695}, {7665, 4695}, {9540, 4665}, {11310, 4680},
-    {2430, 5985}, {4185, 6030}, {5895, 5970}, {7635, 5970}, {9570, 5835}, {11295, 5970},
-    {2430, 7290}, {4125, 7290}, {6030, 7245}, {7620, 7230}, {9510, 7275}, {11295, 7290},
-}};
 
 // The hole of a cell lies at the foot of the mole picture that stands on it.
 QPoint HoleCentre(int left, int top) { return QPoint(Px(left + 342), Px(top + 842)); }
@@ -270,11 +263,8 @@ void AssetsPresent::keypadFieldHasHolesOnlyUnderKeypadCells()
 {
     const QImage field(ProgramPath("image/MouseMap1.jpg"));
     QVERIFY(!field.isNull());
-    // The keypad layout moves 0 left by one cell width and + up, as the field lays them out.
-    auto cells = kCells;
-    cells[25] = {cells[26][0] - 570, cells[26][1] + 200};
-    cells[16] = {cells[16][0], cells[15][1] - 200};
-    const QSet<int> keypad = {2, 3, 4, 7, 8, 9, 13, 14, 15, 16, 19, 20, 21, 25, 27, 28};
+    const CellPlaces cells = KeypadFieldCells();
+    const QSet<int> keypad(kKeypadFieldCellIndexes.begin(), kKeypadFieldCellIndexes.end());
     for (int cell = 0; cell < 36; ++cell) {
         const auto [left, top] = cells[cell];
         const int brightness = Brightness(field.pixel(HoleCentre(left, top)));
@@ -289,9 +279,7 @@ void AssetsPresent::openFieldHasAHoleUnderEveryCell()
 {
     const QImage field(ProgramPath("image/MouseMap2.jpg"));
     QVERIFY(!field.isNull());
-    auto cells = kCells;
-    cells[10][1] = cells[9][1];
-    cells[25] = {4185, cells[26][1]};
+    const CellPlaces cells = OpenFieldCells();
     for (int cell = 0; cell < 36; ++cell) {
         const auto [left, top] = cells[cell];
         QVERIFY2(Brightness(field.pixel(HoleCentre(left, top))) < 70, qPrintable(QString("cell %1").arg(cell)));

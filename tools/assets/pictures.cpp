@@ -2,6 +2,8 @@
 // shapes, friendly colours. Sizes are kept in twips, as the windows lay them out.
 #include "pictures.h"
 
+#include "drills/mole/field_cells.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -698,15 +700,6 @@ void ChartMotif(QPainter& p, const QRectF& all)
 
 // ----- Whack-a-mole ------------------------------------------------------------------------
 
-// Cell places of the field, (left, top) in twips, index = 6 * row + column.
-constexpr std::array<std::array<int, 2>, 36> kCells = {{
-    {2460, 1035}, {4185, 1170}, {6060, 1035}, {7605, 1020}, {9570, 960},  {11280, 1065},
-    {2415, 2280}, {4290, 2280}, {6120, 2295}, {7665, 2295}, {9540, 2235}, {11295, 2355},
-    {2310, 3510}, {4170, 3510}, {6105, 3495}, {7650, 3510}, {9525, 3420}, {11355, 3600},
-    {2370, 4755}, {4275, 4680}, {6075, 4695}, {7665, 4695}, {9540, 4665}, {11310, 4680},
-    {2430, 5985}, {4185, 6030}, {5895, 5970}, {7635, 5970}, {9570, 5835}, {11295, 5970},
-    {2430, 7290}, {4125, 7290}, {6030, 7245}, {7620, 7230}, {9510, 7275}, {11295, 7290},
-}};
 
 QImage Meadow(unsigned seed)
 {
@@ -794,10 +787,7 @@ QImage KeypadField()
     QImage image = Meadow(3);
     QPainter p(&image);
     Smooth(p);
-    // Cells that the keypad layout moves (0 is a wide key, + a tall one).
-    auto cells = kCells;
-    cells[25] = {cells[26][0] - 570, cells[26][1] + 200};
-    cells[16] = {cells[16][0], cells[15][1] - 200};
+    const CellPlaces cells = KeypadFieldCells();
     const struct { int cell; const char* symbol; } keys[] = {
         {2, "/"}, {3, "*"}, {4, "－"}, {7, "7"}, {8, "8"}, {9, "9"}, {13, "4"}, {14, "5"},
         {15, "6"}, {16, "＋"}, {19, "1"}, {20, "2"}, {21, "3"}, {25, "0"}, {27, "."}, {28, "┛"},
@@ -827,10 +817,7 @@ QImage OpenField()
     QImage image = Meadow(4);
     QPainter p(&image);
     Smooth(p);
-    auto cells = kCells;
-    cells[10][1] = cells[9][1];
-    cells[25] = {4185, cells[26][1]};
-    for (const auto& [left, top] : cells)
+    for (const auto& [left, top] : OpenFieldCells())
         Hole(p, left, top);
     return image;
 }
