@@ -2,6 +2,8 @@
 // Test doubles for the platform seams: a clock the test sets, a scripted random sequence,
 // dialogs answered from a script, and a sound output that records what it was asked.
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
@@ -10,6 +12,7 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
+#include "core/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"
@@ -122,5 +125,21 @@ struct TestContext {
         FillRangeNames(state);
         state.gDbPath = dir.path() + QStringLiteral("/db/StCkDb.vqd");
         state.gDbPassword = QStringLiteral("test-password");
+    }
+
+    // Gives the program folder an empty practice database and opens it as gConn. Keying an
+    // encrypted file is slow on purpose, so the empty file is made once per test program
+    // and copied.
+    void openPracticeDatabase()
+    {
+        static QTemporaryDir templateDir;
+        static const QString templateFile = [this] {
+            const QString path = templateDir.path() + QStringLiteral("/empty.vqd");
+            CreatePracticeDatabase(path, state.gDbPassword);
+            return path;
+        }();
+        QDir().mkpath(dir.path() + QStringLiteral("/db"));
+        QFile::copy(templateFile, state.gDbPath);
+        state.gConn.open(state.gDbPath, state.gDbPassword);
     }
 };

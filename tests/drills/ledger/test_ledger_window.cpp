@@ -29,11 +29,8 @@ struct Ledger {
 
     explicit Ledger(bool withDatabase = false)
     {
-        if (withDatabase) {
-            QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
-            CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
-            t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
-        }
+        if (withDatabase)
+            t.openPracticeDatabase();
         t.state.gUserClass = QStringLiteral("会计一班");
         t.state.gUserName = QStringLiteral("O'Brien");
         t.state.gModuleName = DrillName::Ledger;

@@ -69,11 +69,8 @@ struct Fixture {
     explicit Fixture(DrillDescription d = plainDescription(), bool withDatabase = false,
                      const QStringList& musicFiles = {})
     {
-        if (withDatabase) {
-            QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
-            CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
-            t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
-        }
+        if (withDatabase)
+            t.openPracticeDatabase();
         QDir().mkpath(t.dir.path() + QStringLiteral("/sound"));
         for (const QString& f : musicFiles) {
             QFile file(t.dir.path() + QStringLiteral("/sound/") + f);

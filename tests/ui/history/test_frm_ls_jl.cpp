@@ -21,15 +21,7 @@ class HistoryFixture {
 public:
     HistoryFixture()
     {
-        QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
-        static QTemporaryDir templateDir;
-        static const QString templateFile = [&] {
-            const QString path = templateDir.path() + QStringLiteral("/empty.vqd");
-            CreatePracticeDatabase(path, t.state.gDbPassword);
-            return path;
-        }();
-        QFile::copy(templateFile, t.state.gDbPath);
-        t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
+        t.openPracticeDatabase();
     }
 
     // One finished session, recorded as the drills record it.

@@ -27,22 +27,11 @@ class MainWindowFixture {
 public:
     explicit MainWindowFixture(const QList<User>& users = {})
     {
-        QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
-        // Keying an encrypted file is slow on purpose: make the empty database once and copy it.
-        static QTemporaryDir templateDir;
-        static const QString templateFile = [&] {
-            const QString path = templateDir.path() + QStringLiteral("/empty.vqd");
-            CreatePracticeDatabase(path, t.state.gDbPassword);
-            return path;
-        }();
-        QFile::copy(templateFile, t.state.gDbPath);
-        if (!users.isEmpty()) {
-            Database seed;
-            seed.open(t.state.gDbPath, t.state.gDbPassword);
-            for (const User& u : users)
-                seed.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '1', ?)"),
-                             {u.userName, u.userClass});
-        }
+        t.openPracticeDatabase();
+        for (const User& u : users)
+            t.state.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '1', ?)"),
+                                  {u.userName, u.userClass});
+        t.state.gConn.close();   // the main window opens it itself when it loads
         window = std::make_unique<FrmFm>(t.ctx);
     }
 
