@@ -107,6 +107,15 @@ QString ShortestDecimal(double value) { return shortest(value, 15); }
 QString ShortestDecimal(float value) { return shortest(value, 7); }
 QString ShortestDecimal(int value) { return QString::number(value); }
 
+QString TextInPieces(const QString& text, int pieceLength)
+{
+    QString laidOut;
+    const qsizetype pieces = text.size() / pieceLength + 1;
+    for (qsizetype i = 0; i < pieces; ++i)
+        laidOut += text.mid(i * pieceLength, pieceLength) + QStringLiteral("\r\n\r\n");
+    return laidOut;
+}
+
 QString DurationText(int64_t wholeSeconds)
 {
     if (wholeSeconds < 0)   // a clock set back: never show "-0:-5"

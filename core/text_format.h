@@ -20,5 +20,9 @@ QString ShortestDecimal(double value);
 QString ShortestDecimal(float value);
 QString ShortestDecimal(int value);
 
+// A long text as the windows lay it out: pieces of `pieceLength` characters (the last one
+// shorter), (length \ pieceLength) + 1 of them, each followed by an empty line (CR LF CR LF).
+QString TextInPieces(const QString& text, int pieceLength);
+
 // Minutes ":" seconds without leading zeros: 125 -> "2:5".
 QString DurationText(int64_t wholeSeconds);

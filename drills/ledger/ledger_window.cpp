@@ -189,10 +189,7 @@ void LedgerWindow::buildTexts()
     LbTs = new QLabel(PicBj);
     LbTs->setObjectName(QStringLiteral("LbTs"));
     LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
-    QString text;
-    for (int k = 1; k <= kExplanation.size() / 35 + 1; ++k)
-        text += kExplanation.mid(35 * (k - 1), 35) + QStringLiteral("\r\n\r\n");
-    LbTs->setText(text);
+    LbTs->setText(TextInPieces(kExplanation, 35));
 
     static const char* const hints[3] = {"说明：", "1. “+”或回车键，切换到下一格", "2. 一页打完可以自动切换到下一页"};
     for (int i = 0; i < 3; ++i) {

@@ -16,7 +16,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 
 #include "core/app_context.h"
@@ -27,6 +26,7 @@
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "core/text_format.h"
+#include "ui/common/placement.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
 #include "ui/common/twips.h"
@@ -114,10 +114,7 @@ void SessionFrame::buildFrame()
     ctx_.random.seed(ctx_.clock.secondsSinceMidnight());
 
     // 2. A quarter of the free height above the window, centred across.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 4);
-    }
+    PlaceOnScreen(this);
 
     PicBj = new BackgroundPicture(this);
     PicBj->setObjectName(QStringLiteral("PicBj"));

@@ -1,18 +1,17 @@
 #include "ui/history/frm_ls_jl.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QTableView>
 
 #include "core/app_context.h"
 #include "core/database.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
+#include "ui/common/placement.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
 #include "ui/common/twips.h"
@@ -134,7 +133,7 @@ void FrmLsJl::buildControls()
 
 void FrmLsJl::load()
 {
-    placeOnScreen();
+    PlaceOnScreen(this);
     try {
         model_->load();
     } catch (const DatabaseError& e) {
@@ -149,15 +148,6 @@ void FrmLsJl::load()
         MsFG_->selectionModel()->setCurrentIndex(model_->index(0, 1), QItemSelectionModel::NoUpdate);
         model_->setHighlightedRow(-1);
     }
-}
-
-void FrmLsJl::placeOnScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 4);
 }
 
 void FrmLsJl::setColumnWidthsFromHeaders()

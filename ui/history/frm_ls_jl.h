@@ -30,7 +30,6 @@ protected:
 private:
     void buildControls();
     void load();
-    void placeOnScreen();
     void setColumnWidthsFromHeaders();
     void currentCellChanged(const QModelIndex& current, const QModelIndex& previous);
     bool handleKey(QKeyEvent* event);

@@ -3,14 +3,13 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 
+#include "core/text_format.h"
 #include "core/app_context.h"
 #include "core/database.h"
 #include "core/dialogs.h"
@@ -18,6 +17,7 @@
 #include "core/practice_db.h"
 #include "core/session_state.h"
 #include "core/sound.h"
+#include "ui/common/placement.h"
 #include "ui/common/drill_windows.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
@@ -223,7 +223,7 @@ void FrmFm::load()
 {
     if (!OpenPracticeDatabase(ctx_))
         return;
-    placeOnScreen();
+    PlaceOnScreen(this);
     fillWelcomeText();
     fillRoster();
     ctx_.state.gMenuIndex = -1;
@@ -232,23 +232,10 @@ void FrmFm::load()
     loaded_ = true;
 }
 
-void FrmFm::placeOnScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 4);
-}
-
 void FrmFm::fillWelcomeText()
 {
     LbTshi_->clear();
-    QString caption;
-    const int pieces = static_cast<int>(kWelcomeText.size()) / 20 + 1;
-    for (int i = 1; i <= pieces; ++i)
-        caption += kWelcomeText.mid(20 * i - 20, 20) + QStringLiteral("\r\n\r\n");
-    LbTshi_->setText(caption);
+    LbTshi_->setText(TextInPieces(kWelcomeText, 20));
     LbTshi_->adjustSize();
 }
 

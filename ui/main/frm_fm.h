@@ -45,7 +45,6 @@ private:
     void load();
     void fillWelcomeText();
     void fillRoster();
-    void placeOnScreen();
     bool handleKey(QKeyEvent* event);
     void moveLinkToHighlight();
 
