@@ -1,6 +1,7 @@
 // Keyvora: numeric-keypad data-entry trainer.
 #include <QApplication>
 
+#include "app/drill_table.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
@@ -11,7 +12,7 @@
 #include "core/sound.h"
 #include "ui/common/fonts.h"
 #include "ui/common/qt_dialogs.h"
-#include "ui/main/frm_fm.h"
+#include "ui/main/main_window.h"
 
 int main(int argc, char** argv)
 {
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     FillKeyGroups(state);
     FillRangeNames(state);
 
-    FrmFm mainWindow(ctx);   // loading it opens the practice database
+    MainWindow mainWindow(ctx, MakeDrillTable());   // loading it opens the practice database
     if (ending || !mainWindow.loaded())
         return 1;
     mainWindow.show();

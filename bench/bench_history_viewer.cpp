@@ -14,7 +14,7 @@
 #include "core/practice_db.h"
 #include "tests/support/fakes.h"
 #include "ui/common/fonts.h"
-#include "ui/history/frm_ls_jl.h"
+#include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"
 
 namespace {
@@ -63,7 +63,7 @@ void BM_OpenHistoryViewer(benchmark::State& state)
     long growthKb = -1;
     for (auto _ : state) {
         const long before = residentKb();
-        FrmLsJl viewer(t.ctx, &mainWindow);
+        HistoryViewer viewer(t.ctx, &mainWindow);
         viewer.show();
         QApplication::processEvents();   // lay out and paint the first screen of rows
         benchmark::DoNotOptimize(viewer.grab());

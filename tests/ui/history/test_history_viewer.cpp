@@ -12,7 +12,7 @@
 #include "core/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
-#include "ui/history/frm_ls_jl.h"
+#include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"
 
 namespace {
@@ -45,9 +45,9 @@ public:
                               {recordedOn, name});
     }
 
-    FrmLsJl& open()
+    HistoryViewer& open()
     {
-        viewer = std::make_unique<FrmLsJl>(t.ctx, &mainWindow);
+        viewer = std::make_unique<HistoryViewer>(t.ctx, &mainWindow);
         return *viewer;
     }
     QTableView* grid() const { return viewer->findChild<QTableView*>(QStringLiteral("MsFG")); }
@@ -66,13 +66,13 @@ public:
 
     TestContext t;
     QWidget mainWindow;
-    std::unique_ptr<FrmLsJl> viewer;
+    std::unique_ptr<HistoryViewer> viewer;
 };
 
 const QColor kCyan(192, 255, 255);
 }   // namespace
 
-class TestFrmLsJl : public QObject {
+class TestHistoryViewer : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { InstallFontSubstitutions(); }
@@ -80,7 +80,7 @@ private slots:
     void gridHeaderIsTheFormatsTexts()
     {
         HistoryFixture f;
-        FrmLsJl& v = f.open();
+        HistoryViewer& v = f.open();
         QCOMPARE(v.objectName(), QStringLiteral("FrmLsJl"));
         QCOMPARE(v.windowTitle(), QStringLiteral("历史记录查询"));
         QCOMPARE(v.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("历史记录查询"));
@@ -176,7 +176,7 @@ private slots:
         HistoryFixture f;
         for (const char* name : {"A", "B", "C", "D"})
             f.record(QString::fromLatin1(name), 3, 2, 1);
-        FrmLsJl& v = f.open();
+        HistoryViewer& v = f.open();
         v.show();
         QVERIFY(QTest::qWaitForWindowActive(&v));
         QTableView* grid = f.grid();
@@ -219,7 +219,7 @@ private slots:
         HistoryFixture f;
         f.record(QStringLiteral("A"), 3, 2, 1);
         f.record(QStringLiteral("B"), 3, 2, 1);
-        FrmLsJl& v = f.open();
+        HistoryViewer& v = f.open();
         v.show();
         QVERIFY(QTest::qWaitForWindowActive(&v));
         QTest::keyClick(v.windowHandle(), Qt::Key_F1);   // the key alone clears nothing
@@ -240,7 +240,7 @@ private slots:
     {
         HistoryFixture f;
         f.record(QStringLiteral("A"), 3, 2, 1);
-        FrmLsJl& v = f.open();
+        HistoryViewer& v = f.open();
         f.t.state.gConn.execute(QStringLiteral("DROP TABLE 历史记录"));
         v.clearHistory();
         QCOMPARE(f.t.dialogs.messages.size(), 1);
@@ -262,7 +262,7 @@ private slots:
         QFETCH(bool, asksMainWindowToShow);
         HistoryFixture f;
         f.record(QStringLiteral("A"), 3, 2, 1);
-        FrmLsJl& v = f.open();
+        HistoryViewer& v = f.open();
         v.show();
         QVERIFY(QTest::qWaitForWindowActive(&v));
         QSignalSpy finished(&v, &QDialog::finished);
@@ -286,7 +286,7 @@ private slots:
                     QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名, 成绩) VALUES (?, ?, ?)"),
                     {i % 1000 == 0 ? QString() : QStringLiteral("01月02日"), QStringLiteral("学生%1").arg(i), i});
         });
-        FrmLsJl& v = f.open();
+        HistoryViewer& v = f.open();
         v.show();
         QVERIFY(QTest::qWaitForWindowExposed(&v));
         HistoryModel* model = v.model();
@@ -304,5 +304,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrmLsJl)
-#include "test_frm_ls_jl.moc"
+QTEST_MAIN(TestHistoryViewer)
+#include "test_history_viewer.moc"

@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 
+#include "ui/main/drill_entry.h"
+
 class QDialog;
 class QFrame;
 class QKeyEvent;
@@ -16,13 +18,14 @@ class ImageButton;
 class KeyPreview;
 struct AppContext;
 
-class FrmFm : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // Builds the window and loads it: opens the practice database first; when that fails
-    // (the program is being ended) nothing else is loaded and loaded() is false.
-    explicit FrmFm(AppContext& ctx, QWidget* parent = nullptr);
-    ~FrmFm() override;
+    // (the program is being ended) nothing else is loaded and loaded() is false. `drills`
+    // opens the windows of menu entries 0..4.
+    MainWindow(AppContext& ctx, DrillTable drills, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     bool loaded() const { return loaded_; }
 
@@ -59,7 +62,10 @@ private:
     void userManagement();
     void returnToMenu();
 
+    void openDrill(int index);
+
     AppContext& ctx_;
+    DrillTable drills_;
     bool loaded_ = false;
 
     QLabel* PicCmd_ = nullptr;

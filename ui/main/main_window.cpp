@@ -1,4 +1,4 @@
-#include "ui/main/frm_fm.h"
+#include "ui/main/main_window.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -18,11 +18,10 @@
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "ui/common/placement.h"
-#include "ui/common/drill_windows.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
 #include "ui/common/twips.h"
-#include "ui/history/frm_ls_jl.h"
+#include "ui/history/history_viewer.h"
 #include "ui/main/menu_keys.h"
 #include "ui/main/roster.h"
 
@@ -42,10 +41,6 @@ const std::array<QString, 8> kMenuCaptions{
     QStringLiteral("打地鼠 (1)"), QStringLiteral("消消看 (2)"), QStringLiteral("台帐录入(3)"),
     QStringLiteral("综合测试(4)"), QStringLiteral("传票录入(5)"), QStringLiteral("历史记录(6)"),
     QStringLiteral("用户管理(7)"), QStringLiteral("退出系统(8)")};
-
-// The drill names recorded for menu entries 0..4.
-const std::array<QString, 5> kDrillNames{DrillName::Mole, DrillName::Penguin, DrillName::Ledger,
-                                         DrillName::Comprehensive, DrillName::Voucher};
 
 // Panel geometry (twips): the new-user panel takes the login panel's place.
 constexpr int kPanelLeft = 2400, kPanelTop = 3300, kPanelWidth = 5175, kPanelHeight = 6000;
@@ -88,8 +83,8 @@ QPushButton* panelButton(QWidget* parent, const QString& name, const QString& ca
 }
 }   // namespace
 
-FrmFm::FrmFm(AppContext& ctx, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ctx_(ctx)
+MainWindow::MainWindow(AppContext& ctx, DrillTable drills, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ctx_(ctx), drills_(std::move(drills))
 {
     runModalDialog = [](QDialog& dialog) { dialog.exec(); };
     setObjectName(QStringLiteral("FrmFm"));
@@ -101,9 +96,9 @@ FrmFm::FrmFm(AppContext& ctx, QWidget* parent)
     load();
 }
 
-FrmFm::~FrmFm() = default;
+MainWindow::~MainWindow() = default;
 
-void FrmFm::buildControls()
+void MainWindow::buildControls()
 {
     PicCmd_ = new QLabel(this);
     PicCmd_->setObjectName(QStringLiteral("PicCmd"));
@@ -169,7 +164,7 @@ void FrmFm::buildControls()
     buildNewUserPanel();
 }
 
-void FrmFm::buildLoginPanel()
+void MainWindow::buildLoginPanel()
 {
     FraLx_ = whitePanel(this, QStringLiteral("FraLx"));
     List1_ = new QListWidget(FraLx_);
@@ -193,7 +188,7 @@ void FrmFm::buildLoginPanel()
     connect(CmdLx_[3], &QPushButton::clicked, this, [this] { cancelLogin(); });
 }
 
-void FrmFm::buildNewUserPanel()
+void MainWindow::buildNewUserPanel()
 {
     FraZc_ = whitePanel(this, QStringLiteral("FraZc"));
     const std::array<QString, 3> labels{QStringLiteral("班级"), QStringLiteral("姓名"), QStringLiteral("学号")};
@@ -219,7 +214,7 @@ void FrmFm::buildNewUserPanel()
     FraZc_->hide();
 }
 
-void FrmFm::load()
+void MainWindow::load()
 {
     if (!OpenPracticeDatabase(ctx_))
         return;
@@ -232,14 +227,14 @@ void FrmFm::load()
     loaded_ = true;
 }
 
-void FrmFm::fillWelcomeText()
+void MainWindow::fillWelcomeText()
 {
     LbTshi_->clear();
     LbTshi_->setText(TextInPieces(kWelcomeText, 20));
     LbTshi_->adjustSize();
 }
 
-void FrmFm::fillRoster()
+void MainWindow::fillRoster()
 {
     List1_->clear();
     QVector<RosterEntry> roster;
@@ -257,7 +252,7 @@ void FrmFm::fillRoster()
     }
 }
 
-bool FrmFm::handleKey(QKeyEvent* event)
+bool MainWindow::handleKey(QKeyEvent* event)
 {
     SessionState& s = ctx_.state;
     if (s.gMenuIndex < 0)
@@ -299,25 +294,29 @@ bool FrmFm::handleKey(QKeyEvent* event)
     return false;   // arrows and digits still reach the focused control
 }
 
-void FrmFm::moveLinkToHighlight()
+void MainWindow::moveLinkToHighlight()
 {
     const int index = ctx_.state.gMenuIndex;
     if (index >= 0 && index < kMenuEntryCount)
         ImgLink_->move(ImgLink_->x(), CmdMl_[index]->y());
 }
 
-void FrmFm::chooseMenu(int index)
+void MainWindow::chooseMenu(int index)
 {
     SessionState& s = ctx_.state;
     switch (index) {
     case 0: case 1: case 2: case 3: case 4:
-        hide();
-        s.gModuleName = kDrillNames[index];
-        if (!OpenDrillWindow(index, ctx_, this))
-            show();   // that drill has no window yet: stay on the menu
+        if (!drills_[index].open) {
+            // Not available yet: say so rather than leave the student wondering.
+            ctx_.dialogs.message(QStringLiteral("“%1”练习还没有做好，请先选择其他练习。")
+                                     .arg(drills_[index].recordedName),
+                                 QStringLiteral("提示"), MessageIcon::Information);
+            return;
+        }
+        openDrill(index);
         break;
     case 5: {
-        FrmLsJl viewer(ctx_, this);
+        HistoryViewer viewer(ctx_, this);
         runModalDialog(viewer);
         break;
     }
@@ -333,7 +332,15 @@ void FrmFm::chooseMenu(int index)
     PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
 }
 
-void FrmFm::rosterClicked()
+void MainWindow::openDrill(int index)
+{
+    hide();
+    ctx_.state.gModuleName = drills_[index].recordedName;
+    QWidget* window = drills_[index].open(ctx_, this);
+    window->show();
+}
+
+void MainWindow::rosterClicked()
 {
     if (List1_->selectedItems().isEmpty())
         return;
@@ -341,7 +348,7 @@ void FrmFm::rosterClicked()
     CmdLx_[2]->setEnabled(true);
 }
 
-void FrmFm::login()
+void MainWindow::login()
 {
     const QList<QListWidgetItem*> selected = List1_->selectedItems();
     if (selected.isEmpty())
@@ -356,13 +363,13 @@ void FrmFm::login()
     returnToMenu();
 }
 
-void FrmFm::returnToMenu()
+void MainWindow::returnToMenu()
 {
     PicCmd_->setEnabled(true);
     setFocus();
 }
 
-void FrmFm::openNewUserPanel()
+void MainWindow::openNewUserPanel()
 {
     FraZc_->move(FraLx_->x(), FraZc_->y());
     FraZc_->show();
@@ -370,7 +377,7 @@ void FrmFm::openNewUserPanel()
     TxtBj_->setFocus();
 }
 
-void FrmFm::removeUser()
+void MainWindow::removeUser()
 {
     const QList<QListWidgetItem*> selected = List1_->selectedItems();
     if (selected.isEmpty())
@@ -391,7 +398,7 @@ void FrmFm::removeUser()
     CmdLx_[2]->setEnabled(false);
 }
 
-void FrmFm::cancelLogin()
+void MainWindow::cancelLogin()
 {
     if (ctx_.state.gMenuIndex < 0) {
         ctx_.endProgram();
@@ -402,7 +409,7 @@ void FrmFm::cancelLogin()
     returnToMenu();
 }
 
-void FrmFm::addUser()
+void MainWindow::addUser()
 {
     NewUser user{TxtBj_->text(), TxtXm_->text(), TxtXh_->text()};
     AddUserResult result;
@@ -431,7 +438,7 @@ void FrmFm::addUser()
     cancelNewUser();
 }
 
-void FrmFm::cancelNewUser()
+void MainWindow::cancelNewUser()
 {
     FraLx_->show();
     ImgKJ_->show();
@@ -440,7 +447,7 @@ void FrmFm::cancelNewUser()
     List1_->setFocus();
 }
 
-void FrmFm::userManagement()
+void MainWindow::userManagement()
 {
     FraLx_->show();
     ImgKJ_->show();
@@ -451,7 +458,7 @@ void FrmFm::userManagement()
     List1_->setFocus();
 }
 
-void FrmFm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The main window is never closed on its own: closing it (e.g. by the window manager)
     // ends the program, so no hidden process is left behind.

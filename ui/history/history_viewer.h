@@ -13,11 +13,11 @@ class ImageButton;
 class KeyPreview;
 struct AppContext;
 
-class FrmLsJl : public QDialog {
+class HistoryViewer : public QDialog {
     Q_OBJECT
 public:
-    FrmLsJl(AppContext& ctx, QWidget* mainWindow);
-    ~FrmLsJl() override;
+    HistoryViewer(AppContext& ctx, QWidget* mainWindow);
+    ~HistoryViewer() override;
 
     HistoryModel* model() const { return model_; }
 

@@ -1,4 +1,4 @@
-#include "ui/history/frm_ls_jl.h"
+#include "ui/history/history_viewer.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,7 +37,7 @@ protected:
 const QColor kSelectionColour(255, 0, 0);
 }   // namespace
 
-FrmLsJl::FrmLsJl(AppContext& ctx, QWidget* mainWindow)
+HistoryViewer::HistoryViewer(AppContext& ctx, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::MSWindowsFixedSizeDialogHint),
       ctx_(ctx), mainWindow_(mainWindow)
@@ -51,9 +51,9 @@ FrmLsJl::FrmLsJl(AppContext& ctx, QWidget* mainWindow)
     load();
 }
 
-FrmLsJl::~FrmLsJl() = default;
+HistoryViewer::~HistoryViewer() = default;
 
-void FrmLsJl::buildControls()
+void HistoryViewer::buildControls()
 {
     Label1_ = new QLabel(QStringLiteral("历史记录查询"), this);
     Label1_->setObjectName(QStringLiteral("Label1"));
@@ -88,7 +88,7 @@ void FrmLsJl::buildControls()
         p.setColor(group, QPalette::HighlightedText, Qt::white);
     }
     MsFG_->setPalette(p);
-    connect(MsFG_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FrmLsJl::currentCellChanged);
+    connect(MsFG_->selectionModel(), &QItemSelectionModel::currentChanged, this, &HistoryViewer::currentCellChanged);
 
     const std::array<QString, 2> pictures{QStringLiteral("\\image\\按钮\\F1清空.jpg"),
                                           QStringLiteral("\\image\\按钮\\ESC返回.jpg")};
@@ -107,7 +107,7 @@ void FrmLsJl::buildControls()
         }
         ImgCmd_[i] = image;
     }
-    connect(ImgCmd_[0], &ImageButton::clicked, this, &FrmLsJl::clearHistory);
+    connect(ImgCmd_[0], &ImageButton::clicked, this, &HistoryViewer::clearHistory);
     connect(ImgCmd_[1], &ImageButton::clicked, this, &QDialog::reject);
 
     auto* close = new ClickLabel(QStringLiteral("×"), this);
@@ -131,7 +131,7 @@ void FrmLsJl::buildControls()
     LabClose_ = close;
 }
 
-void FrmLsJl::load()
+void HistoryViewer::load()
 {
     PlaceOnScreen(this);
     try {
@@ -150,7 +150,7 @@ void FrmLsJl::load()
     }
 }
 
-void FrmLsJl::setColumnWidthsFromHeaders()
+void HistoryViewer::setColumnWidthsFromHeaders()
 {
     // The header texts, blanks included, give each column its first width. The blanks are
     // counted half a Chinese character wide, as in the grid's Song face, so that a padded
@@ -166,7 +166,7 @@ void FrmLsJl::setColumnWidthsFromHeaders()
     }
 }
 
-void FrmLsJl::currentCellChanged(const QModelIndex& current, const QModelIndex& previous)
+void HistoryViewer::currentCellChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     // Leaving a cell paints its row white; entering one past the fixed column paints the
     // new row light cyan.
@@ -176,7 +176,7 @@ void FrmLsJl::currentCellChanged(const QModelIndex& current, const QModelIndex& 
         model_->setHighlightedRow(current.row());
 }
 
-void FrmLsJl::clearHistory()
+void HistoryViewer::clearHistory()
 {
     try {
         ctx_.state.gConn.execute(QStringLiteral("delete  from 历史记录"));
@@ -188,7 +188,7 @@ void FrmLsJl::clearHistory()
     model_->clearRows();
 }
 
-bool FrmLsJl::handleKey(QKeyEvent* event)
+bool HistoryViewer::handleKey(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         reject();
@@ -197,7 +197,7 @@ bool FrmLsJl::handleKey(QKeyEvent* event)
     return false;
 }
 
-void FrmLsJl::paintEvent(QPaintEvent* event)
+void HistoryViewer::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
     QPainter painter(this);

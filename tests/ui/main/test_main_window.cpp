@@ -15,24 +15,34 @@
 #include "core/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
-#include "ui/main/frm_fm.h"
+#include "app/drill_table.h"
+#include "ui/main/main_window.h"
 
 namespace {
 struct User {
     QVariant userClass, userName;   // an invalid QVariant stores NULL
 };
 
+// Every drill opens a plain stand-in window, so the menu is tested apart from the drills.
+DrillTable standInDrills()
+{
+    DrillTable table = MakeDrillTable();
+    for (DrillEntry& e : table)
+        e.open = [](AppContext&, QWidget*) -> QWidget* { return new QWidget; };
+    return table;
+}
+
 // A program folder with a practice database holding `users`, and the main window on it.
 class MainWindowFixture {
 public:
-    explicit MainWindowFixture(const QList<User>& users = {})
+    explicit MainWindowFixture(const QList<User>& users = {}, DrillTable drills = standInDrills())
     {
         t.openPracticeDatabase();
         for (const User& u : users)
             t.state.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '1', ?)"),
                                   {u.userName, u.userClass});
         t.state.gConn.close();   // the main window opens it itself when it loads
-        window = std::make_unique<FrmFm>(t.ctx);
+        window = std::make_unique<MainWindow>(t.ctx, std::move(drills));
     }
 
     bool showAndActivate()
@@ -83,11 +93,11 @@ public:
     QString cue() const { return t.ctx.path(QStringLiteral("\\sound\\2.wav")); }
 
     TestContext t;
-    std::unique_ptr<FrmFm> window;
+    std::unique_ptr<MainWindow> window;
 };
 }   // namespace
 
-class TestFrmFm : public QObject {
+class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { InstallFontSubstitutions(); }
@@ -135,7 +145,7 @@ private slots:
     void missingDatabaseStopsLoading()
     {
         TestContext t;   // no database file made
-        FrmFm window(t.ctx);
+        MainWindow window(t.ctx, MakeDrillTable());
         QVERIFY(!window.loaded());
         QCOMPARE(t.endProgramCalls, 1);
         QCOMPARE(t.dialogs.messages.size(), 1);
@@ -482,14 +492,31 @@ private slots:
         f.key(Qt::Key_Return);
         QCOMPARE(f.t.state.gModuleName, module);
         QCOMPARE(f.t.sound.waves.value(0), f.cue());
-        // Either the drill's window is up in place of the menu, or (no window for that drill)
-        // the menu is back.
+        // The drill's window is up in place of the menu.
         QWidget* drill = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!before.contains(w) && w->isVisible())
                 drill = w;
-        QCOMPARE(f.window->isVisible(), drill == nullptr);
+        QVERIFY(drill);
+        QVERIFY(!f.window->isVisible());
         delete drill;
+    }
+
+    void aDrillNotYetAvailableSaysSoAndStaysOnTheMenu()
+    {
+        DrillTable drills = standInDrills();
+        drills[1].open = {};
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}}, drills);
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        f.t.state.gModuleName.clear();
+        f.t.state.gMenuIndex = 1;
+        f.key(Qt::Key_Return);
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QVERIFY(f.t.dialogs.messages[0].text.contains(QStringLiteral("消消看")));
+        QVERIFY(f.t.state.gModuleName.isEmpty());
+        QVERIFY(f.t.sound.waves.isEmpty());
     }
 
     void historyCuePlaysAfterTheViewerIsClosed()
@@ -529,5 +556,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestFrmFm)
-#include "test_frm_fm.moc"
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
