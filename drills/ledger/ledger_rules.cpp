@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "core/counts.h"
 #include "core/digit_string.h"
 #include "core/keys.h"
 #include "core/random.h"
@@ -179,11 +180,11 @@ void LedgerSheet::enterCell(int i)
 {
     Cell& c = cells_[static_cast<size_t>(i)];
     if (c.mark == kRight) {
-        s_.gScore -= 1;
-        s_.gRightCount -= 1;
+        AddToScore(s_.gScore, -1);
+        AddToCount(s_.gRightCount, -1);
     } else if (c.mark == kWrong) {
-        s_.gWrongCount -= 1;
-        s_.gScore += s_.gPenalty;
+        AddToCount(s_.gWrongCount, -1);
+        AddToScore(s_.gScore, s_.gPenalty);
     }
     c.mark.clear();
 }
@@ -212,12 +213,12 @@ void LedgerSheet::judge(int k)
     Cell& c = cells_[static_cast<size_t>(k)];
     if (c.entry == ExpectedEntry(c.caption)) {
         c.mark = kRight;
-        s_.gScore += 1;
-        s_.gRightCount += 1;
+        AddToScore(s_.gScore, 1);
+        AddToCount(s_.gRightCount, 1);
     } else {
         c.mark = kWrong;
-        s_.gWrongCount += 1;
-        s_.gScore -= s_.gPenalty;
+        AddToCount(s_.gWrongCount, 1);
+        AddToScore(s_.gScore, -s_.gPenalty);
     }
     if (pageCount_ >= 1) {
         StoredCell& kept = pages_[static_cast<size_t>(pageCount_ - 1)][static_cast<size_t>(k)];

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/keys.h"
+#include "core/counts.h"
 #include "drills/ledger/ledger_rules.h"
 #include "support/fakes.h"
 
@@ -191,6 +192,22 @@ private slots:
         QCOMPARE(s.t.state.gScore, -1.0f);
         QCOMPARE(CountsText(s.t.state), QStringLiteral("√ 1  × 1"));
         QCOMPARE(ScoreText(s.t.state), QStringLiteral("分数：-1"));
+    }
+
+    void countsAndScoreStopAtTheirLimitsInsteadOfWrapping()
+    {
+        Sheet s(figuresWith({{0, QStringLiteral("12")}, {1, QStringLiteral("34")}}), 3);
+        s.t.state.gWrongCount = 32767;
+        s.t.state.gScore = -kScoreLimit;
+        s.type(0, QStringLiteral("99"));
+        s.leave(0);
+        QCOMPARE(s.t.state.gWrongCount, int16_t(32767));
+        QCOMPARE(s.t.state.gScore, -kScoreLimit);
+        s.t.state.gRightCount = 32767;
+        s.enter(1);
+        s.type(1, QStringLiteral("34"));
+        s.leave(1);
+        QCOMPARE(s.t.state.gRightCount, int16_t(32767));
     }
 
     void reenteringAWrongCellGivesThePenaltyBack()
