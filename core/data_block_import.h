@@ -1,0 +1,68 @@
+#pragma once
+// Bringing blocks of figures into 数据块: from a text file (line 1 the title, line 2 the
+// declared decimal places, integer places and figure count, then the figures), or from
+// every block of another practice database file with the same password.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <optional>
+
+struct AppContext;
+
+// The file dialog's filters, in order: label, then patterns (";" between them).
+struct ImportFilter {
+    QString label;
+    QString patterns;
+};
+const std::array<ImportFilter, 3>& ImportFileFilters();
+// The same filters as one Qt file-dialog filter text: each entry is its label followed by
+// " (" + its patterns + ")", entries separated by ";;". The label is shown as it stands.
+QString ImportFileDialogFilter();
+
+enum class ImportKind { Nothing, TextFile, DatabaseFile };
+// What a chosen path is imported as: its last three characters, case ignored: "TXT" or "VQD".
+ImportKind ImportKindOf(const QString& path);
+
+struct ImportResult {
+    ImportKind kind = ImportKind::Nothing;
+    // Something was written to 数据块: the voucher window lists its titles again. (The
+    // window also reloads after any database-file import that could be read.)
+    bool stored = false;
+};
+// Asks for a file ("打开文件") and imports it by its kind. No file chosen: "没有选择文件".
+ImportResult ImportBlocks(AppContext& ctx);
+
+// Imports one text file as one block. Returns true when the block was stored; every way
+// it can fail is told to the user, and then nothing is written.
+bool ImportTextFile(AppContext& ctx, const QString& path);
+
+struct DatabaseImportResult {
+    bool fileRead = false;   // the file opened and has a table 数据块
+    int stored = 0;          // blocks written to the practice database
+    int refused = 0;         // blocks skipped because the user kept the existing one
+};
+// Imports every block of another database file, row by row; each row is stored whole or
+// not at all. A file that cannot be opened or has no table 数据块 ends the import with a
+// message before anything is written.
+DatabaseImportResult ImportDatabaseFile(AppContext& ctx, const QString& path);
+
+// --- The pieces of a text import, for tests and benchmarks ---
+
+// The file's text: UTF-8 (with or without BOM), UTF-16 with a BOM, or else GB18030, the
+// encoding of text files saved on Chinese Windows. nullopt when it is none of these.
+std::optional<QString> DecodeImportText(const QByteArray& bytes);
+
+// Line 1 is a usable title: 1 to 50 characters.
+bool IsImportTitle(const QString& line);
+
+// The three values declared by line 2; nullopt when "小数", "整数" and "数据个数" do not
+// first occur at character positions 2, 7 and 11 or later.
+struct DeclaredValues {
+    double decimals = 0, integers = 0, count = 0;
+};
+std::optional<DeclaredValues> ReadDeclaredLine(const QString& line);
+
+// The figure lines (the text after line 2) joined into one block text. A line end separates
+// two figures as a blank does: a blank is put between two lines unless one is there already,
+// so a file whose lines end with a blank gives exactly the text it always gave.
+QString JoinFigureLines(QStringView linesText);
