@@ -1,5 +1,6 @@
 #include "drills/mole/mole_rules.h"
 
+#include <QStringBuilder>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -150,7 +151,7 @@ void MoleGame::start(const MoleSettings& settings)
     cues_.clear();
 
     // The settings into the session record; "0-随机" draws the count here, before any mole.
-    s_.gGameMode = static_cast<int16_t>(settings.mode);
+    s_.gGameMode = settings.mode == 1 ? 1 : 0;
     s_.gRangeName = settings.rangeName;
     s_.RangeNames[0] = Number(settings.rangePosition + 1);
     s_.gTrainMinutes = static_cast<float>(NumericValue(settings.minutesText));
@@ -307,9 +308,9 @@ void MoleGame::colourHint()
     }
 }
 
-void MoleGame::setLevelCaption() { lbGuan_ = QStringLiteral("第") + Number(s_.gLevel) + QStringLiteral("关"); }
+void MoleGame::setLevelCaption() { lbGuan_ = u'第' % Number(s_.gLevel) % u'关'; }
 
-void MoleGame::setScoreCaption() { lbFs_ = ShortestDecimal(s_.gScore) + QStringLiteral("分"); }
+void MoleGame::setScoreCaption() { lbFs_ = ShortestDecimal(s_.gScore) % u'分'; }
 
 TickResult MoleGame::tick()
 {
@@ -358,10 +359,8 @@ void MoleGame::escape(int slot, double now)
     if (escapedCount_ < std::numeric_limits<int32_t>::max())
         ++escapedCount_;
     setScoreCaption();
-    QString line(symbol);
-    line += QStringLiteral("× -1 ↓ ");
-    List1_.append(std::move(line));
-    labPao_ = Number(escapedCount_) + QStringLiteral(" ↓");
+    List1_.append(symbol % QStringLiteral("× -1 ↓ "));
+    labPao_ = Number(escapedCount_) % QStringLiteral(" ↓");
     spawn(slot, now);
 }
 
@@ -422,7 +421,7 @@ void MoleGame::updateClockTexts(double now)
         return;   // the texts change once a second, the tick comes twice
     clockSeconds_ = t;
     s_.gDuration = DurationText(t);
-    lbTim_ = s_.gDuration + QStringLiteral(" / ") + ShortestDecimal(s_.gTrainMinutes);
+    lbTim_ = s_.gDuration % QStringLiteral(" / ") % ShortestDecimal(s_.gTrainMinutes);
 }
 
 // True when the time limit has been reached.
@@ -471,8 +470,8 @@ void MoleGame::hit(int slot, const QString& symbol, double now)
     AddToCount(levelScore_, 1);
     setScoreCaption();
     AddToCount(s_.gRightCount, 1);
-    labZq_ = QStringLiteral("√ ") + Number(s_.gRightCount);
-    List1_.append(QStringLiteral("√ +1 ") + symbol);
+    labZq_ = QStringLiteral("√ ") % Number(s_.gRightCount);
+    List1_.append(QStringLiteral("√ +1 ") % symbol);
     cues_.add(HitCue());
     spawn(slot, now);
 }
@@ -482,11 +481,11 @@ void MoleGame::miss(int vk, const QString& symbol)
     // Num Lock would turn the keypad's digits into arrows: it costs a hundred.
     const int penalty = vk == Vk::NumLock ? 100 : 1;
     AddToCount(s_.gWrongCount, 1);
-    labCw_ = QStringLiteral("× ") + Number(s_.gWrongCount);
+    labCw_ = QStringLiteral("× ") % Number(s_.gWrongCount);
     AddToScore(s_.gScore, -penalty);
     AddToCount(levelScore_, -penalty);
     setScoreCaption();
-    List1_.append(QStringLiteral("× ") + Number(-penalty) + QLatin1Char(' ') + symbol);
+    List1_.append(QStringLiteral("× ") % Number(-penalty) % u' ' % symbol);
     cues_.add(MissCue());
 }
 
