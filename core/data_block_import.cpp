@@ -109,8 +109,11 @@ ImportResult ImportBlocks(AppContext& ctx)
     result.kind = ImportKindOf(path);
     if (result.kind == ImportKind::TextFile)
         result.stored = ImportTextFile(ctx, path);
-    else if (result.kind == ImportKind::DatabaseFile)
-        result.stored = ImportDatabaseFile(ctx, path).stored > 0;
+    else if (result.kind == ImportKind::DatabaseFile) {
+        const DatabaseImportResult imported = ImportDatabaseFile(ctx, path);
+        result.stored = imported.stored > 0;
+        result.databaseRead = imported.fileRead;
+    }
     return result;
 }
 
@@ -124,15 +127,29 @@ std::optional<QString> DecodeImportText(const QByteArray& bytes)
         if (!decoder.hasError())
             return text;
     }
+    // The figures are plain ASCII, which reads the same in UTF-8 and GB18030; usually only the
+    // title and the declared line are not. So only the lines up to the last one with a
+    // non-ASCII byte are decoded by the encoding found, and the rest is taken as it stands:
+    // a GB18030 file of a million figures then reads as fast as a UTF-8 one. A line end is
+    // a safe place to cut, as neither encoding uses CR or LF inside a character.
+    qsizetype lastWide = bytes.size() - 1;
+    while (lastWide >= 0 && static_cast<unsigned char>(bytes[lastWide]) < 0x80)
+        --lastWide;
+    qsizetype cut = lastWide + 1;
+    while (cut < bytes.size() && bytes[cut] != '\n' && bytes[cut] != '\r')
+        ++cut;
+    const QByteArray head = bytes.left(cut);
+    const QString tail = QString::fromLatin1(bytes.constData() + cut, bytes.size() - cut);
+
     QStringDecoder utf8(QStringConverter::Utf8);   // skips a leading BOM
-    QString text = utf8.decode(bytes);
+    const QString text = utf8.decode(head);
     if (!utf8.hasError())
-        return text;
+        return text + tail;
     QStringDecoder gb18030("GB18030");
     if (gb18030.isValid()) {
-        text = gb18030.decode(bytes);
+        const QString decoded = gb18030.decode(head);
         if (!gb18030.hasError())
-            return text;
+            return decoded + tail;
     }
     return std::nullopt;
 }

@@ -25,9 +25,8 @@ ImportKind ImportKindOf(const QString& path);
 
 struct ImportResult {
     ImportKind kind = ImportKind::Nothing;
-    // Something was written to 数据块: the voucher window lists its titles again. (The
-    // window also reloads after any database-file import that could be read.)
-    bool stored = false;
+    bool stored = false;         // at least one block was written to 数据块
+    bool databaseRead = false;   // a database file was opened and read: the window runs its load steps again
 };
 // Asks for a file ("打开文件") and imports it by its kind. No file chosen: "没有选择文件".
 ImportResult ImportBlocks(AppContext& ctx);

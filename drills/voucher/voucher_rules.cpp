@@ -5,6 +5,7 @@
 
 #include "core/counts.h"
 #include "core/random.h"
+#include "core/session_clock.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "drills/ledger/ledger_rules.h"
@@ -415,4 +416,9 @@ VoucherTick VoucherClockTick(double elapsed, float trainMinutes)
     else
         tick.timeUp = true;
     return tick;
+}
+
+VoucherTick VoucherClockTick(const SessionClock& clock, double now, float trainMinutes)
+{
+    return VoucherClockTick(clock.elapsed(now), trainMinutes);
 }

@@ -139,6 +139,17 @@ private slots:
         QCOMPARE(s.store().titles(), QStringList{QStringLiteral("期中")});
     }
 
+    void databaseFileChosenInTheDialogIsImported()
+    {
+        Import s;
+        s.t.dialogs.fileAnswers = {s.writeDatabase(QStringLiteral("别的.Vqd"), {"甲"}, s.t.state.gDbPassword)};
+        const ImportResult r = ImportBlocks(s.t.ctx);
+        QCOMPARE(r.kind, ImportKind::DatabaseFile);
+        QVERIFY(r.stored);
+        QVERIFY(r.databaseRead);
+        QCOMPARE(s.store().titles(), QStringList{QStringLiteral("甲")});
+    }
+
     void otherExtensionImportsNothing()
     {
         Import s;
@@ -298,22 +309,42 @@ private slots:
     void encodings_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        const QString text = QStringLiteral("传票练习一\r\n") + kDeclared + QStringLiteral("\r\n1.5 2.5\r\n");
+        QTest::addColumn<QString>("title");
+        const QString title = QStringLiteral("传票练习一");
+        const QString text = title + QStringLiteral("\r\n") + kDeclared + QStringLiteral("\r\n1.5 2.5\r\n");
         QStringEncoder gb18030("GB18030");
         QVERIFY(gb18030.isValid());
         QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
-        QTest::newRow("GB18030, as saved on Chinese Windows") << QByteArray(gb18030.encode(text));
-        QTest::newRow("UTF-8") << text.toUtf8();
-        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-        QTest::newRow("UTF-16 with BOM") << QByteArray(utf16.encode(text));
+        QTest::newRow("GB18030, as saved on Chinese Windows") << QByteArray(gb18030.encode(text)) << title;
+        QTest::newRow("UTF-8") << text.toUtf8() << title;
+        QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << title;
+        QTest::newRow("UTF-16 with BOM") << QByteArray(utf16.encode(text)) << title;
+        // 丂 ends in the byte of "@", and 𠀀 holds the bytes of "2" and "6": the last
+        // characters that are not ASCII end in ASCII bytes.
+        const QString rare = QStringLiteral("传票\U00020000");
+        QTest::newRow("GB18030 characters ending in ASCII bytes")
+            << QByteArray(gb18030.encode(rare + QStringLiteral("\n") + kDeclared + QStringLiteral("丂\n1.5 2.5\n")))
+            << rare;
     }
     void encodings()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, title);
         Import s;
         QVERIFY(ImportTextFile(s.t.ctx, s.writeFile(QStringLiteral("块.txt"), bytes)));
-        QCOMPARE(s.store().titleRows().at(0).title, QStringLiteral("传票练习一"));
+        QCOMPARE(s.store().titleRows().at(0).title, title);
         QCOMPARE(s.store().firstBlock()->figures, QStringLiteral("1.5 2.5"));
+    }
+
+    void textInNeitherEncodingIsTold()
+    {
+        Import s;
+        // Bytes that are neither UTF-8 nor GB18030 (0xFF never begins a GB18030 character).
+        const QString path = s.writeFile(QStringLiteral("块.txt"), QByteArray("\xFF\xFF\r\n2\r\n1.5\r\n"));
+        QVERIFY(!ImportTextFile(s.t.ctx, path));
+        QVERIFY(s.lastMessage().text.contains(path));
+        QVERIFY(s.lastMessage().text.contains(QStringLiteral("GB18030")));
+        QVERIFY(s.store().isEmpty());
     }
 
     void unreadableTextFileIsTold()

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/data_block_store.h"
+#include "core/session_clock.h"
 #include "drills/voucher/voucher_rules.h"
 #include "support/fakes.h"
 
@@ -505,6 +506,17 @@ private slots:
         QCOMPARE(tick.clock, clock);
         QCOMPARE(tick.progress, progress);
         QCOMPARE(tick.timeUp, timeUp);
+    }
+
+    void pausedTimeDoesNotCount()
+    {
+        SessionClock clock;
+        clock.start(1000);
+        clock.hold(1100);
+        clock.release(1130);
+        const VoucherTick tick = VoucherClockTick(clock, 1000 + 187 + 30, 5);
+        QCOMPARE(tick.clock, QStringLiteral("3:7"));
+        QCOMPARE(tick.progress, 187.0 / 300);
     }
 
     void trainingTimeNotAboveZeroIsFiveMinutes_data()
