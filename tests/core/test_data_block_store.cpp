@@ -198,6 +198,16 @@ private slots:
         QCOMPARE(s.store().titles(), QStringList{title});
     }
 
+    void overwritingARowThatHasGoneAddsIt()
+    {
+        Store s;
+        DataBlock b;
+        b.title = QStringLiteral("期末");
+        b.figures = QStringLiteral("1.5 ");
+        s.store().save(b, 9999);
+        QCOMPARE(s.store().titles(), QStringList{QStringLiteral("期末")});
+    }
+
     void failedWriteStoresNothingAndLeavesNoTransactionOpen()
     {
         Store s;
