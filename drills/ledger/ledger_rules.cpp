@@ -101,7 +101,7 @@ CellMove NavigateCell(int cell, int vk, bool caretAtStart, bool caretAtEnd)
     case Vk::Return:
     case Vk::Down:
     case Vk::Add:
-    case 43:
+    case Vk::Execute:
         if (cell < last)
             move.target = cell + 1;
         else {

@@ -14,8 +14,10 @@
 #include "core/keys.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
+#include "ui/common/entry_guard.h"
 #include "ui/common/picture.h"
-#include "ui/common/twips.h"
+#include "ui/common/placement.h"
+#include "core/twips.h"
 
 namespace {
 DrillDescription ledgerDescription()
@@ -54,10 +56,9 @@ LedgerCell::LedgerCell(LedgerWindow* window, int index, QWidget* parent)
 {
     setObjectName(QStringLiteral("TxtSr(%1)").arg(index));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Nothing reaches a cell past the key filter: no context-menu paste, no dropped
-    // text, no middle-button paste of the selection.
-    setContextMenuPolicy(Qt::NoContextMenu);
-    setAcceptDrops(false);
+    // Nothing reaches a cell past the key filter: no paste, no drop, and input-method
+    // text goes through the filter as typed keys.
+    EntryGuard::install(this);
 }
 
 void LedgerCell::keyPressEvent(QKeyEvent* e)
@@ -84,18 +85,7 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
     }
     if (vk == Vk::Return)
         return;   // Enter's own character never reaches the text
-    // Shift+Insert pastes without typing a character (so does Shift with the keypad's 0
-    // when Num Lock is off): nothing reaches a cell past the key filter.
-    if (e->matches(QKeySequence::Paste))
-        return;
     QLineEdit::keyPressEvent(e);
-}
-
-void LedgerCell::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::MiddleButton)
-        return;
-    QLineEdit::mouseReleaseEvent(e);
 }
 
 void LedgerCell::focusInEvent(QFocusEvent* e)
@@ -119,7 +109,7 @@ LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent
 {
     buildFrame();
 
-    // 2. The lists start on their first entries.
+    // The lists start on their first entries.
     ComFw->setCurrentIndex(0);
     ComZs->setCurrentIndex(0);
     ComXs->setCurrentIndex(0);
@@ -174,39 +164,40 @@ void LedgerWindow::addStatusItems(QWidget* bar, int leftTw)
         l->setFont(font);
         l->setAlignment(Qt::AlignCenter);
     }
-    place(Lbduic, leftTw, 45, 1800, 330);
-    place(LbFs, leftTw + 1800, 45, 1350, 330);
+    Place(Lbduic, leftTw, 45, 1800, 330);
+    Place(LbFs, leftTw + 1800, 45, 1350, 330);
 }
 
 void LedgerWindow::buildTexts()
 {
-    labBt = new QLabel(QStringLiteral("台账录入"), PicBj);
+    labBt = new QLabel(QStringLiteral("台账录入"), background());
     labBt->setObjectName(QStringLiteral("labBt"));
     labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
     labBt->setStyleSheet(QStringLiteral("color: rgb(120, 40, 20);"));
+    setTitleLabel(labBt);
 
-    // 5. The explanation in pieces of 35 characters, each followed by an empty line.
-    LbTs = new QLabel(PicBj);
+    // The explanation in pieces of 35 characters, each followed by an empty line.
+    LbTs = new QLabel(background());
     LbTs->setObjectName(QStringLiteral("LbTs"));
     LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
     LbTs->setText(TextInPieces(kExplanation, 35));
 
     static const char* const hints[3] = {"说明：", "1. “+”或回车键，切换到下一格", "2. 一页打完可以自动切换到下一页"};
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(hints[i]), PicBj);
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
         l->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         l->setFont(QFont(QStringLiteral("微软雅黑"), 10));
         l->adjustSize();
-        place(l, 300 + (i == 0 ? 0 : 300), 9780 + i * 330, 4800, 330);
+        Place(l, 300 + (i == 0 ? 0 : 300), 9780 + i * 330, 4800, 330);
     }
 }
 
 void LedgerWindow::buildGrid()
 {
-    PicTm = new QWidget(PicBj);
+    PicTm = new QWidget(background());
     PicTm->setObjectName(QStringLiteral("PicTm"));
     PicTm->setAutoFillBackground(true);
-    place(PicTm, 75, 630, 15180, 9045);
+    Place(PicTm, 75, 630, 15180, 9045);
 
     const QFont figureFont(QStringLiteral("幼圆"), 12, QFont::Bold);
     const QFont markFont(QStringLiteral("微软雅黑"), 12, QFont::Bold);
@@ -224,17 +215,17 @@ void LedgerWindow::buildGrid()
         LbYp[i]->setObjectName(QStringLiteral("LbYp(%1)").arg(i));
         LbYp[i]->setFont(figureFont);
         LbYp[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(LbYp[i], figureLeft[i], figureTop[i], kFigureWidth, kRowHeight);
+        Place(LbYp[i], figureLeft[i], figureTop[i], kFigureWidth, kRowHeight);
 
         TxtSr[i] = new LedgerCell(this, i, PicTm);
         TxtSr[i]->setFont(figureFont);
-        place(TxtSr[i], entryLeft, figureTop[i] - 20, kEntryWidth, kRowHeight);
+        Place(TxtSr[i], entryLeft, figureTop[i] - 20, kEntryWidth, kRowHeight);
 
         LbDc[i] = new QLabel(PicTm);
         LbDc[i]->setObjectName(QStringLiteral("LbDc(%1)").arg(i));
         LbDc[i]->setFont(markFont);
         LbDc[i]->setAlignment(Qt::AlignCenter);
-        place(LbDc[i], markLeft, figureTop[i], kMarkWidth, kRowHeight);
+        Place(LbDc[i], markLeft, figureTop[i], kMarkWidth, kRowHeight);
     }
     // Tab follows the cell numbers, like Enter.
     for (int i = 1; i < kCellsPerPage; ++i)
@@ -244,20 +235,16 @@ void LedgerWindow::buildGrid()
 
 void LedgerWindow::buildPageBar()
 {
-    FraFy = new QWidget(PicBj);
+    FraFy = new QWidget(background());
     FraFy->setObjectName(QStringLiteral("FraFy"));
-    FraFy->setAutoFillBackground(true);
-    QPalette p = FraFy->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    p.setColor(QPalette::WindowText, Qt::black);
-    FraFy->setPalette(p);
-    place(FraFy, 5835, 9045, 3690, 540);
+    FillPanel(FraFy, Qt::white, Qt::black);
+    Place(FraFy, 5835, 9045, 3690, 540);
 
     LabTs3 = new QLabel(QStringLiteral("第1页共1页"), FraFy);
     LabTs3->setObjectName(QStringLiteral("LabTs3"));
     LabTs3->setFont(QFont(QStringLiteral("宋体"), 15));
     LabTs3->setAlignment(Qt::AlignCenter);
-    place(LabTs3, 540, 60, 2610, 420);
+    Place(LabTs3, 540, 60, 2610, 420);
 
     static const char* const pictures[2] = {"前一页.png", "后一页.png"};
     static const char* const tips[2] = {"前一页", "后一页"};
@@ -266,7 +253,7 @@ void LedgerWindow::buildPageBar()
         ImgFy[i]->setObjectName(QStringLiteral("ImgFy(%1)").arg(i));
         ImgFy[i]->setToolTip(QString::fromUtf8(tips[i]));
         ImgFy[i]->setPicture(ctx_.path(QStringLiteral("\\image\\按钮\\") + QString::fromUtf8(pictures[i])));
-        place(ImgFy[i], i == 0 ? 45 : 3690 - 45 - 450, 45, 450, 450);
+        Place(ImgFy[i], i == 0 ? 45 : 3690 - 45 - 450, 45, 450, 450);
         ImgFy[i]->hide();
     }
     connect(ImgFy[0], &ImageButton::clicked, this, &LedgerWindow::previousPage);
@@ -284,7 +271,7 @@ void LedgerWindow::rememberSettings()
     SessionState& s = ctx_.state;
     s.gRangeName = ComFw->currentText();
     s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
-    LbGuan->setText(ComFw->currentText());
+    levelCaption()->setText(ComFw->currentText());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
 }
@@ -295,7 +282,7 @@ void LedgerWindow::restoreSettings()
     const int position = static_cast<int>(RoundHalfEven(NumericValue(s.RangeNames[0]))) - 1;
     if (position >= 0 && position < ComFw->count())
         ComFw->setCurrentIndex(position);
-    const int byName = ComFw->findText(LbGuan->text());
+    const int byName = ComFw->findText(levelCaption()->text());
     if (byName >= 0)
         ComFw->setCurrentIndex(byName);
     if (s.gDecDigitsIndex >= 0 && s.gDecDigitsIndex < ComXs->count())
@@ -306,13 +293,13 @@ void LedgerWindow::restoreSettings()
 
 void LedgerWindow::timeBoxLeft()
 {
-    const double v = NumericValue(TxtSj->text());
+    const double v = NumericValue(trainingTimeBox()->text());
     if (v <= 0 || v > 30) {
         ctx_.dialogs.message(QStringLiteral("请设置好训练时间，【1~30】分钟"), QStringLiteral("警告"),
                              MessageIcon::Error);
         // When the panel has just closed there is no box to go back to.
-        if (shown(TxtSj))
-            TxtSj->setFocus();
+        if (shown(trainingTimeBox()))
+            trainingTimeBox()->setFocus();
     }
 }
 
@@ -321,12 +308,12 @@ void LedgerWindow::readSettings()
     SessionState& s = ctx_.state;
     s.gRangeName = ComFw->currentText();
     s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
-    LbGuan->setText(ComFw->currentText());
+    levelCaption()->setText(ComFw->currentText());
     s.gDecDigits = WholeNumber16(ComXs->currentText());
     s.gIntDigits = WholeNumber16(ComZs->currentText());
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
-    s.gTrainMinutes = static_cast<float>(NumericValue(TxtSj->text()));
+    s.gTrainMinutes = static_cast<float>(NumericValue(trainingTimeBox()->text()));
     s.gPenalty = WholeNumber16(ComCk->currentText());
 }
 
@@ -336,16 +323,15 @@ int LedgerWindow::clockInterval() const { return LedgerClockInterval(ctx_.state)
 
 void LedgerWindow::startSession()
 {
-    // 3. Empty stores.
+    // Empty stores, and the page bar without its review images.
     sheet_.startSession();
-    // 4.
     ImgFy[0]->hide();
     ImgFy[1]->hide();
     FraFy->show();
     FraFy->raise();
     PicTm->show();
     PicTm->setEnabled(true);
-    // 5. Counts are 0; the first page; the student starts in cell 0.
+    // Counts are 0; the first page; the student starts in cell 0.
     held_ = false;
     heldCell_ = -1;
     sheet_.makePage(ctx_.random, ctx_.clock);
@@ -467,13 +453,13 @@ void LedgerWindow::viewSession()
     PicTm->setEnabled(false);
     if (shown(PicTm)) {
         PicTm->hide();
-        FraZt->hide();
+        statusBar()->hide();
         ImgFy[0]->hide();
         ImgFy[1]->hide();
         FraFy->hide();
     } else {
         PicTm->show();
-        FraZt->show();
+        statusBar()->show();
         FraFy->show();
         FraFy->raise();
         viewPage_ = 1;

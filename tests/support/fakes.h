@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "core/app_context.h"
@@ -56,10 +57,16 @@ public:
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> fileAnswers;
     QStringList prompts;
+    // Runs while a message is "open", as the event loop of a real message box would.
+    std::function<void()> onMessage;
 
     void message(const QString& text, const QString& title, MessageIcon icon) override
     {
         messages << RecordedMessage{text, title, icon};
+        if (onMessage) {
+            auto run = std::move(onMessage);
+            run();
+        }
     }
     bool ask(const QString& text, const QString&, MessageIcon) override
     {

@@ -2,6 +2,7 @@
 // shapes, friendly colours. Sizes are kept in twips, as the windows lay them out.
 #include "pictures.h"
 
+#include "core/twips.h"
 #include "drills/mole/field_cells.h"
 
 #include <QDir>
@@ -20,8 +21,6 @@
 #include <stdexcept>
 
 namespace {
-
-constexpr int Px(int twips) { return static_cast<int>(twips / 15.0 + 0.5); }
 
 // The palette.
 const QColor kNavy(0x23, 0x39, 0x5B);
@@ -68,7 +67,7 @@ private:
 
 QImage Canvas(int widthTwips, int heightTwips, bool transparent)
 {
-    QImage image(Px(widthTwips), Px(heightTwips), QImage::Format_ARGB32_Premultiplied);
+    QImage image(Tw(widthTwips), Tw(heightTwips), QImage::Format_ARGB32_Premultiplied);
     image.fill(transparent ? Qt::transparent : Qt::white);
     return image;
 }
@@ -486,12 +485,12 @@ QImage MainBackground()
     Bokeh(p, all, 7, 40, {Qt::white, kSun, kSky, kCoral});
 
     // The book: cover, then two pages that curve up towards the spine's top.
-    const QRectF cover(Px(1350), Px(1050), Px(14250), Px(10500));
+    const QRectF cover(Tw(1350), Tw(1050), Tw(14250), Tw(10500));
     Shadow(p, cover, 26, 90, 10);
     p.setPen(Qt::NoPen);
     p.setBrush(Vertical(cover, QColor(0x3B, 0x6E, 0xA5), QColor(0x27, 0x4C, 0x78)));
     p.drawRoundedRect(cover, 26, 26);
-    const double spine = Px(8475);
+    const double spine = Tw(8475);
     const QRectF left(cover.left() + 16, cover.top() + 14, spine - cover.left() - 18, cover.height() - 30);
     const QRectF right(spine + 2, cover.top() + 14, cover.right() - 16 - spine - 2, cover.height() - 30);
     auto page = [&](const QRectF& r, bool isLeft) {
@@ -538,20 +537,20 @@ QImage MainBackground()
     // Left page: title, ruled lines, keypad.
     p.setPen(kNavy);
     p.setFont(Serif(34));
-    p.drawText(QRectF(left.left(), Px(1500), left.width(), 50), Qt::AlignHCenter | Qt::AlignVCenter, "Keyvora");
+    p.drawText(QRectF(left.left(), Tw(1500), left.width(), 50), Qt::AlignHCenter | Qt::AlignVCenter, "Keyvora");
     p.setFont(Sans(19));
     p.setPen(kBlue);
-    p.drawText(QRectF(left.left(), Px(2250), left.width(), 30), Qt::AlignHCenter | Qt::AlignVCenter,
+    p.drawText(QRectF(left.left(), Tw(2250), left.width(), 30), Qt::AlignHCenter | Qt::AlignVCenter,
                QString::fromUtf8("数字小键盘训练"));
     p.setPen(QPen(WithAlpha(kOrange, 160), 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(left.center().x() - 60, Px(2850)), QPointF(left.center().x() + 60, Px(2850)));
+    p.drawLine(QPointF(left.center().x() - 60, Tw(2850)), QPointF(left.center().x() + 60, Tw(2850)));
     p.setPen(QPen(QColor(0x9E, 0xC5, 0xE8, 90), 1));
-    for (double y = Px(3300); y < left.bottom() - 20; y += 22)
+    for (double y = Tw(3300); y < left.bottom() - 20; y += 22)
         p.drawLine(QPointF(left.left() + 30, y), QPointF(left.right() - 30, y));
-    KeypadDrawing(p, QRectF(Px(5700), Px(4300), Px(2250), Px(3300)));
+    KeypadDrawing(p, QRectF(Tw(5700), Tw(4300), Tw(2250), Tw(3300)));
     p.setFont(Sans(12, false));
     p.setPen(kSlate);
-    p.drawText(QRectF(Px(5500), Px(7800), Px(2650), 24), Qt::AlignHCenter,
+    p.drawText(QRectF(Tw(5500), Tw(7800), Tw(2650), 24), Qt::AlignHCenter,
                QString::fromUtf8("按 1–8 选择，回车进入"));
 
     // Right page: stars, a moon, soft hills, a thin gold border.
@@ -765,7 +764,7 @@ QImage Meadow(unsigned seed)
 // (left - 100, top - 90) to (left + 785, top + 975); the hole lies at its foot.
 void Hole(QPainter& p, int cellLeft, int cellTop)
 {
-    const QPointF c(Px(cellLeft + 342), Px(cellTop + 840));
+    const QPointF c(Tw(cellLeft + 342), Tw(cellTop + 840));
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x6B, 0x47, 0x25));
@@ -793,14 +792,14 @@ QImage KeypadField()
         {15, "6"}, {16, "＋"}, {19, "1"}, {20, "2"}, {21, "3"}, {25, "0"}, {27, "."}, {28, "┛"},
     };
     // A soft plate under the whole keypad (columns 1 to 4, rows 0 to 4, with the signs).
-    const QRectF plate(Px(3900), Px(780), Px(10950 - 3900), Px(7400 - 780));
+    const QRectF plate(Tw(3900), Tw(780), Tw(10950 - 3900), Tw(7400 - 780));
     p.setPen(QPen(QColor(255, 255, 255, 90), 2));
     p.setBrush(QColor(0x2F, 0x7D, 0x32, 55));
     p.drawRoundedRect(plate, 30, 30);
     for (const auto& k : keys) {
         const auto [left, top] = cells[k.cell];
         Hole(p, left, top);
-        const QRectF sign(Px(left + 800), Px(top + 600), 20, 17);
+        const QRectF sign(Tw(left + 800), Tw(top + 600), 20, 17);
         p.setPen(QPen(QColor(0xA8, 0x74, 0x42), 1));
         p.setBrush(QColor(0xF5, 0xDE, 0xB3));
         p.drawRoundedRect(sign, 4, 4);
@@ -830,7 +829,7 @@ QImage Mole(const QColor& fur, const QColor& face, const QColor& accent, bool fl
     QPainter p(&image);
     Smooth(p);
     const double w = image.width(), h = image.height();
-    const double cx = Px(385);   // the middle of the cell
+    const double cx = Tw(385);   // the middle of the cell
     p.setPen(Qt::NoPen);
     // Body.
     QRectF body(cx - 24, 2, 48, h - 14);
@@ -932,7 +931,7 @@ QImage Penguin()
     p.setBrush(kOrange);
     p.drawPath(beak);
     // The sign, drawn last so it sits in the flippers.
-    const QRectF sign(Px(195) - 6, Px(255) - 6, Px(1425) + 12, Px(285) + 12);
+    const QRectF sign(Tw(195) - 6, Tw(255) - 6, Tw(1425) + 12, Tw(285) + 12);
     p.setBrush(QColor(0, 0, 0, 45));
     p.drawRoundedRect(sign.translated(0, 2), 7, 7);
     p.setPen(QPen(kSky.darker(120), 1.6));

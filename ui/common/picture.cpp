@@ -1,6 +1,7 @@
 #include "ui/common/picture.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 QPixmap LoadPicture(const QString& fullPath)
 {
@@ -18,6 +19,25 @@ ImageButton::ImageButton(QWidget* parent) : QLabel(parent)
 void ImageButton::setPicture(const QString& fullPath)
 {
     setPixmap(LoadPicture(fullPath));
+}
+
+void ImageButton::paintEvent(QPaintEvent* event)
+{
+    if (!pixmap().isNull() || tag_.isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    p.setPen(QPen(QColor(0x23, 0x39, 0x5B), 1.5));
+    p.setBrush(isEnabled() ? QColor(0xF4, 0xF8, 0xFF) : QColor(0xE0, 0xE0, 0xE0));
+    p.drawRoundedRect(r, 6, 6);
+    QFont f(QStringLiteral("微软雅黑"));
+    f.setPixelSize(std::max(10, height() * 2 / 5));
+    p.setFont(f);
+    p.setPen(isEnabled() ? QColor(0x23, 0x39, 0x5B) : QColor(0x80, 0x80, 0x80));
+    p.drawText(r, Qt::AlignCenter, tag_);
 }
 
 void ImageButton::mousePressEvent(QMouseEvent* event)

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -17,6 +16,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
+#include <optional>
 
 #include "core/app_context.h"
 #include "core/clock.h"
@@ -26,10 +27,10 @@
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "core/text_format.h"
-#include "ui/common/placement.h"
+#include "core/twips.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
-#include "ui/common/twips.h"
+#include "ui/common/placement.h"
 
 namespace {
 const QString kButtonFolder = QStringLiteral("\\image\\按钮\\");
@@ -39,6 +40,37 @@ constexpr int kFrameW = 7200, kFrameH = 6900;         // ImgKJ behind the settin
 constexpr int kSettingsW = 6240, kSettingsH = 6300;   // FraCs
 constexpr int kNoticeW = 4140, kNoticeH = 4605;       // PicGg
 constexpr int kImageW = 1125, kImageH = 465;          // command images
+
+// Each command's function key, which is also how a command image's tag names it.
+struct CommandKey {
+    Command command;
+    int vk;
+    const char* name;
+};
+constexpr std::array<CommandKey, 6> kCommandKeys{{{Command::Settings, Vk::F1, "F1"},
+                                                  {Command::Start, Vk::F2, "F2"},
+                                                  {Command::Pause, Vk::F3, "F3"},
+                                                  {Command::Stop, Vk::F4, "F4"},
+                                                  {Command::View, Vk::F6, "F6"},
+                                                  {Command::Return, Vk::F5, "F5"}}};
+
+std::optional<Command> commandForKey(int vk)
+{
+    for (const CommandKey& k : kCommandKeys)
+        if (k.vk == vk)
+            return k.command;
+    return std::nullopt;
+}
+
+std::optional<Command> commandForTagKey(const QString& key)
+{
+    for (const CommandKey& k : kCommandKeys)
+        if (key == QLatin1String(k.name))
+            return k.command;
+    return std::nullopt;
+}
+
+QString keyName(Command c) { return QString::fromLatin1(kCommandKeys[static_cast<size_t>(c)].name); }
 
 // The background picture: drawn as it is whether or not the window's controls are
 // usable (a disabled label would grey the whole window out under a notice).
@@ -64,14 +96,11 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
     return l;
 }
 
-// Labels keep their colours when their container is disabled (a paused session still
-// shows its status bar legibly).
-void keepColoursWhenDisabled(QWidget* w)
+// A label that pops a menu up or closes the window: it shows it can be clicked.
+void makeClickable(QLabel* l, QObject* filter)
 {
-    QPalette p = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
-    w->setPalette(p);
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(filter);
 }
 }   // namespace
 
@@ -86,10 +115,7 @@ SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidge
 
 SessionFrame::~SessionFrame() = default;
 
-void SessionFrame::place(QWidget* w, int leftTw, int topTw, int widthTw, int heightTw)
-{
-    w->setGeometry(TwRect(leftTw, topTw, widthTw, heightTw));
-}
+// ---- building ----
 
 void SessionFrame::buildFrame()
 {
@@ -110,16 +136,14 @@ void SessionFrame::buildFrame()
     setWindowFlags(flags);
     setFixedSize(Tw(desc_.widthTw), Tw(desc_.heightTw));
 
-    // 1. Seed the generator from the clock.
+    // Figures differ from one opening of the window to the next.
     ctx_.random.seed(ctx_.clock.secondsSinceMidnight());
-
-    // 2. A quarter of the free height above the window, centred across.
     PlaceOnScreen(this);
 
     PicBj = new BackgroundPicture(this);
     PicBj->setObjectName(QStringLiteral("PicBj"));
     PicBj->setGeometry(rect());
-    keepColoursWhenDisabled(PicBj);
+    KeepColoursWhenDisabled(PicBj);
     PicBj->setPixmap(LoadPicture(ctx_.path(desc_.background)));
     PicBj->setAutoFillBackground(true);
     PicBj->installEventFilter(this);
@@ -131,43 +155,19 @@ void SessionFrame::buildFrame()
         l->setStyleSheet(QStringLiteral("color: white; background: rgba(0, 0, 0, 110); border-radius: 4px;"
                                         "font: bold 14pt \"微软雅黑\";"));
         l->setAlignment(Qt::AlignCenter);
-        l->setCursor(Qt::PointingHandCursor);
-        l->installEventFilter(this);
+        makeClickable(l, this);
     }
-    place(LabKz[0], desc_.widthTw - 480, 30, 390, 390);
-    place(LabKz[1], desc_.widthTw - 900, 30, 390, 390);
+    Place(LabKz[0], desc_.widthTw - 480, 30, 390, 390);
+    Place(LabKz[1], desc_.widthTw - 900, 30, 390, 390);
 
-    LabCz = makeLabel(PicBj, QStringLiteral("LabCz"), desc_.operationsCaption);
-    LabCz->setFrameShape(QFrame::Box);
-    LabCz->setAlignment(Qt::AlignCenter);
-    LabCz->setStyleSheet(QStringLiteral("background: white; color: black; font: 10pt \"微软雅黑\";"));
-    LabCz->setCursor(Qt::PointingHandCursor);
-    LabCz->installEventFilter(this);
-    // The label shows its mnemonic underlined; Alt+C pops the menu up (see eventFilter).
-    LabCz->setBuddy(LabCz);
-    place(LabCz, 150, 120, 1200, 360);
-
-    caozuo = new QMenu(desc_.operationsCaption, this);
-    caozuo->setObjectName(QStringLiteral("caozuo"));
-    static const char* const keys[6] = {"F1", "F2", "F3", "F4", "F6", "F5"};
-    for (int i = 0; i < 6; ++i) {
-        cz[i] = caozuo->addAction(desc_.menuCaptions[static_cast<size_t>(i)]);
-        cz[i]->setObjectName(QStringLiteral("cz(%1)").arg(i));
-        // The key is shown beside the caption; the window's key handler performs it.
-        cz[i]->setShortcut(QKeySequence(QString::fromLatin1(keys[i])));
-        cz[i]->setShortcutContext(Qt::WidgetShortcut);
-        connect(cz[i], &QAction::triggered, this, [this, i] { runCommand(static_cast<Command>(i)); });
-    }
-    cz[Pause]->setEnabled(false);
-    cz[Stop]->setEnabled(false);
-    cz[View]->setEnabled(false);
+    buildMenus();
 
     const int imagesTop = desc_.heightTw - kImageH - 150;
     static const char* const initialTags[4] = {"F1设置", "F2开始置", "ESC返回", "F6查看"};
     for (int i = 0; i < 4; ++i) {
         ImgCmd[i] = new ImageButton(PicBj);
         ImgCmd[i]->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
-        place(ImgCmd[i], desc_.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
+        Place(ImgCmd[i], desc_.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
         setCommandImage(i, QString::fromUtf8(initialTags[i]));
         ImgCmd[i]->hide();
         connect(ImgCmd[i], &ImageButton::clicked, this, [this, i] { performTag(ImgCmd[i]->tag()); });
@@ -181,32 +181,80 @@ void SessionFrame::buildFrame()
     FraCs = buildSettingsPanel();
     PicGg = buildNoticePanel();
 
-    // 3. Centre the notice panel and the frame; the settings panel sits inside the frame.
-    place(ImgKJ, (desc_.widthTw - kFrameW) / 2, (desc_.heightTw - kFrameH) / 2, kFrameW, kFrameH);
-    place(PicGg, (desc_.widthTw - kNoticeW) / 2, (desc_.heightTw - kNoticeH) / 2, kNoticeW, kNoticeH);
-    place(FraCs, (desc_.widthTw - kFrameW) / 2 + 480, (desc_.heightTw - kFrameH) / 2 + 180, kSettingsW,
-          kSettingsH);
+    // The frame is centred; the settings panel sits inside it, and so does the notice panel
+    // of a window that shows notices on the frame.
+    const int frameLeft = (desc_.widthTw - kFrameW) / 2, frameTop = (desc_.heightTw - kFrameH) / 2;
+    Place(ImgKJ, frameLeft, frameTop, kFrameW, kFrameH);
+    const int panelLeft = frameLeft + desc_.settingsLeftInFrameTw, panelTop = frameTop + desc_.settingsTopInFrameTw;
+    Place(FraCs, panelLeft, panelTop, kSettingsW, kSettingsH);
+    if (desc_.noticeOnFrame)
+        Place(PicGg, panelLeft, panelTop, kNoticeW, kNoticeH);
+    else
+        Place(PicGg, (desc_.widthTw - kNoticeW) / 2, (desc_.heightTw - kNoticeH) / 2, kNoticeW, kNoticeH);
     ImgKJ->raise();
     FraCs->raise();
     PicGg->raise();
     PicGg->hide();
 
     PicBj->setEnabled(desc_.backgroundEnabledAtOpen);
-
     preview_ = new KeyPreview(this, [this](QKeyEvent* e) { return previewKey(e); });
+}
+
+void SessionFrame::buildMenus()
+{
+    LabCz = makeLabel(PicBj, desc_.operationsLabelName, desc_.operationsCaption);
+    LabCz->setFrameShape(QFrame::Box);
+    LabCz->setAlignment(Qt::AlignCenter);
+    LabCz->setStyleSheet(QStringLiteral("background: white; color: black; font: 10pt \"微软雅黑\";"));
+    makeClickable(LabCz, this);
+    // The label shows its mnemonic underlined; Alt+C pops the menu up (see eventFilter).
+    LabCz->setBuddy(LabCz);
+    Place(LabCz, 150, 120, 1200, 360);
+
+    caozuo = new QMenu(QStringLiteral("操作(&C)"), this);
+    caozuo->setObjectName(desc_.operationsMenuName);
+    if (desc_.returnInFileMenu) {
+        fileLabel_ = makeLabel(PicBj, desc_.fileLabelName, QStringLiteral("文件"));
+        fileLabel_->setFrameShape(QFrame::Box);
+        fileLabel_->setAlignment(Qt::AlignCenter);
+        fileLabel_->setStyleSheet(LabCz->styleSheet());
+        makeClickable(fileLabel_, this);
+        Place(fileLabel_, 150, 120, 1200, 360);
+        Place(LabCz, 1440, 120, 1200, 360);
+        wenjian = new QMenu(QStringLiteral("文件(&W)"), this);
+        wenjian->setObjectName(QStringLiteral("wenjian"));
+        static const char* const fileKeys[3] = {"Ctrl+C", "Ctrl+I", "F5"};
+        for (int i = 0; i < 3; ++i) {
+            wj[i] = wenjian->addAction(desc_.fileMenuCaptions[static_cast<size_t>(i)]);
+            wj[i]->setObjectName(QStringLiteral("wj(%1)").arg(i));
+            wj[i]->setShortcut(QKeySequence(QString::fromLatin1(fileKeys[i])));
+            wj[i]->setShortcutContext(Qt::WidgetShortcut);   // shown only; keys arrive at window level
+            if (i < 2)
+                connect(wj[i], &QAction::triggered, this, [this, i] { fileCommand(i); });
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        const auto c = static_cast<Command>(i);
+        if (c == Command::Return && desc_.returnInFileMenu) {
+            cz[i] = wj[2];
+        } else {
+            cz[i] = caozuo->addAction(desc_.menuCaptions[static_cast<size_t>(i)]);
+            cz[i]->setObjectName(QStringLiteral("cz(%1)").arg(i));
+            // The key is shown beside the caption; the window's key handler performs it.
+            cz[i]->setShortcut(QKeySequence(keyName(c)));
+            cz[i]->setShortcutContext(Qt::WidgetShortcut);
+        }
+        connect(cz[i], &QAction::triggered, this, [this, c] { runCommand(c); });
+    }
+    applyMenu(desc_.menu.atLoad);
 }
 
 QWidget* SessionFrame::buildStatusBar()
 {
     auto* bar = new QWidget(PicBj);
     bar->setObjectName(QStringLiteral("FraZt"));
-    bar->setAutoFillBackground(true);
-    QPalette p = bar->palette();
-    p.setColor(QPalette::Window, QColor(255, 255, 255, 220));
-    p.setColor(QPalette::WindowText, Qt::black);
-    bar->setPalette(p);
-    keepColoursWhenDisabled(bar);
-    place(bar, 3000, 90, 11300, 420);
+    FillPanel(bar, QColor(255, 255, 255, 220), Qt::black);
+    Place(bar, 3000, 90, 11300, 420);
     const QFont font(QStringLiteral("微软雅黑"), 10);
 
     LbGuan = makeLabel(bar, QStringLiteral("LbGuan"), QStringLiteral("第1关"));
@@ -215,33 +263,94 @@ QWidget* SessionFrame::buildStatusBar()
         l->setFont(font);
         l->setAlignment(Qt::AlignCenter);
     }
-    place(LbGuan, 60, 45, 1500, 330);
-    place(LbTim, 1560, 45, 1500, 330);
+    Place(LbGuan, 60, 45, 1500, 330);
+    Place(LbTim, 1560, 45, 1500, 330);
 
     LbJdk = makeLabel(bar, QStringLiteral("LbJdk"), QString());
     LbJdk->setFrameShape(QFrame::Box);
-    place(LbJdk, 3120, 90, 4845, 240);
+    Place(LbJdk, 3120, 90, desc_.progressFrameWidthTw, 240);
     LbJdt = makeLabel(LbJdk, QStringLiteral("LbJdt"), QString());
-    LbJdt->setAutoFillBackground(true);
-    QPalette red = LbJdt->palette();
-    red.setColor(QPalette::Window, Qt::red);
-    LbJdt->setPalette(red);
+    FillPanel(LbJdt, Qt::red, Qt::black);
     LbJdt->setGeometry(0, 0, Tw(30), LbJdk->height());
 
-    addStatusItems(bar, 8100);
+    addStatusItems(bar, 3120 + desc_.progressFrameWidthTw + 135);
     bar->hide();
     return bar;
+}
+
+QComboBox* SessionFrame::addListRow(QGridLayout* grid, int& row, const QString& name, const QString& label,
+                                    const QStringList& items)
+{
+    QWidget* panel = grid->parentWidget();
+    auto* box = new QComboBox(panel);
+    box->setObjectName(name);
+    box->addItems(items);
+    grid->addWidget(new QLabel(label, panel), row, 0);
+    grid->addWidget(box, row++, 1, 1, 2);
+    return box;
+}
+
+void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
+{
+    QWidget* panel = grid->parentWidget();
+    timeRow_ = new QWidget(panel);
+    auto* layout = new QHBoxLayout(timeRow_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(new QLabel(label, timeRow_));
+    TxtSj = new QLineEdit(QStringLiteral("5"), timeRow_);
+    TxtSj->setObjectName(desc_.timeBoxName);
+    TxtSj->setAlignment(Qt::AlignCenter);
+    TxtSj->installEventFilter(this);
+    VSSj = new QScrollBar(Qt::Vertical, timeRow_);
+    VSSj->setObjectName(desc_.timeSpinName);
+    // The bar runs from 60 at its top to 1 at its bottom, so its upper arrow adds a
+    // minute. A scroll bar's upper arrow always steps towards its minimum, so the bar
+    // holds the minutes negated and the box shows them the right way round.
+    VSSj->setRange(-60, -1);
+    VSSj->setValue(-5);
+    VSSj->setFixedHeight(TxtSj->sizeHint().height());
+    if (desc_.timeSpinWritesBox)
+        connect(VSSj, &QScrollBar::valueChanged, this, [this](int v) { TxtSj->setText(QString::number(-v)); });
+    layout->addWidget(TxtSj, 1);
+    layout->addWidget(VSSj);
+    layout->addWidget(new QLabel(QStringLiteral("分钟"), timeRow_));
+    grid->addWidget(timeRow_, row++, 0, 1, 3);
+}
+
+void SessionFrame::addMusicRow(QGridLayout* grid, int& row, const QString& label)
+{
+    QWidget* panel = grid->parentWidget();
+    grid->addWidget(new QLabel(label, panel), row, 0);
+    ComYy = new QComboBox(panel);
+    ComYy->setObjectName(QStringLiteral("ComYy"));
+    grid->addWidget(ComYy, row, 1);
+    ChkPlayYY = new QCheckBox(QStringLiteral("播放"), panel);
+    ChkPlayYY->setObjectName(QStringLiteral("ChkPlayYY"));
+    grid->addWidget(ChkPlayYY, row++, 2);
+}
+
+void SessionFrame::addColourRow(QGridLayout* grid, int& row)
+{
+    ComBackColor = addListRow(grid, row, QStringLiteral("ComBackColor"), QStringLiteral("背景颜色"),
+                              {QStringLiteral("白色"), QStringLiteral("黑色"), QStringLiteral("深蓝色"),
+                               QStringLiteral("浅蓝色")});
+}
+
+void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
+{
+    addSettingsRows(grid, row);
+    addTimeRow(grid, row);
+    addMusicRow(grid, row);
+    if (desc_.hasColourScheme)
+        addColourRow(grid, row);
 }
 
 QWidget* SessionFrame::buildSettingsPanel()
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("FraCs"));
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, Qt::white);
-    p.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(p);
+    FillPanel(panel, Qt::white, Qt::black);
     panel->setFont(QFont(QStringLiteral("微软雅黑"), 11));
 
     auto* grid = new QGridLayout(panel);
@@ -253,58 +362,20 @@ QWidget* SessionFrame::buildSettingsPanel()
     LabGg[7]->setAlignment(Qt::AlignCenter);
     grid->addWidget(LabGg[7], row++, 0, 1, 3);
 
-    addSettingsRows(grid, row);
-
-    // Training time in minutes with its spin bar.
-    grid->addWidget(new QLabel(QStringLiteral("训练时间"), panel), row, 0);
-    auto* timeRow = new QWidget(panel);
-    auto* timeLayout = new QHBoxLayout(timeRow);
-    timeLayout->setContentsMargins(0, 0, 0, 0);
-    timeLayout->setSpacing(2);
-    TxtSj = new QLineEdit(QStringLiteral("5"), timeRow);
-    TxtSj->setObjectName(QStringLiteral("TxtSj"));
-    TxtSj->setAlignment(Qt::AlignCenter);
-    TxtSj->installEventFilter(this);
-    VSSj = new QScrollBar(Qt::Vertical, timeRow);
-    VSSj->setObjectName(desc_.timeSpinName);
-    // The bar runs from 60 at its top to 1 at its bottom, so its upper arrow adds a
-    // minute. A scroll bar's upper arrow always steps towards its minimum, so the bar
-    // holds the minutes negated and the box shows them the right way round.
-    VSSj->setRange(-60, -1);
-    VSSj->setValue(-5);
-    VSSj->setFixedHeight(TxtSj->sizeHint().height());
-    connect(VSSj, &QScrollBar::valueChanged, this, [this](int v) { TxtSj->setText(QString::number(-v)); });
-    timeLayout->addWidget(TxtSj, 1);
-    timeLayout->addWidget(VSSj);
-    timeLayout->addWidget(new QLabel(QStringLiteral("分钟"), timeRow));
-    grid->addWidget(timeRow, row++, 1, 1, 2);
-
-    grid->addWidget(new QLabel(QStringLiteral("背景音乐"), panel), row, 0);
-    ComYy = new QComboBox(panel);
-    ComYy->setObjectName(QStringLiteral("ComYy"));
-    grid->addWidget(ComYy, row, 1);
-    ChkPlayYY = new QCheckBox(QStringLiteral("播放"), panel);
-    ChkPlayYY->setObjectName(QStringLiteral("ChkPlayYY"));
-    grid->addWidget(ChkPlayYY, row++, 2);
-
-    grid->addWidget(new QLabel(QStringLiteral("背景颜色"), panel), row, 0);
-    ComBackColor = new QComboBox(panel);
-    ComBackColor->setObjectName(QStringLiteral("ComBackColor"));
-    ComBackColor->addItems({QStringLiteral("白色"), QStringLiteral("黑色"), QStringLiteral("深蓝色"),
-                            QStringLiteral("浅蓝色")});
-    grid->addWidget(ComBackColor, row++, 1, 1, 2);
+    buildSettingsRows(grid, row);
 
     auto* buttons = new QWidget(panel);
     auto* buttonLayout = new QHBoxLayout(buttons);
     buttonLayout->setContentsMargins(0, Tw(120), 0, 0);
-    static const char* const pictures[2] = {"确定.jpg", "取消.jpg"};
-    static const char* const tips[2] = {"确定", "取消"};
+    static const char* const captions[2] = {"确定", "取消"};
     for (int i = 0; i < 2; ++i) {
+        const QString caption = QString::fromUtf8(captions[i]);
         ImgCs[i] = new ImageButton(buttons);
         ImgCs[i]->setObjectName(QStringLiteral("ImgCs(%1)").arg(i));
         ImgCs[i]->setFixedSize(Tw(kImageW), Tw(kImageH));
-        ImgCs[i]->setPicture(ctx_.path(kButtonFolder + QString::fromUtf8(pictures[i])));
-        ImgCs[i]->setToolTip(QString::fromUtf8(tips[i]));
+        ImgCs[i]->setTag(caption);
+        ImgCs[i]->setPicture(ctx_.path(kButtonFolder + caption + QStringLiteral(".jpg")));
+        ImgCs[i]->setToolTip(caption);
         buttonLayout->addWidget(ImgCs[i]);
     }
     connect(ImgCs[0], &ImageButton::clicked, this, &SessionFrame::settingsOk);
@@ -320,78 +391,101 @@ QWidget* SessionFrame::buildNoticePanel()
     auto* panel = new QLabel(this);
     panel->setObjectName(QStringLiteral("PicGg"));
     panel->setScaledContents(true);
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, QColor(255, 250, 235));
-    p.setColor(QPalette::WindowText, Qt::black);
-    panel->setPalette(p);
+    FillPanel(panel, QColor(255, 250, 235), Qt::black);
     panel->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\框\\公告板.png"))));
 
     LabGg[6] = makeLabel(panel, QStringLiteral("LabGg(6)"), QString());
     LabGg[6]->setFont(QFont(QStringLiteral("黑体"), 18, QFont::Bold));
     LabGg[6]->setAlignment(Qt::AlignCenter);
-    place(LabGg[6], 0, 420, kNoticeW, 600);
+    Place(LabGg[6], 0, 420, kNoticeW, 600);
     for (int i = 0; i < 4; ++i) {
         LabGg[i] = makeLabel(panel, QStringLiteral("LabGg(%1)").arg(i), QString());
         LabGg[i]->setFont(QFont(QStringLiteral("微软雅黑"), 12));
-        place(LabGg[i], 420, 1230 + i * 540, kNoticeW - 840, 480);
+        Place(LabGg[i], 420, 1230 + i * 540, kNoticeW - 840, 480);
     }
     for (int i = 0; i < 2; ++i) {
         const int left = i == 0 ? 480 : kNoticeW - 480 - kImageW - 240;
         if (desc_.answersAsImages) {
             ImgGg[i] = new ImageButton(panel);
             ImgGg[i]->setObjectName(QStringLiteral("ImgGg(%1)").arg(i));
-            place(ImgGg[i], left, 3600, kImageW + 240, kImageH + 60);
-            connect(ImgGg[i], &ImageButton::clicked, this, [this, i] { answerButton(i); });
+            Place(ImgGg[i], left, 3600, kImageW + 240, kImageH + 60);
+            connect(ImgGg[i], &ImageButton::clicked, this, [this, i] { answer(shownAnswer(i)); });
         } else {
             CmdGg[i] = new QPushButton(panel);
             CmdGg[i]->setObjectName(QStringLiteral("CmdGg(%1)").arg(i));
             CmdGg[i]->setFont(QFont(QStringLiteral("微软雅黑"), 11));
             CmdGg[i]->setFocusPolicy(Qt::NoFocus);   // Enter and Esc answer through the window
-            place(CmdGg[i], left, 3600, kImageW + 240, kImageH + 60);
-            connect(CmdGg[i], &QPushButton::clicked, this, [this, i] { answerButton(i); });
+            Place(CmdGg[i], left, 3600, kImageW + 240, kImageH + 60);
+            connect(CmdGg[i], &QPushButton::clicked, this, [this, i] { answer(shownAnswer(i)); });
         }
+        setAnswer(i, answers_[static_cast<size_t>(i)]);
     }
-    setAnswer(0, QStringLiteral("继续玩"));
-    setAnswer(1, QStringLiteral("不玩了"));
     return panel;
 }
 
 void SessionFrame::finishLoad()
 {
-    // 5. The big title: centred across, a third of the free height above it.
-    if (auto* title = PicBj->findChild<QLabel*>(QStringLiteral("labBt"))) {
-        QFont f = title->font();
+    // The big title: centred across, a third of the free height above it.
+    if (title_) {
+        QFont f = title_->font();
         f.setPointSize(72);
-        title->setFont(f);
-        title->adjustSize();
-        title->move((width() - title->width()) / 2, (height() - title->height()) / 3);
+        title_->setFont(f);
+        title_->adjustSize();
+        title_->move((width() - title_->width()) / 2, (height() - title_->height()) / 3);
     }
 
     // The panel shows at load, and while it shows the popup menu is off.
     caozuo->setEnabled(false);
-
-    // 6.
     ImgCmd[3]->hide();
-    setAnswerVisible(0, true);
 
-    // 7. The music box follows what the user chose last, without acting on it now.
+    // The music box follows what the user chose last, without acting on it now.
     ChkPlayYY->setChecked(ctx_.state.gMusicOn == 1);
-    connect(ChkPlayYY, &QCheckBox::toggled, this, &SessionFrame::musicToggled);
+    connect(ChkPlayYY, &QCheckBox::toggled, this, &SessionFrame::musicBoxClicked);
 
-    // 8. The music files found beside the program, in order.
+    // The music files found beside the program, in order.
     ComYy->clear();
+    if (desc_.musicListStartsEmpty)
+        ComYy->addItem(QString());
     for (int k = 1; k <= 18; ++k) {
         const QString name = QStringLiteral("sound%1.mid").arg(k);
         if (QFileInfo::exists(ctx_.path(QStringLiteral("sound\\") + name)))
             ComYy->addItem(name);
     }
 
-    // 9.
     firstActivate_ = true;
-    connect(ComBackColor, &QComboBox::currentIndexChanged, this, &SessionFrame::colourChosen);
-    ComBackColor->setCurrentIndex(0);
-    colourChosen(0);
+    if (ComBackColor) {
+        connect(ComBackColor, &QComboBox::currentIndexChanged, this, &SessionFrame::colourChosen);
+        ComBackColor->setCurrentIndex(desc_.initialColour);
+        colourChosen(desc_.initialColour);
+    }
+    if (desc_.defaultsRememberedAtLoad)
+        settingsRemembered_ = true;
+}
+
+// ---- accessors ----
+
+QLabel* SessionFrame::background() const { return PicBj; }
+QWidget* SessionFrame::statusBar() const { return FraZt; }
+QLabel* SessionFrame::levelCaption() const { return LbGuan; }
+QLabel* SessionFrame::clockCaption() const { return LbTim; }
+QLabel* SessionFrame::progressFrame() const { return LbJdk; }
+QLineEdit* SessionFrame::trainingTimeBox() const { return TxtSj; }
+QWidget* SessionFrame::trainingTimeRow() const { return timeRow_; }
+QComboBox* SessionFrame::musicList() const { return ComYy; }
+QWidget* SessionFrame::settingsPanel() const { return FraCs; }
+bool SessionFrame::clockRunning() const { return timer_->isActive(); }
+double SessionFrame::now() const { return ctx_.clock.secondsSinceMidnight(); }
+void SessionFrame::setClockInterval(int ms) { timer_->setInterval(ms); }
+
+void SessionFrame::setProgress(double fraction)
+{
+    LbJdt->resize(int(LbJdk->width() * std::clamp(fraction, 0.0, 1.0)), LbJdt->height());
+}
+
+void SessionFrame::playCue()
+{
+    if (!desc_.cue.isEmpty())
+        PlayWave(ctx_.sound, ctx_.path(desc_.cue));
 }
 
 // ---- events ----
@@ -414,6 +508,10 @@ void SessionFrame::closeEvent(QCloseEvent* e)
 
 bool SessionFrame::eventFilter(QObject* watched, QEvent* e)
 {
+    const auto popUp = [](QMenu* menu, const QPoint& at) {
+        if (menu->isEnabled())
+            menu->popup(at);
+    };
     if (watched == PicBj) {
         if (e->type() == QEvent::MouseButtonPress) {
             auto* m = static_cast<QMouseEvent*>(e);
@@ -426,7 +524,7 @@ bool SessionFrame::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
         if (watched == LabKz[0]) {
-            if (cz[Return]->isEnabled())
+            if (commandEnabled(Command::Return))
                 returnCommand();
             return true;
         }
@@ -435,13 +533,15 @@ bool SessionFrame::eventFilter(QObject* watched, QEvent* e)
             return true;
         }
         if (watched == LabCz) {
-            if (caozuo->isEnabled())
-                caozuo->popup(QCursor::pos());
+            popUp(caozuo, QCursor::pos());
+            return true;
+        }
+        if (watched == fileLabel_ && fileLabel_) {
+            popUp(wenjian, QCursor::pos());
             return true;
         }
     } else if (watched == LabCz && e->type() == QEvent::Shortcut) {
-        if (caozuo->isEnabled())
-            caozuo->popup(LabCz->mapToGlobal(LabCz->rect().bottomLeft()));
+        popUp(caozuo, LabCz->mapToGlobal(LabCz->rect().bottomLeft()));
         return true;
     } else if (watched == TxtSj && e->type() == QEvent::FocusOut) {
         // Only the user moving on counts as leaving the box, not the window losing the
@@ -459,77 +559,69 @@ bool SessionFrame::eventFilter(QObject* watched, QEvent* e)
 bool SessionFrame::previewKey(QKeyEvent* e)
 {
     const int vk = VirtualKeyCode(e->key(), e->modifiers());
+    if (const auto command = commandForKey(vk)) {
+        // A held key is one command, not a stream of them.
+        if (!e->isAutoRepeat())
+            runCommand(*command);
+        return true;
+    }
     switch (vk) {
     case Vk::Return: {
-        bool used = false;
-        if (shown(FraCs)) {
+        // One key, one action: what Enter does is decided before it does anything, so a
+        // notice that comes up meanwhile (the time ran out under a message box) is not
+        // answered unseen.
+        const bool panelShown = settingsOpen_;
+        const bool noticeShown = shown(PicGg);
+        if (!panelShown && !noticeShown)
+            return windowKey(e, vk);   // otherwise the focused control gets the key
+        if (panelShown)
             settingsOk();
-            used = true;
-        }
-        if (shown(PicGg)) {
-            answerButton(answerText(0).isEmpty() ? 1 : 0);
-            used = true;
-        }
-        return used;   // otherwise the focused control gets the key
+        if (noticeShown && shown(PicGg))
+            answer(shownAnswer(0) != Answer::None ? shownAnswer(0) : shownAnswer(1));
+        return true;
     }
     case Vk::Escape:
-        if (shown(PicGg))
-            answerButton(1);
-        else if (shown(FraCs))
-            settingsCancel();
-        else if (cz[Start]->isEnabled())
-            leaveWindow();
-        else
-            runCommand(Pause);
+        escapeKey();
         return true;
     case Vk::Left:
     case Vk::Right:
-        return pageKey(vk);
-    case Vk::F1: case Vk::F2: case Vk::F3: case Vk::F4: case Vk::F5: case Vk::F6: {
-        // A held key is one command, not a stream of them.
-        if (!e->isAutoRepeat()) {
-            static const Command byKey[6] = {Settings, Start, Pause, Stop, Return, View};
-            runCommand(byKey[vk - Vk::F1]);
-        }
-        return true;
-    }
+        return pageKey(vk) || windowKey(e, vk);
     default:
-        return false;
+        return windowKey(e, vk);
     }
 }
 
-// ---- commands ----
-
-bool SessionFrame::commandEnabled(Command c) const { return cz[c]->isEnabled(); }
-
-void SessionFrame::runCommand(Command c)
+void SessionFrame::escapeKey()
 {
-    if (!commandEnabled(c))
+    if (shown(PicGg)) {
+        answer(shownAnswer(1));
         return;
-    switch (c) {
-    case Settings: settingsCommand(); break;
-    case Start: startCommand(); break;
-    case Pause: pauseCommand(); break;
-    case Stop: stopCommand(); break;
-    case View: viewCommand(); break;
-    case Return: returnCommand(); break;
     }
+    if (settingsOpen_) {
+        settingsCancel();
+        if (!desc_.escapeGoesOnAfterCancel)
+            return;
+    }
+    if (commandEnabled(Command::Start))
+        leaveWindow();   // no session: the music plays on and no cue sounds
+    else if (commandEnabled(Command::Pause))
+        runCommand(Command::Pause);
+    else
+        runCommand(Command::Stop);
 }
 
-void SessionFrame::performTag(const QString& tag)
+// ---- the menu and the command images ----
+
+QAction* SessionFrame::commandAction(Command c) const { return cz[static_cast<size_t>(c)]; }
+
+bool SessionFrame::commandEnabled(Command c) const { return commandAction(c)->isEnabled(); }
+
+void SessionFrame::applyMenu(const MenuRow& row)
 {
-    const QString key = tag.left(2);
-    static const QStringList keys = {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"),
-                                     QStringLiteral("F4"), QStringLiteral("F5"), QStringLiteral("F6")};
-    static const Command byKey[6] = {Settings, Start, Pause, Stop, Return, View};
-    const auto i = keys.indexOf(key);
-    if (i >= 0)
-        runCommand(byKey[i]);
-    else if (key == QStringLiteral("ES"))
-        runCommand(timer_->isActive() ? Pause : Return);
+    for (size_t i = 0; i < row.size(); ++i)
+        if (row[i] != Item::Keep)
+            cz[i]->setEnabled(row[i] == Item::On);
 }
-
-void SessionFrame::playCue() { PlayWave(ctx_.sound, ctx_.path(desc_.cue)); }
 
 void SessionFrame::setCommandImage(int i, const QString& tag)
 {
@@ -537,8 +629,42 @@ void SessionFrame::setCommandImage(int i, const QString& tag)
     ImgCmd[i]->setPicture(ctx_.path(kButtonFolder + tag + QStringLiteral(".jpg")));
 }
 
+void SessionFrame::showCommandImages(bool show)
+{
+    for (auto* img : ImgCmd)
+        img->setVisible(show);
+}
+
+void SessionFrame::runCommand(Command c)
+{
+    if (!commandEnabled(c))
+        return;
+    switch (c) {
+    case Command::Settings: settingsCommand(); break;
+    case Command::Start: startCommand(); break;
+    case Command::Pause: pauseCommand(); break;
+    case Command::Stop: stopCommand(); break;
+    case Command::View: viewCommand(); break;
+    case Command::Return: returnCommand(); break;
+    }
+}
+
+void SessionFrame::performTag(const QString& tag)
+{
+    const QString key = tag.left(2);
+    if (const auto command = commandForTagKey(key))
+        runCommand(*command);
+    else if (key == QStringLiteral("ES"))
+        runCommand(timer_->isActive() ? Command::Pause : Command::Return);
+}
+
+void SessionFrame::setBackgroundEnabled(bool enabled) { PicBj->setEnabled(enabled); }
+
+// ---- the settings panel ----
+
 void SessionFrame::settingsCommand()
 {
+    settingsOpen_ = true;
     FraCs->show();
     ImgKJ->show();
     ImgKJ->raise();
@@ -550,19 +676,20 @@ void SessionFrame::settingsCommand()
     caozuo->setEnabled(false);
     ImgCs[1]->setEnabled(true);
     holdWork();
-    PicBj->setEnabled(false);
-    for (auto* img : ImgCmd)
-        img->hide();
+    setBackgroundEnabled(false);
+    showCommandImages(false);
+    applyMenu(desc_.menu.settingsOpened);
     playCue();
 }
 
 void SessionFrame::settingsOk()
 {
-    if (ComYy->currentIndex() >= 0) {
+    if (ComYy->currentIndex() >= 0 && !ComYy->currentText().isEmpty()) {
         const QString file = QStringLiteral("sound\\") + ComYy->currentText();
         if (file != ctx_.state.gMidiFile)
             PlayMidi(ctx_.state, ctx_.sound, ctx_.dialogs, file);
     }
+    settingsAccepted();
     closeSettingsPanel();
 }
 
@@ -570,28 +697,34 @@ void SessionFrame::settingsCancel()
 {
     // Nothing was remembered while the panel is the one shown at load: keep the lists.
     if (settingsRemembered_) {
-        restoreSettings();
         TxtSj->setText(ShortestDecimal(ctx_.state.gTrainMinutes));
+        restoreSettings();
     }
     closeSettingsPanel();
 }
 
 void SessionFrame::closeSettingsPanel()
 {
-    for (auto* img : ImgCmd)
-        img->show();
+    settingsOpen_ = false;
+    showCommandImages(true);
     FraCs->hide();
-    ImgKJ->hide();
+    // Under a notice that shows on the frame, the frame stays.
+    ImgKJ->setVisible(desc_.noticeOnFrame && shown(PicGg));
     // Qt leaves the focus on a hidden box when nothing else can take it; closing the
     // panel is leaving the time box all the same.
     if (TxtSj->hasFocus())
         setFocus(Qt::OtherFocusReason);
     caozuo->setEnabled(true);
+    applyMenu(desc_.menu.settingsClosed);
+    if (phase_ == Phase::SettingUp)
+        phase_ = Phase::Idle;
     // Under a notice the working area stays out of reach until the notice is answered.
-    PicBj->setEnabled(!shown(PicGg));
-    if (timer_->isActive() && PicBj->isEnabled())
+    setBackgroundEnabled(!shown(PicGg));
+    if (phase_ == Phase::Running && PicBj->isEnabled())
         resumeWork();
 }
+
+// ---- the session ----
 
 void SessionFrame::startCommand()
 {
@@ -599,22 +732,21 @@ void SessionFrame::startCommand()
         return;
     // A finished session whose end panel is still showing is recorded before the new
     // one begins, as its "再见" would have done.
-    if (shown(PicGg) && !paused_ && answerText(1) == QStringLiteral("再见"))
+    if (phase_ == Phase::Ended && shown(PicGg))
         farewell();
 
     readSettings();
 
-    // 1. Command images for a running session.
+    // Command images for a running session.
     ImgCmd[0]->hide();
     setCommandImage(1, desc_.runningPauseTag);
     ImgCmd[1]->show();
     setCommandImage(2, QStringLiteral("F4结束"));
     ImgCmd[2]->show();
     ImgCmd[3]->hide();
-    setAnswerVisible(0, true);
 
-    // 2. Working area and status bar; the settings panel goes (and with it the lock it
-    // put on the menu and the background, or nothing could be typed).
+    // Working area and status bar; the settings panel goes (and with it the lock it put on
+    // the menu and the background, or nothing could be typed).
     if (QWidget* w = workArea()) {
         w->show();
         w->setEnabled(true);   // a review left it read-only
@@ -622,83 +754,106 @@ void SessionFrame::startCommand()
     FraZt->show();
     FraCs->hide();
     ImgKJ->hide();
+    settingsOpen_ = false;
     caozuo->setEnabled(true);
-    PicBj->setEnabled(true);
+    setBackgroundEnabled(true);
     PicGg->hide();
-    paused_ = false;
+    phase_ = Phase::Running;
+    applyMenu(desc_.menu.started);
 
-    // 3. Fresh counts and the first page; the clock starts from nothing.
+    // Fresh counts and the first page; the clock starts from nothing.
     startSession();
-    LbTim->setText(QStringLiteral("0:0 / ") + ShortestDecimal(ctx_.state.gTrainMinutes));
-    ctx_.state.gDuration = QStringLiteral("0:0");
-    LbJdt->resize(0, LbJdt->height());
-    timer_->setInterval(clockInterval());
-    startTime_ = ctx_.clock.secondsSinceMidnight();
+    showElapsed(0);
+    setClockInterval(clockInterval());
+    clock_.start(now());
     timer_->start();
-
-    // 4.
-    cz[Start]->setEnabled(false);
-    cz[Pause]->setEnabled(true);
-    cz[Stop]->setEnabled(true);
-    cz[View]->setEnabled(false);
-    cz[Return]->setEnabled(false);
     playCue();
-}
-
-void SessionFrame::updateClock(double now)
-{
-    const int64_t elapsed = RoundHalfEven(ElapsedSeconds(startTime_, now));
-    const QString duration = ShortestDecimal(int(elapsed / 60)) + QLatin1Char(':') + ShortestDecimal(int(elapsed % 60));
-    const float minutes = ctx_.state.gTrainMinutes;
-    LbTim->setText(duration + QStringLiteral(" / ") + ShortestDecimal(minutes));
-    ctx_.state.gDuration = duration;
-    double p = minutes != 0 ? double(elapsed) / (double(minutes) * 60.0) : 0.0;
-    p = std::clamp(p, 0.0, 1.0);
-    LbJdt->resize(int(LbJdk->width() * p), LbJdt->height());
 }
 
 void SessionFrame::tick()
 {
-    if (!timer_->isActive())
-        return;
-    const double now = ctx_.clock.secondsSinceMidnight();
-    updateClock(now);
-    const double elapsed = double(RoundHalfEven(ElapsedSeconds(startTime_, now)));
-    onTick(elapsed);
-    if (elapsed >= double(ctx_.state.gTrainMinutes) * 60.0)
-        runCommand(Stop);
+    if (timer_->isActive())
+        tickSession();
+}
+
+void SessionFrame::tickSession()
+{
+    const double seconds = clock_.elapsed(now());
+    showElapsed(seconds);
+    onTick(seconds);
+    if (timeIsUp(seconds))
+        runCommand(Command::Stop);
+}
+
+void SessionFrame::showElapsed(double seconds)
+{
+    const int64_t whole = RoundHalfEven(seconds);
+    const float minutes = ctx_.state.gTrainMinutes;
+    const QString duration = DurationText(whole);
+    LbTim->setText(duration + QStringLiteral(" / ") + ShortestDecimal(minutes));
+    ctx_.state.gDuration = duration;
+    setProgress(minutes != 0 ? double(whole) / (double(minutes) * 60.0) : 0.0);
+}
+
+bool SessionFrame::timeIsUp(double seconds) const
+{
+    return double(RoundHalfEven(seconds)) >= double(ctx_.state.gTrainMinutes) * 60.0;
+}
+
+Notice SessionFrame::pauseNotice() const
+{
+    return {QStringLiteral("暂停公告"),
+            {QStringLiteral("现在暂停，您可以"), QString(), QStringLiteral("按回车继续，按ESC退出"), QStringLiteral("\"")},
+            {Answer::Resume, Answer::Quit}};
+}
+
+Notice SessionFrame::endNotice() const
+{
+    const SessionState& s = ctx_.state;
+    return {QStringLiteral("游戏结束"),
+            {QStringLiteral(" 范围：") + s.gRangeName,
+             QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
+             QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
+                 ShortestDecimal(int(s.gWrongCount)),
+             QStringLiteral("用时：") + LbTim->text()},
+            {Answer::None, Answer::Farewell}};
 }
 
 void SessionFrame::pauseCommand()
 {
     timer_->stop();
-    pauseTime_ = ctx_.clock.secondsSinceMidnight();
-    paused_ = true;
-    LabGg[6]->setText(QStringLiteral("暂停公告"));
-    LabGg[0]->setText(QStringLiteral("现在暂停，您可以"));
-    LabGg[1]->setText(QString());
-    LabGg[2]->setText(QStringLiteral("按回车继续，按ESC退出"));
-    LabGg[3]->setText(QStringLiteral("\""));
-    setAnswer(0, QStringLiteral("继续玩"));
-    setAnswer(1, QStringLiteral("不玩了"));
-    setAnswerVisible(0, true);
-    PicGg->show();
-    PicGg->raise();
+    clock_.hold(now());
+    phase_ = Phase::Paused;
+    showNotice(pauseNotice());
     holdWork();
-    PicBj->setEnabled(false);
-    for (auto* img : ImgCmd)
-        img->hide();
+    setBackgroundEnabled(false);
+    showCommandImages(false);
     playCue();
+}
+
+void SessionFrame::holdForNotice(const Notice& notice, bool levelPassed)
+{
+    timer_->stop();
+    clock_.hold(now());
+    phase_ = Phase::LevelNotice;
+    if (levelPassed)
+        ImgCmd[2]->hide();
+    showNotice(notice);
+    holdWork();
+    setBackgroundEnabled(false);
 }
 
 void SessionFrame::resume()
 {
     // The pause does not count: the start reading moves on by its length.
-    startTime_ += ElapsedSeconds(pauseTime_, ctx_.clock.secondsSinceMidnight());
-    paused_ = false;
+    const double t = now();
+    clockHeldFor(ElapsedSeconds(clock_.pauseTime(), t));
+    clock_.release(t);
+    phase_ = Phase::Running;
     timer_->start();
     PicGg->hide();
-    PicBj->setEnabled(!shown(FraCs));
+    ImgKJ->setVisible(settingsOpen_);
+    setBackgroundEnabled(!settingsOpen_);
     if (PicBj->isEnabled())
         resumeWork();
     ImgCmd[1]->show();
@@ -708,40 +863,28 @@ void SessionFrame::resume()
 void SessionFrame::stopCommand()
 {
     finishWork();
-    const bool wasPaused = paused_;
-    // 1.
     timer_->stop();
-    paused_ = false;
-    // The clock shows the session's time as it ends, not as at the last beat.
-    updateClock(wasPaused ? pauseTime_ : ctx_.clock.secondsSinceMidnight());
+    // The clock shows the session's time as it ends, not as at the last beat (at the pause
+    // reading when the session is stopped from a notice).
+    if (desc_.clockShownAtStop)
+        showElapsed(clock_.elapsed(now()));
+    clock_.hold(now());
+    phase_ = Phase::Ended;
+    applyMenu(desc_.menu.stopped);
+    showNotice(endNotice());
+    setBackgroundEnabled(desc_.backgroundEnabledWhenEnded);
+    showCommandImages(false);
+}
 
-    // 2.
-    cz[Start]->setEnabled(true);
-    cz[Pause]->setEnabled(false);
-    cz[Stop]->setEnabled(false);
-    cz[View]->setEnabled(true);
-    cz[Return]->setEnabled(true);
-
-    // 3.
-    const SessionState& s = ctx_.state;
-    LabGg[6]->setText(QStringLiteral("游戏结束"));
-    LabGg[0]->setText(QStringLiteral(" 范围：") + s.gRangeName);
-    LabGg[1]->setText(QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"));
-    LabGg[2]->setText(QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
-                      ShortestDecimal(int(s.gWrongCount)));
-    LabGg[3]->setText(QStringLiteral("用时：") + LbTim->text());
-
-    // 4.
-    setAnswerVisible(0, false);
-    setAnswer(0, QString());
-    setAnswer(1, QStringLiteral("再见"));
-
-    // 5.
-    PicGg->show();
-    PicGg->raise();
-    PicBj->setEnabled(false);
-    for (auto* img : ImgCmd)
-        img->hide();
+void SessionFrame::endSession(const Notice& notice)
+{
+    timer_->stop();
+    clock_.hold(now());
+    phase_ = Phase::Ended;
+    applyMenu(desc_.menu.stopped);
+    showNotice(notice);
+    setBackgroundEnabled(false);
+    showCommandImages(false);
 }
 
 void SessionFrame::farewell()
@@ -758,7 +901,10 @@ void SessionFrame::farewell()
     setCommandImage(3, QStringLiteral("F6查看"));
     ImgCmd[3]->show();
     PicGg->hide();
-    PicBj->setEnabled(!shown(FraCs));
+    ImgKJ->setVisible(settingsOpen_);
+    setBackgroundEnabled(!settingsOpen_);
+    phase_ = Phase::Idle;
+    afterFarewell();
 }
 
 void SessionFrame::viewSession()
@@ -801,16 +947,17 @@ void SessionFrame::leaveWindow()
 void SessionFrame::firstActivation()
 {
     firstActivate_ = false;
+    // A list may start with an empty entry; without any file there is nothing to play.
     const int n = ComYy->count();
-    if (n == 0)
-        return;   // no music beside the program
+    if (n - (desc_.musicListStartsEmpty ? 1 : 0) <= 0)
+        return;
     // Never the first entry when there is a choice; the only one when there is not.
     const int pick = n == 1 ? 0 : RandomBelow(ctx_.random, n - 1) + 1;
     ComYy->setCurrentIndex(pick);
     PlayMidi(ctx_.state, ctx_.sound, ctx_.dialogs, QStringLiteral("sound\\") + ComYy->currentText());
 }
 
-void SessionFrame::musicToggled(bool on)
+void SessionFrame::musicBoxClicked(bool on)
 {
     ctx_.state.gMusicOn = on ? 1 : 0;
     if (!on)
@@ -829,46 +976,64 @@ void SessionFrame::colourChosen(int index)
     applyColours(bg, texts[index]);
 }
 
-// ---- the notice / end panel ----
+// ---- the notice panel ----
 
-QString SessionFrame::answerText(int i) const
+void SessionFrame::showNotice(const Notice& notice)
 {
-    return desc_.answersAsImages ? ImgGg[i]->tag() : CmdGg[i]->text();
+    LabGg[6]->setText(notice.title);
+    for (int i = 0; i < 4; ++i)
+        LabGg[i]->setText(notice.lines[static_cast<size_t>(i)]);
+    for (int i = 0; i < 2; ++i)
+        setAnswer(i, notice.answers[static_cast<size_t>(i)]);
+    if (desc_.noticeOnFrame) {
+        ImgKJ->show();
+        ImgKJ->raise();
+        if (settingsOpen_)
+            FraCs->raise();
+    }
+    PicGg->show();
+    PicGg->raise();
 }
 
-void SessionFrame::setAnswer(int i, const QString& text)
+Answer SessionFrame::shownAnswer(int i) const { return answers_[static_cast<size_t>(i)]; }
+
+void SessionFrame::setAnswer(int i, Answer a)
 {
+    answers_[static_cast<size_t>(i)] = a;
+    const QString tag = AnswerTag(a);
     if (desc_.answersAsImages) {
-        ImgGg[i]->setTag(text);
-        if (text.isEmpty())
+        ImgGg[i]->setTag(tag);
+        if (tag.isEmpty())
             ImgGg[i]->clear();
         else
-            ImgGg[i]->setPicture(ctx_.path(kButtonFolder + text + QStringLiteral(".jpg")));
+            ImgGg[i]->setPicture(ctx_.path(kButtonFolder + tag + QStringLiteral(".jpg")));
     } else {
-        CmdGg[i]->setText(text);
+        // A button without an answer is not shown at all.
+        CmdGg[i]->setText(tag);
+        CmdGg[i]->setVisible(a != Answer::None);
     }
 }
 
-void SessionFrame::setAnswerVisible(int i, bool visible)
+void SessionFrame::answer(Answer a)
 {
-    if (desc_.answersAsImages)
-        ImgGg[i]->setVisible(visible);
-    else
-        CmdGg[i]->setVisible(visible);
-}
-
-void SessionFrame::answerButton(int i) { answer(answerText(i)); }
-
-void SessionFrame::answer(const QString& text)
-{
-    if (!shown(PicGg) || text.isEmpty())
+    if (!shown(PicGg))
         return;
-    if (text == QStringLiteral("继续玩") || text == QStringLiteral("重新来"))
+    switch (a) {
+    case Answer::None:
+        break;
+    case Answer::Resume:
+    case Answer::Retry:
         resume();
-    else if (text == QStringLiteral("不玩了"))
-        runCommand(Stop);
-    else if (text == QStringLiteral("再见"))
+        break;
+    case Answer::NextLevel:
+        resume();
+        startNextLevel();
+        break;
+    case Answer::Quit:
+        runCommand(Command::Stop);
+        break;
+    case Answer::Farewell:
         farewell();
-    else
-        otherAnswer(text);
+        break;
+    }
 }

@@ -2,15 +2,32 @@
 // The training-session frame every drill window is built on: borderless chrome dragged by
 // its background, the hidden operations menu with its six commands on F1..F6, command
 // images whose tags name the key they perform, the settings panel (time, music, colours),
-// the status bar with clock and progress bar, the pause notice and end panel, and the
-// recording of a finished session. A drill describes how it differs in a DrillDescription
-// and fills in the virtual steps; everything else is shared.
+// the status bar with clock and progress bar, the notice panel (pause, level notices, the
+// end of a session) and the recording of a finished session.
+//
+// A drill window is loaded in this order:
+//   1. its constructor hands the frame a DrillDescription and calls buildFrame(): the frame
+//      makes its chrome, menus, command images, status bar (asking addStatusItems), settings
+//      panel (asking addSettingsRows) and notice panel;
+//   2. the drill adds its own controls on background(): working area, title, texts;
+//   3. it calls finishLoad(): the title is placed, the music list filled, the colours
+//      applied and the first activation armed.
+// The smallest drills are the stand-ins of tests/ui/frame/test_session_frame.cpp (a plain
+// session and a game with levels); drills/ledger/ledger_window.* is a whole one.
+//
+// What a new drill writes: its DrillDescription (names, captions, menu table, cue, flags);
+// addSettingsRows / addStatusItems; readSettings and startSession; workArea. Then, as it
+// needs them: showElapsed and timeIsUp (its own clock texts), tickSession (a game's own
+// heartbeat), windowKey (keys it judges at window level), pauseNotice / endNotice (its
+// panel texts), finishWork / afterFarewell / startNextLevel (its steps around the frame's).
 #include <QColor>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <array>
+
+#include "core/notice.h"
+#include "core/session_clock.h"
 
 struct AppContext;
 class ImageButton;
@@ -25,6 +42,23 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QScrollBar;
+class QTimer;
+
+// The six commands, in the order of the operations menu cz(0..5).
+enum class Command { Settings = 0, Start = 1, Pause = 2, Stop = 3, View = 4, Return = 5 };
+
+// What a menu item does at a step of the session: on, off, or left as it was.
+enum class Item : char { On, Off, Keep };
+using MenuRow = std::array<Item, 6>;   // cz(0..5)
+
+// The steps at which the menu items change, and what each drill's items do there.
+struct MenuTable {
+    MenuRow atLoad{Item::On, Item::On, Item::Off, Item::Off, Item::Off, Item::On};
+    MenuRow settingsOpened{Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep};
+    MenuRow settingsClosed{Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep};
+    MenuRow started{Item::Keep, Item::Off, Item::On, Item::On, Item::Off, Item::Off};
+    MenuRow stopped{Item::Keep, Item::On, Item::Off, Item::Off, Item::On, Item::On};
+};
 
 struct DrillDescription {
     enum class Border { None, FixedNoTitle, FixedDialog };
@@ -36,21 +70,60 @@ struct DrillDescription {
     QString background;          // e.g. "\\image\\背景\\台帐录入.jpg"
     Border border = Border::None;
     bool backgroundEnabledAtOpen = true;   // PicBj usable before the settings panel closes
-    bool answersAsImages = false;          // ImgGg(0..1) by tag instead of CmdGg(0..1) by caption
+
+    // The panel's answers: ImgGg(0..1) pictures by tag, or CmdGg(0..1) buttons by caption.
+    bool answersAsImages = false;
+    // The decorative frame ImgKJ shows behind the notice panel too.
+    bool noticeOnFrame = false;
+    // PicBj stays usable under the end panel (the games).
+    bool backgroundEnabledWhenEnded = false;
+
+    // Menus and their labels.
     std::array<QString, 6> menuCaptions{
         QStringLiteral("参数设置(&A)"), QStringLiteral("开始练习(&B)"), QStringLiteral("暂停练习(&C)"),
         QStringLiteral("停止(&D)"),     QStringLiteral("查看(&E)"),     QStringLiteral("返回(&F)")};
-    QString operationsCaption = QStringLiteral("操作(&C)");
+    QString operationsCaption = QStringLiteral("操作(&C)");   // the label that pops the menu up
+    QString operationsLabelName = QStringLiteral("LabCz");
+    QString operationsMenuName = QStringLiteral("caozuo");
+    MenuTable menu;
+    // Return lives in a second menu "文件(&W)" as wj(2), beside the drill's own wj(0), wj(1)
+    // (fileCommand); the menu pops up from the label fileLabelName.
+    bool returnInFileMenu = false;
+    std::array<QString, 3> fileMenuCaptions{QStringLiteral("产生"), QStringLiteral("导入"),
+                                            QStringLiteral("返回")};
+    QString fileLabelName = QStringLiteral("Label10");
+
     QString runningPauseTag = QStringLiteral("F3暂停");
-    QString timeSpinName = QStringLiteral("VSSj");
-    int clockIntervalMs = 1000;
+    // The cue every command but Stop plays; none when empty.
     QString cue = QStringLiteral("\\sound\\2.wav");
+
+    // Settings panel: where it sits inside the decorative frame ImgKJ (which is centred), in
+    // twips; the notice panel sits there too when it shows on the frame, else it is centred.
+    int settingsLeftInFrameTw = 480;
+    int settingsTopInFrameTw = 180;
+    QString timeBoxName = QStringLiteral("TxtSj");
+    QString timeSpinName = QStringLiteral("VSSj");
+    bool timeSpinWritesBox = true;     // moving the spin bar writes the minutes into the box
+    bool hasColourScheme = true;       // the ComBackColor row
+    int initialColour = 0;             // the scheme the window opens on
+    bool musicListStartsEmpty = false; // ComYy's first entry is an empty one
+    // The lists at load are what a cancel puts back, as if the panel had been opened then.
+    bool defaultsRememberedAtLoad = false;
+    // Esc cancels the panel and then goes on as if the panel had not been shown.
+    bool escapeGoesOnAfterCancel = false;
+
+    // Status bar and clock.
+    int progressFrameWidthTw = 4845;   // LbJdk
+    int clockIntervalMs = 1000;
+    // Stop shows the session's time on the clock as it ends (games keep their last tick).
+    bool clockShownAtStop = true;
 };
 
 class SessionFrame : public QWidget {
     Q_OBJECT
 public:
-    enum Command { Settings = 0, Start = 1, Pause = 2, Stop = 3, View = 4, Return = 5 };
+    // Where the session is. Settings can be open over any of them (settingsOpen()).
+    enum class Phase { SettingUp, Idle, Running, Paused, LevelNotice, Ended };
 
     SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent = nullptr);
     ~SessionFrame() override;
@@ -61,11 +134,13 @@ public:
     void runCommand(Command c);
     // Performs what a command image with this tag does.
     void performTag(const QString& tag);
-    // Answers the notice / end panel with the answer that carries this caption or tag.
-    void answer(const QString& text);
+    // Answers the notice panel (nothing when it is not shown).
+    void answer(Answer a);
 
-    bool clockRunning() const { return timer_->isActive(); }
-    double startTime() const { return startTime_; }
+    Phase phase() const { return phase_; }
+    bool settingsOpen() const { return settingsOpen_; }
+    bool clockRunning() const;
+    bool commandEnabled(Command c) const;
     const DrillDescription& description() const { return desc_; }
 
 signals:
@@ -73,16 +148,18 @@ signals:
     void left();
 
 protected:
-    // Builds the shared controls; a drill calls it once from its constructor, after
-    // which it adds its own controls and calls finishLoad().
+    // Builds the shared controls; a drill calls it once from its constructor, after which
+    // it adds its own controls and calls finishLoad().
     void buildFrame();
-    // The frame's load steps that come after the drill's own (music list, first
-    // activation, colour scheme).
+    // The frame's load steps that come after the drill's own.
     void finishLoad();
 
     // ---- the drill's steps ----
-    // Its rows of the settings panel (range, digits ...), added at `row` onward.
+    // Its rows of the settings panel. The default puts the drill's rows first, then the
+    // time, music and colour rows; a drill that orders them otherwise calls the add*Row
+    // helpers itself.
     virtual void addSettingsRows(QGridLayout* grid, int& row) { (void)grid; (void)row; }
+    virtual void buildSettingsRows(QGridLayout* grid, int& row);
     // Its labels of the status bar, placed from `leftTw` (twips) on.
     virtual void addStatusItems(QWidget* bar, int leftTw) { (void)bar; (void)leftTw; }
     // The working area shown while a session runs (may be null).
@@ -90,16 +167,28 @@ protected:
     // Settings opened: remember the drill's lists for a later cancel; cancel: put them back.
     virtual void rememberSettings() {}
     virtual void restoreSettings() {}
-    // Start may be refused by the drill (for example a time it does not accept); it then
-    // tells the user itself and nothing starts.
+    // Settings OK, after the music step.
+    virtual void settingsAccepted() {}
+    // The "播放" box was clicked.
+    virtual void musicBoxClicked(bool on);
+    // Start may be refused by the drill (a time it does not accept); it then tells the
+    // user itself and nothing starts.
     virtual bool canStart() { return true; }
     // Start: read the settings into the session record (before the frame's steps) ...
     virtual void readSettings() {}
-    // ... then reset counts, build the first page; the clock starts afterwards.
+    // ... then reset counts and build the first page; the clock starts afterwards.
     virtual void startSession() {}
     virtual int clockInterval() const { return desc_.clockIntervalMs; }
-    // After the frame's clock steps of each tick, before the time check.
-    virtual void onTick(double elapsedSeconds) { (void)elapsedSeconds; }
+    // The heartbeat while the clock runs. The default shows the elapsed time (showElapsed),
+    // lets the drill look at it (onTick) and stops at the training time (timeIsUp). Games
+    // replace it with their own; they end or hold the session with endSession /
+    // holdForNotice.
+    virtual void tickSession();
+    // Shows the clock, progress and whatever the drill derives from the elapsed session time
+    // (whole seconds, halves to even).
+    virtual void showElapsed(double seconds);
+    virtual void onTick(double seconds) { (void)seconds; }
+    virtual bool timeIsUp(double seconds) const;
     // The working area is about to be disabled while the session only pauses (Pause,
     // Settings): keep what the student is typing as it is.
     virtual void holdWork() {}
@@ -107,57 +196,67 @@ protected:
     virtual void finishWork() {}
     // The session goes on (Resume, or the settings panel closed while the clock runs).
     virtual void resumeWork() {}
+    // The clock goes on after being held this long (a pause or a notice), before the
+    // session resumes: a game moves on whatever must not age while nothing ran.
+    virtual void clockHeldFor(double seconds) { (void)seconds; }
+    // "下一关": set up the next level, once the clock goes on again.
+    virtual void startNextLevel() {}
+    // The drill's steps after "再见" has recorded the session.
+    virtual void afterFarewell() {}
     // View: show or hide the finished session for review.
     virtual void viewSession();
     // Left / Right arrows at window level; true when the drill used the key.
     virtual bool pageKey(int vk) { (void)vk; return false; }
+    // Any key the frame has no use for, seen before the focused control; true consumes it.
+    virtual bool windowKey(QKeyEvent* event, int vk) { (void)event; (void)vk; return false; }
     virtual void applyColours(const QColor& background, const QColor& text) { (void)background; (void)text; }
-    // Answers the frame does not know ("下一关" ...).
-    virtual void otherAnswer(const QString& text) { (void)text; }
     // The time box was left by the user.
     virtual void timeBoxLeft() {}
+    // The file menu's own items wj(0), wj(1).
+    virtual void fileCommand(int item) { (void)item; }
+    // The panel texts of a pause and of the end of a session.
+    virtual Notice pauseNotice() const;
+    virtual Notice endNotice() const;
 
-    // ---- shared pieces for the drill ----
+    // ---- what the frame offers a drill ----
     AppContext& ctx_;
-    DrillDescription desc_;
-    QLabel* PicBj = nullptr;
-    QWidget* FraCs = nullptr;
-    QLabel* ImgKJ = nullptr;
-    QWidget* PicGg = nullptr;
-    QWidget* FraZt = nullptr;
-    QLabel* LbGuan = nullptr;
-    QLabel* LbTim = nullptr;
-    QLabel* LbJdk = nullptr;
-    QLabel* LbJdt = nullptr;
-    QLineEdit* TxtSj = nullptr;
-    QScrollBar* VSSj = nullptr;
-    QComboBox* ComYy = nullptr;
-    QCheckBox* ChkPlayYY = nullptr;
-    QComboBox* ComBackColor = nullptr;
-    std::array<ImageButton*, 4> ImgCmd{};
-    std::array<ImageButton*, 2> ImgCs{};
-    std::array<QLabel*, 8> LabGg{};
-    std::array<QAction*, 6> cz{};
-    QMenu* caozuo = nullptr;
+    const DrillDescription desc_;
 
-    // The panel's answers as the frame performs them, for a drill that adds its own
-    // steps around them ("重新来" in the games).
-    void resume();
-    void farewell();
-    // Timer1, for a drill whose clock interval changes as it runs.
-    QTimer* sessionTimer() const { return timer_; }
+    QLabel* background() const;         // PicBj: parent of the drill's controls
+    QWidget* statusBar() const;         // FraZt
+    QLabel* levelCaption() const;       // LbGuan
+    QLabel* clockCaption() const;       // LbTim
+    QLineEdit* trainingTimeBox() const; // TxtSj: the minutes
+    QWidget* trainingTimeRow() const;   // the minutes with their spin bar and unit
+    QComboBox* musicList() const;       // ComYy
+    QLabel* progressFrame() const;      // LbJdk
+    QWidget* settingsPanel() const;     // FraCs
+    // The big title labBt, placed by finishLoad.
+    void setTitleLabel(QLabel* title) { title_ = title; }
 
-    bool commandEnabled(Command c) const;
+    SessionClock& sessionClock() { return clock_; }
+    double now() const;
+    void setClockInterval(int ms);
+    // The progress bar's share of its frame (clamped to 0..1).
+    void setProgress(double fraction);
     void playCue();
-    void setCommandImage(int i, const QString& tag);
-    // The panel's answers: captions of CmdGg(0..1), or tags (and pictures) of ImgGg(0..1).
-    QString answerText(int i) const;
-    void setAnswer(int i, const QString& text);
-    void setAnswerVisible(int i, bool visible);
     // Shown as far as this window goes (true for a shown control of a hidden window).
     bool shown(const QWidget* w) const { return w->isVisibleTo(this); }
-    // Places a child at twips coordinates.
-    static void place(QWidget* w, int leftTw, int topTw, int widthTw, int heightTw);
+
+    // Settings panel rows, for a drill that orders them itself.
+    void addTimeRow(QGridLayout* grid, int& row, const QString& label = QStringLiteral("训练时间"));
+    void addMusicRow(QGridLayout* grid, int& row, const QString& label = QStringLiteral("背景音乐"));
+    void addColourRow(QGridLayout* grid, int& row);
+    // A labelled drop-down list of the settings panel.
+    QComboBox* addListRow(QGridLayout* grid, int& row, const QString& name, const QString& label,
+                          const QStringList& items);
+
+    // A level notice raised by the game's tick: the clock holds until it is answered.
+    // `levelPassed` also hides the stop image, as a passed level does.
+    void holdForNotice(const Notice& notice, bool levelPassed);
+    // The session ends without a Stop command (a game over raised by the tick): the menu
+    // takes the ended state and the notice shows.
+    void endSession(const Notice& notice);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
@@ -165,6 +264,7 @@ protected:
 
 private:
     bool previewKey(QKeyEvent* event);
+    void escapeKey();
     void settingsCommand();
     void startCommand();
     void pauseCommand();
@@ -174,30 +274,65 @@ private:
     void settingsOk();
     void settingsCancel();
     void closeSettingsPanel();
-    void answerButton(int i);
+    void resume();
+    void farewell();
     void leaveWindow();
     void firstActivation();
     void colourChosen(int index);
-    void musicToggled(bool on);
-    void updateClock(double now);
+    void elapsedShown();
+    void applyMenu(const MenuRow& row);
+    QAction* commandAction(Command c) const;
+    void setCommandImage(int i, const QString& tag);
+    void showCommandImages(bool show);
+    void showNotice(const Notice& notice);
+    Answer shownAnswer(int i) const;
+    void setAnswer(int i, Answer a);
+    void setBackgroundEnabled(bool enabled);
 
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
     QWidget* buildStatusBar();
+    void buildMenus();
 
     QPointer<QWidget> mainWindow_;
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
-    std::array<QPushButton*, 2> CmdGg{};
-    std::array<ImageButton*, 2> ImgGg{};
-    QLabel* LabCz = nullptr;
-    std::array<QLabel*, 2> LabKz{};
-    double startTime_ = 0;
-    double pauseTime_ = 0;
-    bool paused_ = false;
+    SessionClock clock_;
+    Phase phase_ = Phase::SettingUp;
+    bool settingsOpen_ = true;
     bool firstActivate_ = true;
     bool settingsRemembered_ = false;
     bool leaving_ = false;
     bool checkingTimeBox_ = false;
     QPoint dragStart_;
+
+    QLabel* PicBj = nullptr;            // background and drag handle
+    QLabel* ImgKJ = nullptr;            // decorative frame behind the panels
+    QWidget* FraCs = nullptr;           // settings panel
+    QWidget* PicGg = nullptr;           // notice panel
+    QWidget* FraZt = nullptr;           // status bar
+    QLabel* LbGuan = nullptr;           // level (the range in the ledger)
+    QLabel* LbTim = nullptr;            // clock
+    QLabel* LbJdk = nullptr;            // progress frame
+    QLabel* LbJdt = nullptr;            // progress bar
+    QWidget* timeRow_ = nullptr;
+    QLineEdit* TxtSj = nullptr;         // training time (minutes)
+    QScrollBar* VSSj = nullptr;         // its spin bar
+    QComboBox* ComYy = nullptr;         // music
+    QCheckBox* ChkPlayYY = nullptr;     // music on/off
+    QComboBox* ComBackColor = nullptr;  // colour scheme
+    QLabel* title_ = nullptr;           // labBt
+    std::array<ImageButton*, 4> ImgCmd{};   // command images
+    std::array<ImageButton*, 2> ImgCs{};    // settings OK / cancel
+    std::array<QLabel*, 8> LabGg{};         // notice title (6), lines (0..3), panel title (7)
+    std::array<QPushButton*, 2> CmdGg{};    // answers as buttons
+    std::array<ImageButton*, 2> ImgGg{};    // answers as pictures
+    std::array<Answer, 2> answers_{Answer::Resume, Answer::Quit};
+    QMenu* caozuo = nullptr;                // operations menu
+    std::array<QAction*, 6> cz{};           // its items; cz[5] is wj(2) when Return is in the file menu
+    QMenu* wenjian = nullptr;               // file menu, when the drill has one
+    std::array<QAction*, 3> wj{};
+    QLabel* LabCz = nullptr;                // pops the operations menu up
+    QLabel* fileLabel_ = nullptr;           // pops the file menu up
+    std::array<QLabel*, 2> LabKz{};         // close, minimise
 };

@@ -2,6 +2,10 @@
 // key filter, judging as cells are left, new pages, pause and stop in a cell, the record
 // of a session, and review paging.
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
@@ -16,17 +20,13 @@
 #include "core/practice_db.h"
 #include "drills/ledger/ledger_rules.h"
 #include "drills/ledger/ledger_window.h"
-#include "support/fakes.h"
+#include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
-#include "ui/common/twips.h"
+#include "core/twips.h"
 
 namespace {
-struct Ledger {
-    TestContext t;
-    QWidget mainWindow;
-    QPointer<LedgerWindow> w;
-
+struct Ledger : WindowDriver<LedgerWindow> {
     explicit Ledger(bool withDatabase = false)
     {
         if (withDatabase)
@@ -34,25 +34,12 @@ struct Ledger {
         t.state.gUserClass = QStringLiteral("会计一班");
         t.state.gUserName = QStringLiteral("O'Brien");
         t.state.gModuleName = DrillName::Ledger;
-        w = new LedgerWindow(t.ctx, &mainWindow);
+        open(new LedgerWindow(t.ctx, &mainWindow));
     }
-    ~Ledger() { delete w.data(); }
 
-    bool show()
-    {
-        w->show();
-        w->activateWindow();
-        return QTest::qWaitForWindowActive(w);
-    }
-    template <typename T = QWidget>
-    T* child(const QString& name) const
-    {
-        return w->findChild<T*>(name);
-    }
     QLineEdit* cell(int i) const { return child<QLineEdit>(QStringLiteral("TxtSr(%1)").arg(i)); }
     QString caption(int i) const { return child<QLabel>(QStringLiteral("LbYp(%1)").arg(i))->text(); }
     QString mark(int i) const { return child<QLabel>(QStringLiteral("LbDc(%1)").arg(i))->text(); }
-    QString text(const QString& name) const { return child<QLabel>(name)->text(); }
     QComboBox* list(const QString& name) const { return child<QComboBox>(name); }
     int focused() const
     {
@@ -62,12 +49,6 @@ struct Ledger {
         return -1;
     }
 
-    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w->windowHandle(), k, m); }
-    void type(const QString& s)
-    {
-        for (QChar c : s)
-            QTest::keyClick(w->windowHandle(), c.toLatin1());
-    }
     // Confirms the settings panel with these list entries and starts a session.
     void start(const QString& range = QStringLiteral("随机"), const QString& whole = QStringLiteral("0-随机"),
                const QString& decimals = QStringLiteral("9-随机"), const QString& penalty = QStringLiteral("0"))
@@ -290,6 +271,26 @@ private slots:
         QCOMPARE(l.focused(), 1);
         QCOMPARE(l.mark(0), QStringLiteral("×"));
         QCOMPARE(l.cell(0)->text(), QStringLiteral("1..5"));
+    }
+
+    // An input method commits text without key presses; it is filtered as if typed, and a
+    // drop brings nothing in.
+    void committedAndDroppedTextIsFilteredLikeKeys()
+    {
+        Ledger l;
+        QVERIFY(l.show());
+        l.start();
+        l.type(QStringLiteral("9"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("１２ab，3-4"));
+        QApplication::sendEvent(l.cell(0), &commit);
+        QCOMPARE(l.cell(0)->text(), QStringLiteral("94"));   // "-" took the 3 back, as typed
+        QVERIFY(!l.cell(0)->acceptDrops());
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("55"));
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(l.cell(0), &drop);
+        QCOMPARE(l.cell(0)->text(), QStringLiteral("94"));
     }
 
     void arrowsMoveBetweenCells()

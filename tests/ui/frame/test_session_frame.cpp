@@ -13,11 +13,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QSet>
 
 #include "core/practice_db.h"
-#include "support/fakes.h"
+#include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
+#include "ui/common/placement.h"
 #include "ui/frame/session_frame.h"
 
 namespace {
@@ -27,9 +29,9 @@ public:
     PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main) : SessionFrame(ctx, std::move(d), main)
     {
         buildFrame();
-        work = new QLineEdit(PicBj);
+        work = new QLineEdit(background());
         work->setObjectName(QStringLiteral("work"));
-        place(work, 3000, 3000, 3000, 400);
+        Place(work, 3000, 3000, 3000, 400);
         work->hide();
         finishLoad();
     }
@@ -61,11 +63,7 @@ DrillDescription plainDescription()
     return d;
 }
 
-struct Fixture {
-    TestContext t;
-    QWidget mainWindow;
-    QPointer<PlainDrill> w;
-
+struct Fixture : WindowDriver<PlainDrill> {
     explicit Fixture(DrillDescription d = plainDescription(), bool withDatabase = false,
                      const QStringList& musicFiles = {})
     {
@@ -79,25 +77,11 @@ struct Fixture {
         t.state.gUserClass = QStringLiteral("会计一班");
         t.state.gUserName = QStringLiteral("王小明");
         t.state.gModuleName = DrillName::Ledger;
-        w = new PlainDrill(t.ctx, std::move(d), &mainWindow);
+        open(new PlainDrill(t.ctx, std::move(d), &mainWindow));
     }
-    ~Fixture() { delete w.data(); }
 
-    bool show()
-    {
-        w->show();
-        w->activateWindow();
-        return QTest::qWaitForWindowActive(w);
-    }
-    void key(Qt::Key k) { QTest::keyClick(w->windowHandle(), k); }
-
-    template <typename T = QWidget>
-    T* child(const QString& name) const
-    {
-        return w->findChild<T*>(name);
-    }
     QAction* cz(int i) const { return child<QAction>(QStringLiteral("cz(%1)").arg(i)); }
-    QString label(const QString& name) const { return child<QLabel>(name)->text(); }
+    QString label(const QString& name) const { return text(name); }
 
     QString menuStates() const
     {
@@ -127,26 +111,66 @@ struct Fixture {
             return QStringLiteral("settings");
         return w->clockRunning() ? QStringLiteral("running") : QStringLiteral("idle");
     }
-    // Steps: key names, or "+N" to move the clock on N seconds and tick.
-    void drive(const QStringList& steps)
-    {
-        static const QHash<QString, Qt::Key> keys = {
-            {"Enter", Qt::Key_Return}, {"Esc", Qt::Key_Escape}, {"F1", Qt::Key_F1}, {"F2", Qt::Key_F2},
-            {"F3", Qt::Key_F3},        {"F4", Qt::Key_F4},      {"F5", Qt::Key_F5}, {"F6", Qt::Key_F6}};
-        for (const QString& s : steps) {
-            if (s.startsWith(QLatin1Char('+'))) {
-                t.clock.advance(s.mid(1).toDouble());
-                w->tick();
-            } else {
-                key(keys.value(s));
-            }
-        }
-    }
-    int historyRows() const
-    {
-        return t.state.gConn.query(QStringLiteral("SELECT COUNT(*) FROM 历史记录")).rows[0][0].toInt();
-    }
     int cues() const { return int(t.sound.waves.count(t.ctx.path(QStringLiteral("\\sound\\2.wav")))); }
+};
+
+// A game in the frame: levels with notices that hold the clock, no end at the training time
+// in level mode, View open during play, and no cue at all.
+class LevelGame : public SessionFrame {
+public:
+    LevelGame(AppContext& ctx, QWidget* main) : SessionFrame(ctx, gameDescription(), main)
+    {
+        buildFrame();
+        finishLoad();
+    }
+    int levelScore = 0;
+    int level = 1;
+    int views = 0;
+
+    static DrillDescription gameDescription()
+    {
+        DrillDescription d;
+        d.formName = QStringLiteral("frmGame");
+        d.title = QStringLiteral("游戏");
+        d.answersAsImages = true;
+        d.noticeOnFrame = true;
+        d.backgroundEnabledWhenEnded = true;
+        d.cue.clear();
+        d.clockShownAtStop = false;
+        d.menu.atLoad = {Item::On, Item::On, Item::Off, Item::Off, Item::On, Item::On};
+        d.menu.started = {Item::Off, Item::Off, Item::On, Item::On, Item::Keep, Item::Off};
+        d.menu.stopped = {Item::On, Item::On, Item::Off, Item::Off, Item::Keep, Item::On};
+        return d;
+    }
+
+protected:
+    void readSettings() override { ctx_.state.gTrainMinutes = 1; }
+    void startSession() override
+    {
+        levelScore = 0;
+        level = 1;
+    }
+    // Level mode: the game ends by its levels, not by the clock.
+    void tickSession() override
+    {
+        showElapsed(sessionClock().elapsed(now()));
+        if (levelScore >= 20)
+            holdForNotice({QStringLiteral("过关通告"), {QStringLiteral("恭喜您")}, {Answer::NextLevel, Answer::Quit}},
+                          true);
+    }
+    void startNextLevel() override
+    {
+        ++level;
+        levelScore = 0;
+    }
+    void viewSession() override { ++views; }
+
+public:
+    void endForTest(const Notice& n) { endSession(n); }
+};
+
+struct Game : WindowDriver<LevelGame> {
+    Game() { open(new LevelGame(t.ctx, &mainWindow)); }
 };
 }   // namespace
 
@@ -569,6 +593,91 @@ private slots:
         play->setChecked(true);
         play->setChecked(false);   // nothing open: nothing sent
         QVERIFY(f.t.sound.commands.isEmpty());
+    }
+
+    // A game raises level notices from its own heartbeat; the notice holds the clock, the
+    // game runs on past the training time, View stays open during play, and no command of
+    // a drill without a cue plays one.
+    void aGameHoldsTheClockForItsNoticesAndRunsPastTheTrainingTime()
+    {
+        Game g;
+        QVERIFY(g.show());
+        g.drive({"Enter", "F2", "+20"});
+        QCOMPARE(g.text(QStringLiteral("LbTim")), QStringLiteral("0:20 / 1"));
+        g.w->levelScore = 20;
+        g.tick(1);
+        QCOMPARE(g.w->phase(), SessionFrame::Phase::LevelNotice);
+        QCOMPARE(g.text(QStringLiteral("LabGg(6)")), QStringLiteral("过关通告"));
+        QCOMPARE(g.child<ImageButton>(QStringLiteral("ImgGg(0)"))->tag(), QStringLiteral("下一关"));
+        QVERIFY(!g.visible(QStringLiteral("ImgCmd(2)")));
+        g.t.clock.advance(10);   // the notice stays up 10 s
+        g.drive({"Enter"});      // 下一关
+        QCOMPARE(g.w->level, 2);
+        QCOMPARE(g.w->phase(), SessionFrame::Phase::Running);
+        g.tick(1);
+        QCOMPARE(g.text(QStringLiteral("LbTim")), QStringLiteral("0:22 / 1"));   // play time only
+        g.tick(100);   // well past the minute: level mode does not end on time
+        QCOMPARE(g.w->phase(), SessionFrame::Phase::Running);
+
+        g.drive({"F6"});   // View while running, and it stays enabled
+        QCOMPARE(g.w->views, 1);
+        QVERIFY(g.child<QAction>(QStringLiteral("cz(4)"))->isEnabled());
+        QVERIFY(g.w->clockRunning());
+        g.drive({"F3", "Enter", "F4", "F1", "Esc", "F6"});
+        QVERIFY(g.t.sound.waves.isEmpty());
+    }
+
+    void aGameOverEndsTheSessionWithoutAStop()
+    {
+        Game g;
+        QVERIFY(g.show());
+        g.drive({"Enter", "F2", "+3"});
+        const QString clock = g.text(QStringLiteral("LbTim"));
+        QMetaObject::invokeMethod(g.w, [&] {
+            g.w->endForTest({QStringLiteral("游戏结束"), {QStringLiteral(" 难度：第1关")}, {Answer::None, Answer::Farewell}});
+        });
+        QCOMPARE(g.w->phase(), SessionFrame::Phase::Ended);
+        QCOMPARE(g.text(QStringLiteral("LabGg(0)")), QStringLiteral(" 难度：第1关"));
+        QCOMPARE(g.text(QStringLiteral("LbTim")), clock);
+        QCOMPARE(g.child<QAction>(QStringLiteral("cz(1)"))->isEnabled(), true);
+        QCOMPARE(g.child<QAction>(QStringLiteral("cz(3)"))->isEnabled(), false);
+        g.drive({"+5"});   // nothing beats after the end
+        QCOMPARE(g.text(QStringLiteral("LbTim")), clock);
+    }
+
+    // Enter acts on what showed when it was pressed: closing the settings panel must not
+    // also answer an end panel that came up meanwhile (the time ran out under a message
+    // box), or the session would be recorded unseen.
+    void oneEnterIsOneAction()
+    {
+        Fixture f(plainDescription(), true, {"sound1.mid", "sound2.mid"});
+        QVERIFY(f.show());
+        f.drive({"Enter", "F2", "F1"});
+        f.t.state.gMusicOn = 1;
+        f.t.sound.failWith = QStringLiteral("no device");
+        // The music message box is where the time runs out.
+        f.child<QComboBox>(QStringLiteral("ComYy"))->setCurrentIndex(0);
+        f.t.dialogs.onMessage = [&] { f.tick(400); };
+        f.drive({"Enter"});
+        QCOMPARE(f.phase(), QStringLiteral("ended"));
+        QCOMPARE(f.historyRows(), 0);
+        f.drive({"Enter"});   // now it is seen and answered
+        QCOMPARE(f.historyRows(), 1);
+    }
+
+    void aMissingCommandPictureShowsItsTag()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        f.drive({"Enter"});
+        auto* image = f.child<ImageButton>(QStringLiteral("ImgCmd(1)"));
+        QVERIFY(image->pixmap().isNull());   // the test folder has no pictures
+        const QImage drawn = image->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < drawn.height(); y += 2)
+            for (int x = 0; x < drawn.width(); x += 2)
+                colours.insert(drawn.pixel(x, y));
+        QVERIFY(colours.size() > 3);   // a caption, not a blank patch
     }
 
     void cancelAtLoadKeepsTheTimeBox()
