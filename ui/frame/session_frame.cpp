@@ -472,6 +472,7 @@ QLabel* SessionFrame::progressFrame() const { return LbJdk; }
 QLineEdit* SessionFrame::trainingTimeBox() const { return TxtSj; }
 QWidget* SessionFrame::trainingTimeRow() const { return timeRow_; }
 QComboBox* SessionFrame::musicList() const { return ComYy; }
+QCheckBox* SessionFrame::musicBox() const { return ChkPlayYY; }
 QWidget* SessionFrame::settingsPanel() const { return FraCs; }
 bool SessionFrame::clockRunning() const { return timer_->isActive(); }
 double SessionFrame::now() const { return ctx_.clock.secondsSinceMidnight(); }
@@ -762,6 +763,7 @@ void SessionFrame::startCommand()
     applyMenu(desc_.menu.started);
 
     // Fresh counts and the first page; the clock starts from nothing.
+    keystrokes_.clear();
     startSession();
     showElapsed(0);
     setClockInterval(clockInterval());

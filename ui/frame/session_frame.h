@@ -26,6 +26,7 @@
 #include <QWidget>
 #include <array>
 
+#include "core/keystroke_tally.h"
 #include "core/notice.h"
 #include "core/session_clock.h"
 
@@ -229,12 +230,16 @@ protected:
     QLineEdit* trainingTimeBox() const; // TxtSj: the minutes
     QWidget* trainingTimeRow() const;   // the minutes with their spin bar and unit
     QComboBox* musicList() const;       // ComYy
+    QCheckBox* musicBox() const;        // ChkPlayYY
     QLabel* progressFrame() const;      // LbJdk
     QWidget* settingsPanel() const;     // FraCs
     // The big title labBt, placed by finishLoad.
     void setTitleLabel(QLabel* title) { title_ = title; }
 
     SessionClock& sessionClock() { return clock_; }
+    // Every keystroke the drill judged, with its verdict: the session's keystroke counts,
+    // per key of the keypad. Start empties them.
+    KeystrokeTally& keystrokes() { return keystrokes_; }
     double now() const;
     void setClockInterval(int ms);
     // The progress bar's share of its frame (clamped to 0..1).
@@ -298,6 +303,7 @@ private:
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
     SessionClock clock_;
+    KeystrokeTally keystrokes_;
     Phase phase_ = Phase::SettingUp;
     bool settingsOpen_ = true;
     bool firstActivate_ = true;

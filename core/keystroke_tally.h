@@ -1,0 +1,49 @@
+#pragma once
+// Every keystroke a drill judged in a session, per key of the numeric keypad: how many
+// were right and how many wrong. The keystroke count over the working time gives the
+// data-entry trade's speed figure (keystrokes per hour); the per-key errors show where a
+// student's fingers go wrong.
+#include <QChar>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+
+// The 17 keys of the numeric keypad, Enter among them.
+enum class PadKey : uint8_t {
+    NumLock, Divide, Multiply, Subtract,
+    Seven, Eight, Nine, Add,
+    Four, Five, Six,
+    One, Two, Three, Enter,
+    Zero, Point,
+    Count
+};
+inline constexpr int kPadKeyCount = static_cast<int>(PadKey::Count);
+
+// The keypad key that types this character ('0'..'9', '.', '+', '-', '*', '/'; the
+// full-width ＋ and － and ┛ for Enter too); Count for any other.
+PadKey PadKeyForSymbol(QChar c);
+// The keypad key of a Windows virtual-key code, whether Num Lock is on (keypad 7 = 103) or
+// off (Home = 36), or the main keyboard's digit and point keys; Count for any other.
+PadKey PadKeyForVirtualKey(int vk);
+
+struct KeyTally {
+    int32_t right = 0;
+    int32_t wrong = 0;
+};
+
+class KeystrokeTally {
+public:
+    void clear() { keys_ = {}; other_ = {}; }
+    // One judged keystroke. Keys off the keypad still count towards the totals.
+    void count(PadKey key, bool right);
+    // Each character of `typed`, judged together (the figures of an entry).
+    void countTyped(QStringView typed, bool right);
+
+    const KeyTally& key(PadKey k) const { return keys_[static_cast<size_t>(k)]; }
+    int64_t keystrokes() const;
+    int64_t wrongKeystrokes() const;
+
+private:
+    std::array<KeyTally, kPadKeyCount> keys_{};
+    KeyTally other_{};
+};
