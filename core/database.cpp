@@ -1,11 +1,54 @@
 #include "core/database.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+// The encrypting library's own calls (sqlite3_rekey_v2) are declared only with this.
+#define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
 
 namespace {
 
+std::atomic<int> gLockWaitMs{Database::kDefaultLockWaitMs};
+
 QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// The engine's result code in the program's own terms. `writes`: the statement changes the
+// file, so a file the engine cannot open (its journal beside it) means the folder is not
+// writable, not that anything is unreadable.
+DatabaseFailure failureOf(int rc, bool writes)
+{
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return DatabaseFailure::Duplicate;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DatabaseFailure::Busy;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return DatabaseFailure::NotADatabase;
+    case SQLITE_READONLY:
+        return DatabaseFailure::ReadOnly;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return writes ? DatabaseFailure::ReadOnly : DatabaseFailure::Unreadable;
+    case SQLITE_IOERR:
+        return writes ? DatabaseFailure::Other : DatabaseFailure::Unreadable;
+    case SQLITE_FULL:
+        return DatabaseFailure::DiskFull;
+    default:
+        return DatabaseFailure::Other;
+    }
+}
+
+DatabaseError engineError(sqlite3* db, int rc, bool writes = false)
+{
+    return DatabaseError(lastError(db), failureOf(rc, writes));
+}
 
 // The key cannot be bound as a parameter: quote it as an SQL string literal.
 QString quoted(const QString& text)
@@ -56,7 +99,7 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
             }
         }
         if (rc != SQLITE_OK)
-            throw DatabaseError(lastError(db));
+            throw engineError(db, rc);
     }
 }
 
@@ -84,34 +127,57 @@ Database& Database::operator=(Database&& other) noexcept
     return *this;
 }
 
+void Database::setLockWait(int milliseconds) { gLockWaitMs = qMax(0, milliseconds); }
+int Database::lockWait() { return gLockWaitMs; }
+
 void Database::open(const QString& path, const QString& key) { openFile(path, key, false); }
 void Database::create(const QString& path, const QString& key) { openFile(path, key, true); }
+
+namespace {
+// What lies at `path` before the engine is asked: a missing file and a folder that may not
+// be looked into are different troubles for the user.
+void checkExistingFile(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw DatabaseError(QStringLiteral("找不到数据库文件：") + path, DatabaseFailure::NotFound);
+        throw DatabaseError(QStringLiteral("无法读取数据库文件：") + path + QStringLiteral("（") +
+                                QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("）"),
+                            DatabaseFailure::Unreadable);
+    }
+    if (!S_ISREG(st.st_mode))
+        throw DatabaseError(QStringLiteral("找不到数据库文件：") + path, DatabaseFailure::NotFound);
+    // The engine would take an empty file for a new database and quietly open it.
+    if (st.st_size == 0)
+        throw DatabaseError(QStringLiteral("文件是空的，不是数据库：") + path, DatabaseFailure::NotADatabase);
+}
+}   // namespace
 
 void Database::openFile(const QString& path, const QString& key, bool create)
 {
     close();
     if (create && QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("文件已存在：") + path);
-    if (!create && !QFileInfo(path).isFile())
-        throw DatabaseError(QStringLiteral("找不到数据库文件：") + path);
-    // The engine would take an empty file for a new database and quietly open it.
-    if (!create && QFileInfo(path).size() == 0)
-        throw DatabaseError(QStringLiteral("文件是空的，不是数据库：") + path);
+    if (!create)
+        checkExistingFile(path);
     // An empty key leaves the file unencrypted.
     if (create && key.isEmpty())
         throw DatabaseError(QStringLiteral("数据库密码不能为空"));
 
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString message = db ? lastError(db) : QStringLiteral("out of memory");
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const DatabaseError error = db ? engineError(db, rc, create) : DatabaseError(QStringLiteral("out of memory"));
         sqlite3_close(db);
-        throw DatabaseError(message);
+        throw error;
     }
     db_ = db;
+    sqlite3_extended_result_codes(db_, 1);   // tells a duplicate apart from other refusals
     // A second copy of the trainer on the same file briefly holds the lock; wait for it
     // rather than failing a history insert at once.
-    sqlite3_busy_timeout(db_, 3000);
+    sqlite3_busy_timeout(db_, gLockWaitMs);
     try {
         execute(QStringLiteral("PRAGMA key = ") + quoted(key));
         // Proof that the encrypting library is the one linked: plain SQLite has no such pragma
@@ -124,6 +190,21 @@ void Database::openFile(const QString& path, const QString& key, bool create)
         close();
         throw;
     }
+}
+
+bool Database::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+
+void Database::rekey(const QString& newKey) const
+{
+    if (!db_)
+        throw DatabaseError(QStringLiteral("数据库未打开"));
+    // An empty key would write the whole file out unencrypted.
+    if (newKey.isEmpty())
+        throw DatabaseError(QStringLiteral("数据库密码不能为空"));
+    const QByteArray key = newKey.toUtf8();
+    const int rc = sqlite3_rekey_v2(db_, "main", key.constData(), key.size());
+    if (rc != SQLITE_OK)
+        throw engineError(db_, rc, true);
 }
 
 void Database::close()
@@ -167,10 +248,12 @@ static void run(sqlite3* db, const QString& sql, const QVariantList& params, QSt
         throw DatabaseError(QStringLiteral("数据库未打开"));
     Statement s;
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), text.size(), &s.stmt, nullptr) != SQLITE_OK)
-        throw DatabaseError(lastError(db));
+    const int prepared = sqlite3_prepare_v2(db, text.constData(), text.size(), &s.stmt, nullptr);
+    if (prepared != SQLITE_OK)
+        throw engineError(db, prepared);
     if (!s.stmt)
         return;   // only whitespace or a comment
+    const bool writes = sqlite3_stmt_readonly(s.stmt) == 0;
     bindAll(db, s.stmt, params);
     const int n = sqlite3_column_count(s.stmt);
     if (columns)
@@ -181,7 +264,7 @@ static void run(sqlite3* db, const QString& sql, const QVariantList& params, QSt
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
-            throw DatabaseError(lastError(db));
+            throw engineError(db, rc, writes);
         if (!onRow(readRow(s.stmt, n)))
             break;
     }
@@ -210,5 +293,6 @@ int Database::execute(const QString& sql, const QVariantList& params) const
 }
 
 void Database::begin() const { execute(QStringLiteral("BEGIN")); }
+void Database::beginWrite() const { execute(QStringLiteral("BEGIN IMMEDIATE")); }
 void Database::commit() const { execute(QStringLiteral("COMMIT")); }
 void Database::rollback() const { execute(QStringLiteral("ROLLBACK")); }

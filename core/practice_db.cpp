@@ -1,29 +1,127 @@
 #include "core/practice_db.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/database.h"
 #include "core/dialogs.h"
+#include "core/history_store.h"
+#include "core/roster_store.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+// Puts what was written to `path` (a file or a folder's list of names) on the disk.
+bool SyncToDisk(const QString& path, bool folder)
+{
+    const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Renames without ever replacing a file that is there already.
+bool RenameNoReplace(const QString& from, const QString& to)
+{
+    if (::renameat2(AT_FDCWD, Native(from).constData(), AT_FDCWD, Native(to).constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that kind of rename: a hard link refuses an existing name too.
+    if (::link(Native(from).constData(), Native(to).constData()) != 0)
+        return false;
+    ::unlink(Native(from).constData());
+    return true;
+}
+
+// "StCkDb.vqd.new-" + the process number: the name a database is built under.
+QString BuildingPrefix(const QString& path) { return path + QStringLiteral(".new-"); }
+
+void RemoveBuildingFiles(const QString& building)
+{
+    QFile::remove(building);
+    QFile::remove(building + QStringLiteral("-journal"));
+}
+
+// Half-built files of an earlier set-up that was killed; those of a set-up still running
+// (its process is alive) are left alone.
+void RemoveLeftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + QStringLiteral(".new-");
+    const QDir folder = target.dir();
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+            continue;
+        QFile::remove(folder.filePath(name));
+    }
+}
+
+// Takes every right of group and others away from a file or folder this user owns; the
+// owner's own rights stay as they are, so a file made read-only on purpose stays so.
+void MakePrivate(const QString& path)
+{
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) != 0 || st.st_uid != ::geteuid())
+        return;
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t privateMode = mode & ~static_cast<mode_t>(S_IRWXG | S_IRWXO);
+    if (privateMode != mode)
+        ::chmod(Native(path).constData(), privateMode);
+}
+
+}   // namespace
+
 void CreatePracticeDatabase(const QString& path, const QString& key)
 {
-    Database db;
-    db.create(path, key);
-    InTransaction(db, [&] {
-        db.execute(QStringLiteral("CREATE TABLE 用户 (姓名 TEXT, 学号 TEXT, 班级 TEXT)"));
-        db.execute(QStringLiteral(
-            "CREATE TABLE 历史记录 (班级 TEXT, 姓名 TEXT, 考试形式 TEXT, 模块 TEXT, 考试范围 TEXT, "
-            "考试难度 TEXT, 整数位数 INTEGER, 小数位数 INTEGER, 记录时间 TEXT, 持续时间 TEXT, "
-            "对 INTEGER, 错 INTEGER, 成绩 REAL)"));
-        db.execute(QStringLiteral(
-            "CREATE TABLE 数据块 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 标题 TEXT, 数据块 TEXT, "
-            "密码 TEXT, 生成时间 TEXT, 小数位 INTEGER, 整数位 INTEGER, 个数 INTEGER)"));
-    });
+    if (QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("文件已存在：") + path);
+    RemoveLeftovers(path);
+    const QString building = BuildingPrefix(path) + QString::number(::getpid());
+    RemoveBuildingFiles(building);
+    try {
+        {
+            Database db;
+            db.create(building, key);
+            ::chmod(Native(building).constData(), S_IRUSR | S_IWUSR);
+            InTransaction(db, [&] {
+                CreateRosterTable(db);
+                CreateHistoryTable(db);
+                db.execute(QStringLiteral(
+                    "CREATE TABLE 数据块 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 标题 TEXT, 数据块 TEXT, "
+                    "密码 TEXT, 生成时间 TEXT, 小数位 INTEGER, 整数位 INTEGER, 个数 INTEGER)"));
+            });
+        }
+        if (!SyncToDisk(building, false))
+            throw DatabaseError(QStringLiteral("无法把文件写到磁盘上：") + building);
+        if (!RenameNoReplace(building, path)) {
+            const int error = errno;
+            throw DatabaseError((error == EEXIST ? QStringLiteral("文件已存在：") : QStringLiteral("无法改名为：")) + path);
+        }
+    } catch (...) {
+        RemoveBuildingFiles(building);
+        throw;
+    }
+    SyncToDisk(QFileInfo(path).path(), true);
 }
 
 namespace {
@@ -48,37 +146,89 @@ QStringList MissingTables(const Database& db)
     return missing;
 }
 
+// Whether a new file can be made in the folder: the engine needs that for its journal
+// before any change is written. Asked of the folder itself, so that every cause counts (its
+// rights, a read-only disk, an administrator's rules).
+bool FolderIsWritable(const QString& folder)
+{
+    QTemporaryFile probe(folder + QStringLiteral("/.keyvora-write-check-XXXXXX"));
+    return probe.open();
+}
+
+void WarnWhenReadOnly(AppContext& ctx)
+{
+    const SessionState& s = ctx.state;
+    if (!s.gConn.isReadOnly() && FolderIsWritable(QFileInfo(s.gDbPath).path()))
+        return;
+    ctx.dialogs.message(QStringLiteral("练习数据库是只读的，成绩将无法保存。\n文件：") + s.gDbPath +
+                            QStringLiteral("\n请让运行本程序的用户可以写入这个文件和它所在的文件夹。"),
+                        QStringLiteral("警告"), MessageIcon::Warning);
+}
+
 }   // namespace
+
+QString FailureReason(DatabaseFailure kind)
+{
+    switch (kind) {
+    case DatabaseFailure::NotFound: return QStringLiteral("找不到这个文件");
+    case DatabaseFailure::Busy: return QStringLiteral("练习数据库正被另一个程序使用，请稍后再试");
+    case DatabaseFailure::NotADatabase:
+        return QStringLiteral("文件已损坏、不是练习数据库，或者数据库密码设置不对");
+    case DatabaseFailure::ReadOnly: return QStringLiteral("练习数据库或它所在的文件夹不能写入");
+    case DatabaseFailure::Unreadable: return QStringLiteral("无法读取这个文件或它所在的文件夹，请检查它们的权限");
+    case DatabaseFailure::DiskFull: return QStringLiteral("磁盘已满");
+    case DatabaseFailure::Duplicate: return QStringLiteral("已经有一样的记录");
+    case DatabaseFailure::Other: break;
+    }
+    return QStringLiteral("数据库出错");
+}
+
+QString FailureText(const DatabaseError& error)
+{
+    return FailureReason(error.kind()) + QStringLiteral("（") + error.message() + QStringLiteral("）");
+}
 
 bool OpenPracticeDatabase(AppContext& ctx)
 {
     SessionState& s = ctx.state;
-    if (!QFileInfo(s.gDbPath).isFile()) {
-        ctx.dialogs.message(QStringLiteral("找不到初始化数据库") + s.gDbPath, QStringLiteral("错误"),
-                            MessageIcon::Warning);
+    const auto fail = [&](const QString& problem) {
+        s.gConn.close();
+        ctx.dialogs.message(QStringLiteral("无法打开练习数据库 ") + s.gDbPath + QLatin1Char('\n') + problem,
+                            QStringLiteral("错误"), MessageIcon::Error);
         ctx.endProgram();
         return false;
-    }
+    };
+    // The password opens everything in the file: only its owner may even read it.
+    MakePrivate(QFileInfo(s.gDbPath).path());
+    MakePrivate(s.gDbPath);
     // Without the database no window can work: the user is told why, and the program ends
     // instead of failing at every later step.
-    QString problem;
     try {
         s.gConn.open(s.gDbPath, s.gDbPassword);
         const QStringList missing = MissingTables(s.gConn);
         if (!missing.isEmpty())
-            problem = QStringLiteral("数据库中缺少数据表：") + missing.join(QStringLiteral("、")) +
-                      QStringLiteral("。这不是练习数据库，或者文件已损坏。");
-    } catch (const DatabaseError&) {
-        // The engine's reason is not shown: it cannot tell a wrong password from a damaged file.
-        problem = QStringLiteral("文件已损坏、不是练习数据库，或者数据库密码设置不对。");
+            return fail(QStringLiteral("数据库中缺少数据表：") + missing.join(QStringLiteral("、")) +
+                        QStringLiteral("。这不是练习数据库，或者文件已损坏。"));
+    } catch (const DatabaseError& e) {
+        if (e.kind() == DatabaseFailure::NotFound) {
+            ctx.dialogs.message(QStringLiteral("找不到初始化数据库") + s.gDbPath, QStringLiteral("错误"),
+                                MessageIcon::Warning);
+            ctx.endProgram();
+            return false;
+        }
+        // The engine's own text is left out: it cannot tell a wrong password from a damaged
+        // file, and it names neither.
+        return fail(FailureReason(e.kind()) + QStringLiteral("。"));
     }
-    if (problem.isEmpty())
-        return true;
-    s.gConn.close();
-    ctx.dialogs.message(QStringLiteral("无法打开练习数据库 ") + s.gDbPath + QLatin1Char('\n') + problem,
-                        QStringLiteral("错误"), MessageIcon::Error);
-    ctx.endProgram();
-    return false;
+    WarnWhenReadOnly(ctx);
+    if (!s.gConn.isReadOnly()) {
+        try {
+            EnsureUniqueRosterNames(s.gConn);
+        } catch (const DatabaseError&) {
+            // Not now (a busy or read-only folder): the duplicate check still guards the roster.
+        }
+    }
+    return true;
 }
 
 bool OpenImportDatabase(AppContext& ctx, Database& slot, const QString& path)
@@ -107,17 +257,24 @@ QString HistoryDate(const QDate& date) { return date.toString(QStringLiteral("MM
 bool RecordHistory(AppContext& ctx)
 {
     const SessionState& s = ctx.state;
+    HistoryRecord record;
+    record.userClass = s.gUserClass;
+    record.userName = s.gUserName;
+    record.drillName = s.gModuleName;
+    record.module = QStringLiteral("练习");
+    record.rangeName = s.gRangeName;
+    record.difficulty = QStringLiteral("第") + QString::number(s.gLevel + 1) + QStringLiteral("关");
+    record.intDigits = s.gIntDigits;
+    record.decDigits = s.gDecDigits;
+    record.recordedOn = HistoryDate(ctx.clock.today());
+    record.duration = s.gDuration;
+    record.rightCount = s.gRightCount;
+    record.wrongCount = s.gWrongCount;
+    record.score = RecordedScore(s.gScore);
     try {
-        s.gConn.execute(
-            QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
-                           "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {s.gUserClass, s.gUserName, s.gModuleName, QStringLiteral("练习"), s.gRangeName,
-             QStringLiteral("第") + QString::number(s.gLevel + 1) + QStringLiteral("关"),
-             static_cast<int>(s.gIntDigits), static_cast<int>(s.gDecDigits), HistoryDate(ctx.clock.today()),
-             s.gDuration, static_cast<int>(s.gRightCount), static_cast<int>(s.gWrongCount),
-             RecordedScore(s.gScore)});
+        AppendHistory(s.gConn, record);
     } catch (const DatabaseError& e) {
-        ctx.dialogs.message(QStringLiteral("成绩没有保存到历史记录：") + e.message(), QStringLiteral("错误"),
+        ctx.dialogs.message(QStringLiteral("成绩没有保存到历史记录：") + FailureText(e), QStringLiteral("错误"),
                             MessageIcon::Error);
         return false;
     }

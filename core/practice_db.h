@@ -3,16 +3,25 @@
 // import, and the history record of a finished session.
 #include <QString>
 
-struct AppContext;
-class Database;
+#include "core/database.h"
 
-// Makes a new, empty, encrypted practice database with the tables 用户, 历史记录 and 数据块.
-// Throws DatabaseError when the file exists already or cannot be written.
+struct AppContext;
+
+// Makes a new, empty, encrypted practice database with the tables 用户 (with its unique
+// index on 姓名), 历史记录 and 数据块, readable by its owner only. The file is built under a
+// temporary name beside `path` and renamed into place only when it is complete and on disk,
+// so an interrupted set-up leaves either no file or a whole one; leftovers of an earlier
+// interrupted run are removed. Throws DatabaseError when the file exists already (it is
+// never replaced) or cannot be written.
 void CreatePracticeDatabase(const QString& path, const QString& key);
 
-// Opens state.gConn on state.gDbPath. A missing file, or one that cannot be opened (wrong
-// password, damaged, not a database), is told to the user and ends the program through
-// ctx.endProgram(); then false is returned.
+// Opens state.gConn on state.gDbPath. First the folder and the file are made private again
+// (group and others lose their rights) where this user owns them. A missing file, or one
+// that cannot be opened (busy, wrong password or not a database, unreadable, missing
+// tables), is told to the user with the file's name and ends the program through
+// ctx.endProgram(); then false is returned. A file or folder that cannot be written is
+// told once as a warning, and the program carries on. A file made before the roster's
+// unique name index existed gets it here, when its users allow it.
 bool OpenPracticeDatabase(AppContext& ctx);
 
 // Opens the database file at `path` with the same password into `slot`, telling the user
@@ -25,3 +34,11 @@ bool RecordHistory(AppContext& ctx);
 
 // Today's date as the history records it: "03月07日".
 QString HistoryDate(const class QDate& date);
+
+// What went wrong, in the user's words, without a final stop: "练习数据库正被另一个程序使用，
+// 请稍后再试" for a lock held too long, and so on for each DatabaseFailure.
+QString FailureReason(DatabaseFailure kind);
+
+// FailureReason followed by the engine's own text in brackets, for messages after a failed
+// statement: "练习数据库或它所在的文件夹不能写入（attempt to write a readonly database）".
+QString FailureText(const DatabaseError& error);

@@ -3,12 +3,63 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "core/database.h"
 #include "core/practice_db.h"
 #include "support/fakes.h"
 
 namespace {
+
+// Root passes every permission check, so a read-only file would not be read-only to these
+// tests. For its lifetime this takes away, from the running thread only, the rights that let
+// it (they stay permitted and come back at the end): file modes then count as for anyone.
+class WithoutOverridingPermissions {
+public:
+    WithoutOverridingPermissions()
+    {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutOverridingPermissions() { syscall(SYS_capset, &header_, saved_); }
+    WithoutOverridingPermissions(const WithoutOverridingPermissions&) = delete;
+    WithoutOverridingPermissions& operator=(const WithoutOverridingPermissions&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+// Gives a file or folder a mode for one test and its old one back afterwards (so that the
+// temporary folder can be removed by whoever runs the tests).
+class ModeForTest {
+public:
+    ModeForTest(const QString& path, mode_t mode) : path_(QFile::encodeName(path))
+    {
+        struct stat st {};
+        ::stat(path_.constData(), &st);
+        old_ = st.st_mode & 07777;
+        ::chmod(path_.constData(), mode);
+    }
+    ~ModeForTest() { ::chmod(path_.constData(), old_); }
+
+private:
+    QByteArray path_;
+    mode_t old_ = 0;
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
 
 void makePracticeDb(TestContext& t)
 {
@@ -96,6 +147,130 @@ private slots:
         QVERIFY(t.dialogs.messages.isEmpty());
         QCOMPARE(t.endProgramCalls, 0);
         QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), 0);
+    }
+
+    // Another copy in the middle of a long write holds the file: that is no reason to call
+    // it damaged or the password wrong.
+    void lockHeldPastTheWaitIsToldAsBusy()
+    {
+        TestContext t;
+        makePracticeDb(t);
+        Database other;
+        other.open(t.state.gDbPath, t.state.gDbPassword);
+        other.execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        const int wait = Database::lockWait();
+        Database::setLockWait(0);   // the copy holds on past any wait; none is needed to show it
+        const bool opened = OpenPracticeDatabase(t.ctx);
+        Database::setLockWait(wait);
+        other.execute(QStringLiteral("ROLLBACK"));
+
+        QVERIFY(!opened);
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QCOMPARE(t.dialogs.messages[0].text, QStringLiteral("无法打开练习数据库 ") + t.state.gDbPath +
+                                                 QStringLiteral("\n练习数据库正被另一个程序使用，请稍后再试。"));
+        QCOMPARE(t.dialogs.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(t.endProgramCalls, 1);
+        // Once the other copy lets go, the same file opens.
+        t.dialogs.messages.clear();
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        QVERIFY(t.dialogs.messages.isEmpty());
+    }
+
+    // A file or folder this user may not read is a permission to fix, not a lost database.
+    void unreadableFileOrFolderIsToldAsSuch_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("file without read permission") << false;
+        QTest::newRow("folder that cannot be entered") << true;
+    }
+    void unreadableFileOrFolderIsToldAsSuch()
+    {
+        QFETCH(bool, folder);
+        TestContext t;
+        makePracticeDb(t);
+        const QString target = folder ? QFileInfo(t.state.gDbPath).path() : t.state.gDbPath;
+        {
+            ModeForTest locked(target, folder ? 0600 : 0000);
+            WithoutOverridingPermissions asAnyone;
+            QVERIFY(!OpenPracticeDatabase(t.ctx));
+        }
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QCOMPARE(t.dialogs.messages[0].text,
+                 QStringLiteral("无法打开练习数据库 ") + t.state.gDbPath +
+                     QStringLiteral("\n无法读取这个文件或它所在的文件夹，请检查它们的权限。"));
+        QCOMPARE(t.endProgramCalls, 1);
+    }
+
+    // A database that cannot be written is said at once, the trainer carries on, and a
+    // session recorded later fails with a message that says why.
+    void readOnlyDatabaseWarnsAtStartAndRecordingSaysWhy_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("engineText");
+        QTest::newRow("read-only file") << false << "attempt to write a readonly database";
+        QTest::newRow("read-only folder") << true << "unable to open database file";
+    }
+    void readOnlyDatabaseWarnsAtStartAndRecordingSaysWhy()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, engineText);
+        TestContext t;
+        makePracticeDb(t);
+        {
+            Database db;
+            db.open(t.state.gDbPath, t.state.gDbPassword);
+            db.execute(QStringLiteral("INSERT INTO 历史记录 (姓名) VALUES ('张三')"));
+        }
+        const QString target = folder ? QFileInfo(t.state.gDbPath).path() : t.state.gDbPath;
+        ModeForTest readOnly(target, folder ? 0500 : 0400);
+        WithoutOverridingPermissions asAnyone;
+
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        QCOMPARE(t.endProgramCalls, 0);
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QCOMPARE(t.dialogs.messages[0].text,
+                 QStringLiteral("练习数据库是只读的，成绩将无法保存。\n文件：") + t.state.gDbPath +
+                     QStringLiteral("\n请让运行本程序的用户可以写入这个文件和它所在的文件夹。"));
+        QCOMPARE(t.dialogs.messages[0].title, QStringLiteral("警告"));
+        QCOMPARE(t.dialogs.messages[0].icon, MessageIcon::Warning);
+
+        t.state.gUserName = QStringLiteral("李四");
+        QVERIFY(!RecordHistory(t.ctx));
+        QCOMPARE(t.dialogs.messages.size(), 2);
+        QCOMPARE(t.dialogs.messages[1].text, QStringLiteral("成绩没有保存到历史记录：练习数据库或它所在的文件夹不能写入（") +
+                                                 engineText + QStringLiteral("）"));
+        QCOMPARE(t.dialogs.messages[1].icon, MessageIcon::Error);
+        // What was there is still there and readable.
+        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 姓名 FROM 历史记录")).rows.size(), 1);
+    }
+
+    // The database is as private as its password: group and others lose their rights at
+    // start; the owner's own rights are kept, so a file made read-only stays read-only.
+    void folderAndFileAreMadePrivateAtStart_data()
+    {
+        QTest::addColumn<int>("folderBefore");
+        QTest::addColumn<int>("fileBefore");
+        QTest::addColumn<int>("folderAfter");
+        QTest::addColumn<int>("fileAfter");
+        QTest::newRow("open to everyone") << 0777 << 0666 << 0700 << 0600;
+        QTest::newRow("usual defaults") << 0755 << 0644 << 0700 << 0600;
+        QTest::newRow("already private") << 0700 << 0600 << 0700 << 0600;
+        QTest::newRow("read-only file stays read-only") << 0755 << 0444 << 0700 << 0400;
+    }
+    void folderAndFileAreMadePrivateAtStart()
+    {
+        QFETCH(int, folderBefore);
+        QFETCH(int, fileBefore);
+        QFETCH(int, folderAfter);
+        QFETCH(int, fileAfter);
+        TestContext t;
+        makePracticeDb(t);
+        const QString folder = QFileInfo(t.state.gDbPath).path();
+        ::chmod(QFile::encodeName(folder).constData(), folderBefore);
+        ::chmod(QFile::encodeName(t.state.gDbPath).constData(), fileBefore);
+        OpenPracticeDatabase(t.ctx);
+        QCOMPARE(modeOf(folder), mode_t(folderAfter));
+        QCOMPARE(modeOf(t.state.gDbPath), mode_t(fileAfter));
     }
 
     void unusableFileIsExplainedAndEndsTheProgram_data()
@@ -332,6 +507,7 @@ private slots:
         QVERIFY(!RecordHistory(t.ctx));
         QCOMPARE(t.dialogs.messages.size(), 1);
         QVERIFY(t.dialogs.messages[0].text.startsWith(QStringLiteral("成绩没有保存到历史记录：")));
+        QVERIFY(t.dialogs.messages[0].text.endsWith(QStringLiteral("）")));   // the engine's own words last
         QCOMPARE(t.dialogs.messages[0].title, QStringLiteral("错误"));
         QCOMPARE(t.dialogs.messages[0].icon, MessageIcon::Error);
         QCOMPARE(t.endProgramCalls, 0);

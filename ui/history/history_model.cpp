@@ -1,6 +1,8 @@
 #include "ui/history/history_model.h"
 
-#include "core/database.h"
+#include <algorithm>
+
+#include "core/practice_db.h"
 #include "ui/history/history_rows.h"
 
 const QColor HistoryModel::kHighlightColour(192, 255, 255);
@@ -10,21 +12,22 @@ HistoryModel::HistoryModel(const Database& db, QObject* parent)
 {
 }
 
+QString HistoryModel::readFailureText(const DatabaseError& error)
+{
+    return QStringLiteral("读取历史记录失败：") + FailureText(error);
+}
+
 void HistoryModel::load()
 {
-    std::vector<qint64> rowids;
+    std::vector<HistoryRowKey> keys;
     std::vector<int> numbers;
     int k = 0;
-    // The table's own order is rowid order, so newest first is rowid descending.
-    // The database tells whether a date is there, so no text is copied for each row.
-    db_.queryEach(QStringLiteral("SELECT rowid, ifnull(记录时间, '') <> '' FROM 历史记录 ORDER BY rowid DESC"), {},
-                  [&](const Row& row) {
-                      rowids.push_back(row.at(0).toLongLong());
-                      numbers.push_back(row.at(1).toInt() != 0 ? ++k : 0);
-                      return true;
-                  });
+    ReadHistoryIndex(db_, [&](HistoryRowKey key, bool hasDate) {
+        keys.push_back(key);
+        numbers.push_back(hasDate ? ++k : 0);
+    });
     beginResetModel();
-    rowids_ = std::move(rowids);
+    keys_ = std::move(keys);
     numbers_ = std::move(numbers);
     blocks_.clear();
     highlighted_ = -1;
@@ -34,8 +37,8 @@ void HistoryModel::load()
 void HistoryModel::clearRows()
 {
     beginResetModel();
-    rowids_.clear();
-    rowids_.shrink_to_fit();
+    keys_.clear();
+    keys_.shrink_to_fit();
     numbers_.clear();
     numbers_.shrink_to_fit();
     blocks_.clear();
@@ -66,7 +69,7 @@ int HistoryModel::heldRowCount() const
 
 int HistoryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(rowids_.size());
+    return parent.isValid() ? 0 : static_cast<int>(keys_.size());
 }
 
 int HistoryModel::columnCount(const QModelIndex& parent) const
@@ -107,21 +110,34 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
         const int number = numbers_[static_cast<size_t>(index.row())];
         if (column == 0 || number == 0)
             return QString();
+        const Cells* cells = cellsOf(index.row());
+        if (!cells)
+            return QString();   // unread: no number either, so it cannot pass for a session
         if (column == 1)
             return QString::number(number);
-        return cellsOf(index.row())[static_cast<size_t>(column - 2)];
+        return (*cells)[static_cast<size_t>(column - 2)];
     }
     default:
         return {};
     }
 }
 
-const HistoryModel::Cells& HistoryModel::cellsOf(int row) const
+const HistoryModel::Cells* HistoryModel::cellsOf(int row) const
 {
     const Block& block = blockAt(row / kBlockRows);
     const size_t offset = static_cast<size_t>(row % kBlockRows);
-    static const Cells kEmpty{};
-    return offset < block.rows.size() ? block.rows[offset] : kEmpty;
+    return offset < block.rows.size() && block.read[offset] ? &block.rows[offset] : nullptr;
+}
+
+void HistoryModel::reportReadFailure(const QString& message) const
+{
+    if (failureReported_)
+        return;
+    failureReported_ = true;
+    // The view is painting now: a message box shown from here would paint the grid again
+    // inside this paint. It is sent once the event loop is back.
+    auto* self = const_cast<HistoryModel*>(this);
+    QMetaObject::invokeMethod(self, [self, message] { emit self->readFailed(message); }, Qt::QueuedConnection);
 }
 
 const HistoryModel::Block& HistoryModel::blockAt(int blockIndex) const
@@ -140,26 +156,30 @@ const HistoryModel::Block& HistoryModel::blockAt(int blockIndex) const
     }
 
     const size_t first = static_cast<size_t>(blockIndex) * kBlockRows;
-    const size_t end = std::min(first + kBlockRows, rowids_.size());
+    const size_t end = std::min(first + kBlockRows, keys_.size());
     Block block;
     block.lastUse = ++useClock_;
     block.rows.resize(end - first);
-    QHash<qint64, size_t> slotOf;
+    block.read.assign(end - first, false);
+    QHash<HistoryRowKey, size_t> slotOf;
     slotOf.reserve(static_cast<qsizetype>(end - first));
     for (size_t i = first; i < end; ++i)
-        slotOf.insert(rowids_[i], i - first);
+        slotOf.insert(keys_[i], i - first);
     try {
-        // Rowids run downwards, so the block is exactly the rows between its two ends.
-        db_.queryEach(QStringLiteral("SELECT rowid, ") + kHistoryColumns +
-                          QStringLiteral(" FROM 历史记录 WHERE rowid BETWEEN ? AND ?"),
-                      {rowids_[end - 1], rowids_[first]}, [&](const Row& row) {
-                          const auto slot = slotOf.constFind(row.at(0).toLongLong());
-                          if (slot != slotOf.constEnd())
-                              block.rows[*slot] = FormatHistoryCells(row.mid(1));
-                          return true;
-                      });
-    } catch (const DatabaseError&) {
-        // A row that cannot be read shows blank; the grid stays usable.
+        // Keys run downwards, so the block is exactly the rows between its two ends.
+        ReadHistoryRows(db_, keys_[end - 1], keys_[first], [&](HistoryRowKey key, const Row& values) {
+            const auto slot = slotOf.constFind(key);
+            if (slot != slotOf.constEnd()) {
+                block.rows[*slot] = FormatHistoryCells(values);
+                block.read[*slot] = true;
+            }
+        });
+        // A row listed at opening that is gone now was deleted by another program.
+        if (std::find(block.read.begin(), block.read.end(), false) != block.read.end())
+            reportReadFailure(QStringLiteral("读取历史记录失败：有些记录已被其他程序删除或改动，请关闭历史记录后重新打开。"));
+    } catch (const DatabaseError& e) {
+        block.read.assign(end - first, false);
+        reportReadFailure(readFailureText(e));
     }
     return *blocks_.insert(blockIndex, std::move(block));
 }

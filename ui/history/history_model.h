@@ -1,7 +1,9 @@
 #pragma once
-// The history table for a grid view, read lazily: loading keeps only each row's rowid
+// The history table for a grid view, read lazily: loading keeps only each row's key
 // (newest first) and its running number; the cells of a row are read, in blocks, when the
 // view first asks for them, and only a few blocks are kept. Years of history open at once.
+// A row that could not be read shows nothing at all, not even its number, so that a failed
+// read never looks like a session with empty cells; readFailed() says so once.
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
@@ -9,7 +11,7 @@
 #include <array>
 #include <vector>
 
-class Database;
+#include "core/history_store.h"
 
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
     // Reads the row list of 历史记录 (newest first). Throws DatabaseError; then the model
     // stays empty.
     void load();
+    // The message for a failed read, the same for the row list and for a block of rows.
+    static QString readFailureText(const DatabaseError& error);
     // Forgets every row (after the table has been cleared).
     void clearRows();
 
@@ -40,20 +44,29 @@ public:
 
     static const QColor kHighlightColour;   // light cyan
 
+signals:
+    // A block of rows could not be read while the grid was shown. Sent once per model, and
+    // only after the painting that found it has finished, so a message box may be shown.
+    void readFailed(const QString& message);
+
 private:
     using Cells = std::array<QString, 13>;   // grid columns 2..14
     struct Block {
         std::vector<Cells> rows;
+        std::vector<bool> read;   // false where the row could not be read
         quint64 lastUse = 0;
     };
-    const Cells& cellsOf(int row) const;
+    // The cells of a row, or nullptr when the row could not be read.
+    const Cells* cellsOf(int row) const;
     const Block& blockAt(int blockIndex) const;
+    void reportReadFailure(const QString& message) const;
 
     const Database& db_;
     QStringList headers_;
-    std::vector<qint64> rowids_;   // newest first
+    std::vector<HistoryRowKey> keys_;   // newest first
     std::vector<int> numbers_;     // running number shown in column 1; 0 for a blank row
     int highlighted_ = -1;
     mutable QHash<int, Block> blocks_;
     mutable quint64 useClock_ = 0;
+    mutable bool failureReported_ = false;
 };

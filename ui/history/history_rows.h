@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <array>
 
-#include "core/database.h"
+#include "core/history_store.h"
 
 inline constexpr int kHistoryColumnCount = 15;   // column 0 is the empty fixed column
 
@@ -18,11 +18,7 @@ inline const QString kHistoryGridFormat = QStringLiteral(
 // The 15 header texts of kHistoryGridFormat, blanks kept.
 QStringList HistoryHeaderTexts();
 
-// The columns read for one row, in the order FormatHistoryCells expects them after rowid.
-inline const QString kHistoryColumns = QStringLiteral(
-    "记录时间, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, 持续时间, 对, 错, 成绩");
-
-// Cells of grid columns 2..14 from the values of kHistoryColumns (same order). NULL shows
+// Cells of grid columns 2..14 from the values ReadHistoryRows hands (same order). NULL shows
 // empty; 0 integer digits and 9 decimal digits show "随机"; numbers in shortest form, the
 // score as the single-precision number it was recorded as.
 std::array<QString, 13> FormatHistoryCells(const Row& values);

@@ -8,13 +8,14 @@
 #include <QTableView>
 
 #include "core/app_context.h"
-#include "core/database.h"
 #include "core/dialogs.h"
+#include "core/history_store.h"
+#include "core/practice_db.h"
 #include "core/session_state.h"
 #include "ui/common/placement.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
-#include "ui/common/twips.h"
+#include "core/twips.h"
 #include "ui/history/history_model.h"
 #include "ui/history/history_rows.h"
 
@@ -89,6 +90,9 @@ void HistoryViewer::buildControls()
     }
     MsFG_->setPalette(p);
     connect(MsFG_->selectionModel(), &QItemSelectionModel::currentChanged, this, &HistoryViewer::currentCellChanged);
+    connect(model_, &HistoryModel::readFailed, this, [this](const QString& message) {
+        ctx_.dialogs.message(message, QStringLiteral("错误"), MessageIcon::Error);
+    });
 
     const std::array<QString, 2> pictures{QStringLiteral("\\image\\按钮\\F1清空.jpg"),
                                           QStringLiteral("\\image\\按钮\\ESC返回.jpg")};
@@ -137,8 +141,7 @@ void HistoryViewer::load()
     try {
         model_->load();
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("读取历史记录失败：") + e.message(), QStringLiteral("错误"),
-                             MessageIcon::Error);
+        ctx_.dialogs.message(HistoryModel::readFailureText(e), QStringLiteral("错误"), MessageIcon::Error);
     }
     setColumnWidthsFromHeaders();
     // The view would start on the fixed column, which cannot be current, and then the arrow
@@ -178,10 +181,13 @@ void HistoryViewer::currentCellChanged(const QModelIndex& current, const QModelI
 
 void HistoryViewer::clearHistory()
 {
+    // Every recorded session goes at once and cannot come back: a stray click must not do it.
+    if (!ctx_.dialogs.ask(QStringLiteral("确定要清空全部历史记录吗？"), QStringLiteral("提示"), MessageIcon::Question))
+        return;
     try {
-        ctx_.state.gConn.execute(QStringLiteral("delete  from 历史记录"));
+        ClearHistory(ctx_.state.gConn);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("清空历史记录失败，记录没有改变：") + e.message(),
+        ctx_.dialogs.message(QStringLiteral("清空历史记录失败，记录没有改变：") + FailureText(e),
                              QStringLiteral("错误"), MessageIcon::Error);
         return;
     }

@@ -21,7 +21,8 @@ public:
 
     HistoryModel* model() const { return model_; }
 
-    // Empties 历史记录 and cuts the grid to its header.
+    // Asks first ("确定要清空全部历史记录吗？", Yes/No); on Yes empties 历史记录 and cuts the
+    // grid to its header.
     void clearHistory();
 
 protected:

@@ -15,15 +15,15 @@
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/practice_db.h"
+#include "core/roster_store.h"
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "ui/common/placement.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
-#include "ui/common/twips.h"
+#include "core/twips.h"
 #include "ui/history/history_viewer.h"
 #include "ui/main/menu_keys.h"
-#include "ui/main/roster.h"
 
 namespace {
 // Each list item carries its user's own 班级 and 姓名, so that login and removal never
@@ -241,7 +241,7 @@ void MainWindow::fillRoster()
     try {
         roster = ReadRoster(ctx_.state.gConn);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("读取用户名单失败：") + e.message(), QStringLiteral("错误"),
+        ctx_.dialogs.message(QStringLiteral("读取用户名单失败：") + FailureText(e), QStringLiteral("错误"),
                              MessageIcon::Error);
     }
     ctx_.state.gUserCount = static_cast<int16_t>(qMin<qsizetype>(roster.size(), 32767));
@@ -387,7 +387,7 @@ void MainWindow::removeUser()
     try {
         RemoveUser(ctx_.state.gConn, entry);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("移除用户失败，用户名单没有改变：") + e.message(),
+        ctx_.dialogs.message(QStringLiteral("移除用户失败，用户名单没有改变：") + FailureText(e),
                              QStringLiteral("错误"), MessageIcon::Error);
         return;
     }
@@ -416,7 +416,7 @@ void MainWindow::addUser()
     try {
         result = AddUser(ctx_.state.gConn, user);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("添加用户失败，用户没有保存：") + e.message(), QStringLiteral("错误"),
+        ctx_.dialogs.message(QStringLiteral("添加用户失败，用户没有保存：") + FailureText(e), QStringLiteral("错误"),
                              MessageIcon::Error);
         return;
     }

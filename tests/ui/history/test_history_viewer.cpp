@@ -1,4 +1,5 @@
 // The history viewer: order, numbering, cell texts, the row highlight, clearing and closing.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -70,6 +71,34 @@ public:
 };
 
 const QColor kCyan(192, 255, 255);
+
+// Dialogs that keep the whole question (text, title and icon) and answer it from a script.
+class QuestionDialogs final : public Dialogs {
+public:
+    struct Question {
+        QString text, title;
+        MessageIcon icon;
+    };
+    QList<Question> questions;
+    QList<RecordedMessage> messages;
+    std::deque<bool> answers;
+
+    void message(const QString& text, const QString& title, MessageIcon icon) override
+    {
+        messages << RecordedMessage{text, title, icon};
+    }
+    bool ask(const QString& text, const QString& title, MessageIcon icon) override
+    {
+        questions << Question{text, title, icon};
+        const bool answer = !answers.empty() && answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
+};
 }   // namespace
 
 class TestHistoryViewer : public QObject {
@@ -214,26 +243,44 @@ private slots:
         QCOMPARE(v.model()->highlightedRow(), 0);
     }
 
-    void clearEmptiesTheTableAndReopeningShowsOnlyTheHeader()
+    // Clearing removes every recorded session for good: it asks first, and only Yes clears.
+    void clearAsksFirstAndOnlyYesClears_data()
     {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("No keeps every row") << false;
+        QTest::newRow("Yes empties the table") << true;
+    }
+    void clearAsksFirstAndOnlyYesClears()
+    {
+        QFETCH(bool, yes);
         HistoryFixture f;
         f.record(QStringLiteral("A"), 3, 2, 1);
         f.record(QStringLiteral("B"), 3, 2, 1);
-        HistoryViewer& v = f.open();
+        QuestionDialogs dialogs;
+        dialogs.answers.push_back(yes);
+        AppContext ctx{f.t.state, f.t.clock, f.t.random, dialogs, f.t.sound, f.t.dir.path(), [] {}};
+        HistoryViewer v(ctx, &f.mainWindow);
         v.show();
         QVERIFY(QTest::qWaitForWindowActive(&v));
-        QTest::keyClick(v.windowHandle(), Qt::Key_F1);   // the key alone clears nothing
+        QTableView* grid = v.findChild<QTableView*>(QStringLiteral("MsFG"));
+        QTest::keyClick(v.windowHandle(), Qt::Key_F1);   // the key alone neither asks nor clears
+        QVERIFY(dialogs.questions.isEmpty());
         QCOMPARE(f.rowsStored(), 2);
-        QCOMPARE(f.grid()->model()->rowCount(), 2);
 
         QTest::mouseClick(v.findChild<QLabel*>(QStringLiteral("ImgCmd(0)")), Qt::LeftButton);
-        QVERIFY(f.t.dialogs.messages.isEmpty());   // no confirmation
-        QCOMPARE(f.rowsStored(), 0);
-        QCOMPARE(f.grid()->model()->rowCount(), 0);
+        QCOMPARE(dialogs.questions.size(), 1);
+        QCOMPARE(dialogs.questions[0].text, QStringLiteral("确定要清空全部历史记录吗？"));
+        QCOMPARE(dialogs.questions[0].title, QStringLiteral("提示"));
+        QCOMPARE(dialogs.questions[0].icon, MessageIcon::Question);
+        QVERIFY(dialogs.messages.isEmpty());
+        QCOMPARE(f.rowsStored(), yes ? 0 : 2);
+        QCOMPARE(grid->model()->rowCount(), yes ? 0 : 2);
+        if (!yes)
+            QCOMPARE(grid->model()->index(1, 4).data().toString(), QStringLiteral("A"));
         QVERIFY(v.isVisible());
 
-        f.open();
-        QCOMPARE(f.grid()->model()->rowCount(), 0);
+        f.open();   // reopening shows what the table holds
+        QCOMPARE(f.grid()->model()->rowCount(), yes ? 0 : 2);
     }
 
     void clearFailureIsReportedAndKeepsTheGrid()
@@ -242,10 +289,65 @@ private slots:
         f.record(QStringLiteral("A"), 3, 2, 1);
         HistoryViewer& v = f.open();
         f.t.state.gConn.execute(QStringLiteral("DROP TABLE 历史记录"));
+        f.t.dialogs.askAnswers.push_back(true);
         v.clearHistory();
         QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QVERIFY(f.t.dialogs.messages[0].text.startsWith(QStringLiteral("清空历史记录失败，记录没有改变：")));
         QCOMPARE(f.t.dialogs.messages[0].icon, MessageIcon::Error);
         QCOMPARE(f.grid()->model()->rowCount(), 1);
+    }
+
+    // Rows that cannot be read while scrolling are never shown as sessions with empty cells:
+    // they show nothing, not even a number, and the failure is told once.
+    void aBlockThatCannotBeReadIsToldOnceAndShowsNoRows()
+    {
+        HistoryFixture f;
+        InTransaction(f.t.state.gConn, [&] {
+            for (int i = 1; i <= 3 * HistoryModel::kBlockRows; ++i)
+                f.t.state.gConn.execute(QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名) VALUES ('01月02日', ?)"),
+                                        {QStringLiteral("学生%1").arg(i)});
+        });
+        HistoryViewer& v = f.open();
+        QCOMPARE(f.cell(0, 1), QStringLiteral("1"));   // the first block is read
+        QCOMPARE(f.cell(0, 4), QStringLiteral("学生%1").arg(3 * HistoryModel::kBlockRows));
+        // The file goes bad under the open viewer (here: its table is gone).
+        f.t.state.gConn.execute(QStringLiteral("ALTER TABLE 历史记录 RENAME TO 旧记录"));
+
+        const int last = 3 * HistoryModel::kBlockRows - 1;
+        for (int c = 0; c < 15; ++c) {
+            QCOMPARE(f.cell(last, c), QString());
+            QCOMPARE(f.cell(HistoryModel::kBlockRows, c), QString());   // another block that fails
+        }
+        QCOMPARE(f.cell(0, 4), QStringLiteral("学生%1").arg(3 * HistoryModel::kBlockRows));   // read rows stay
+        QVERIFY(f.t.dialogs.messages.isEmpty());   // not from inside the painting
+        QCoreApplication::processEvents();
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QVERIFY(f.t.dialogs.messages[0].text.startsWith(QStringLiteral("读取历史记录失败：数据库出错（no such table")));
+        QCOMPARE(f.t.dialogs.messages[0].title, QStringLiteral("错误"));
+        QCOMPARE(f.t.dialogs.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(v.model()->rowCount(), 3 * HistoryModel::kBlockRows);
+    }
+
+    // Rows listed at opening and deleted meanwhile by another program are not shown as
+    // sessions either.
+    void rowsDeletedMeanwhileShowNothingAndAreTold()
+    {
+        HistoryFixture f;
+        for (const char* name : {"A", "B", "C"})
+            f.record(QString::fromLatin1(name), 3, 2, 1);
+        HistoryViewer& v = f.open();
+        Database other;
+        other.open(f.t.state.gDbPath, f.t.state.gDbPassword);
+        other.execute(QStringLiteral("DELETE FROM 历史记录 WHERE 姓名 = 'B'"));
+        QCOMPARE(f.cell(0, 4), QStringLiteral("C"));
+        QCOMPARE(f.cell(1, 1), QString());
+        QCOMPARE(f.cell(1, 4), QString());
+        QCOMPARE(f.cell(2, 1), QStringLiteral("3"));
+        QCoreApplication::processEvents();
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QCOMPARE(f.t.dialogs.messages[0].text,
+                 QStringLiteral("读取历史记录失败：有些记录已被其他程序删除或改动，请关闭历史记录后重新打开。"));
+        QCOMPARE(v.model()->rowCount(), 3);
     }
 
     void closing_data()

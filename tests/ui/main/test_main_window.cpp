@@ -38,6 +38,11 @@ public:
     explicit MainWindowFixture(const QList<User>& users = {}, DrillTable drills = standInDrills())
     {
         t.openPracticeDatabase();
+        // As a file made before names had to be unique, so that a roster may hold one name
+        // twice; loading adds the rule back when the roster allows it.
+        for (const Row& r : t.state.gConn.query(QStringLiteral(
+                 "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '用户'")).rows)
+            t.state.gConn.execute(QStringLiteral("DROP INDEX \"%1\"").arg(r.at(0).toString()));
         for (const User& u : users)
             t.state.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '1', ?)"),
                                   {u.userName, u.userClass});
@@ -236,6 +241,14 @@ private slots:
                                                    << badName << QStringLiteral("警告") << error << QStringList{};
         QTest::newRow("blanks only") << QStringLiteral("三班") << QStringLiteral("    ") << QString() << badName
                                      << QStringLiteral("警告") << error << QStringList{};
+        QTest::newRow("full-width blanks trimmed")
+            << QStringLiteral("\u3000三班") << QStringLiteral("\u3000李四\u3000") << QString() << ok << QStringLiteral("注册")
+            << info << QStringList{QStringLiteral("三班"), QStringLiteral("李四"), QString()};
+        QTest::newRow("direction override") << QStringLiteral("三班") << QStringLiteral("\u202E四李") << QString()
+                                            << badName << QStringLiteral("警告") << error << QStringList{};
+        QTest::newRow("name of 51 characters") << QStringLiteral("三班") << QStringLiteral("李").repeated(51)
+                                               << QString() << badName << QStringLiteral("警告") << error
+                                               << QStringList{};
         QTest::newRow("same name in another class")
             << QStringLiteral("九班") << QStringLiteral(" 张三 ") << QString() << duplicate << QStringLiteral("Keyvora")
             << none << QStringList{};
