@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/random.h"
-#include "core/sdl_sound_output.h"
+#include "core/lazy_sound_output.h"
 #include "core/session_state.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     SystemClock clock;
     StdRandom random;
     QtDialogs dialogs;
-    SdlSoundOutput sound(programDir);   // opens the audio device on the first cue, not here
+    // The player and its libraries are loaded on the first cue, not here.
+    LazySoundOutput sound(LazySoundOutput::modulePathIn(programDir), programDir);
     bool ending = false;
     // Works before the event loop runs (main then returns at once) and inside it.
     auto endProgram = [&ending] {
@@ -40,15 +41,8 @@ int main(int argc, char** argv)
     AppContext ctx{state, clock, random, dialogs, sound, programDir, endProgram};
 
     state.gDbPath = ctx.path(QStringLiteral("\\db\\StCkDb.vqd"));
-    const std::optional<QString> password = LoadDbPassword(programDir);
-    if (!password) {
-        dialogs.message(QStringLiteral("没有设置数据库密码，程序无法打开练习数据库。\n请在程序目录的 %1 中写一行 "
-                                       "db_password=密码，或设置环境变量 %2。")
-                            .arg(QLatin1String(kSettingsFileName), QLatin1String(kPasswordEnvironmentVariable)),
-                        QStringLiteral("错误"), MessageIcon::Error);
+    if (!LoadPasswordSettingAtStart(ctx))
         return 1;
-    }
-    state.gDbPassword = *password;
     FillKeyGroups(state);
     FillRangeNames(state);
 

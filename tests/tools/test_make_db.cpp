@@ -2,10 +2,16 @@
 // made with.
 #include <QDir>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include "core/database.h"
 #include "core/practice_db.h"
@@ -37,6 +43,77 @@ struct PasswordEnvironment {
 QStringList columnsOf(const Database& db, const QString& table)
 {
     return db.query(QStringLiteral("SELECT * FROM \"%1\" LIMIT 0").arg(table)).columns;
+}
+
+// Root passes every permission check, so an unreadable file would not be unreadable to these
+// tests. For its lifetime this takes away, from the running thread only, the rights that let
+// it (they stay permitted and come back at the end): file modes then count as for anyone.
+class WithoutOverridingPermissions {
+public:
+    WithoutOverridingPermissions()
+    {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        syscall(SYS_capset, &header_, reduced);
+    }
+    ~WithoutOverridingPermissions() { syscall(SYS_capset, &header_, saved_); }
+    WithoutOverridingPermissions(const WithoutOverridingPermissions&) = delete;
+    WithoutOverridingPermissions& operator=(const WithoutOverridingPermissions&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QString toolPath()
+{
+    // Tests run from build/tests, the tool lies in build/tools.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/keyvora-make-db");
+}
+
+void writeSetting(const QTemporaryDir& program, const QByteArray& text, mode_t mode = 0600)
+{
+    const QString path = program.filePath(QLatin1String(kSettingsFileName));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+// True when the file at `path` is a whole empty practice database: it opens with the key
+// and holds every table, and the roster's names are kept unique.
+bool isWholeEmptyDatabase(const QString& path, const QString& key)
+{
+    try {
+        Database db;
+        db.open(path, key);
+        for (const char* table : {"用户", "历史记录", "数据块"})
+            if (db.query(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(QString::fromUtf8(table))).rows[0][0].toInt() != 0)
+                return false;
+        // Tried inside a transaction that is undone, so the check changes nothing.
+        db.begin();
+        bool unique = false;
+        try {
+            db.execute(QStringLiteral("INSERT INTO 用户 (姓名) VALUES ('甲乙')"));
+            db.execute(QStringLiteral("INSERT INTO 用户 (姓名) VALUES ('甲乙')"));
+        } catch (const DatabaseError& e) {
+            unique = e.kind() == DatabaseFailure::Duplicate;
+        }
+        db.rollback();
+        return unique;
+    } catch (const DatabaseError&) {
+        return false;
+    }
 }
 
 }   // namespace
@@ -150,8 +227,7 @@ private slots:
         QFETCH(bool, existingHistory);
         QFETCH(int, exitCode);
         QFETCH(QString, opensWith);
-        // Tests run from build/tests, the tool lies in build/tools.
-        const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/keyvora-make-db");
+        const QString tool = toolPath();
         QVERIFY2(QFileInfo::exists(tool), qPrintable(tool + QStringLiteral(" is not built")));
 
         QTemporaryDir program;
@@ -189,6 +265,161 @@ private slots:
         QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), existingHistory ? 1 : 0);
         QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 用户")).rows[0][0].toInt(), 0);
         QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt(), 0);
+    }
+
+    // The students' data and what guards it: the folder and the file are the owner's alone.
+    void toolMakesAPrivateFolderAndFile()
+    {
+        QTemporaryDir program;
+        writeSetting(program, "db_password=qrvatplemondsk\n");
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QLatin1String(kPasswordEnvironmentVariable));
+        run.setProcessEnvironment(env);
+        run.start(toolPath(), {program.path()});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(modeOf(program.filePath(QStringLiteral("db"))), mode_t(0700));
+        QCOMPARE(modeOf(program.filePath(QStringLiteral("db/StCkDb.vqd"))), mode_t(0600));
+        QCOMPARE(QDir(program.filePath(QStringLiteral("db"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("StCkDb.vqd")});
+    }
+
+    // An interrupted first set-up must not leave a file that the trainer would take for a
+    // damaged database: killed at any moment, the tool leaves no database or a whole one, and
+    // running it again finishes the job and tidies what the killed runs left.
+    void toolKilledAtAnyMomentLeavesNoFileOrAWholeOne()
+    {
+        const QString key = QStringLiteral("qrvatplemondsk");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QLatin1String(kPasswordEnvironmentVariable));
+        const auto start = [&](const QTemporaryDir& program, QProcess& run) {
+            run.setProcessEnvironment(env);
+            run.start(toolPath(), {program.path()});
+            return run.waitForStarted(60000);
+        };
+
+        // One undisturbed run tells how long the tool takes here.
+        qint64 whole = 0;
+        {
+            QTemporaryDir program;
+            writeSetting(program, "db_password=" + key.toUtf8() + "\n");
+            QProcess run;
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(start(program, run));
+            QVERIFY(run.waitForFinished(60000));
+            whole = clock.nsecsElapsed();
+            QCOMPARE(run.exitCode(), 0);
+        }
+
+        QRandomGenerator random(20260307);
+        int leftNothing = 0, leftWhole = 0;
+        const int runs = 16;
+        for (int i = 0; i < runs; ++i) {
+            QTemporaryDir program;
+            writeSetting(program, "db_password=" + key.toUtf8() + "\n");
+            const QString dbPath = program.filePath(QStringLiteral("db/StCkDb.vqd"));
+            QProcess run;
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(start(program, run));
+            // A moment somewhere in the run, a different one each time; the last few come
+            // when the tool is finishing or has finished (it runs slower beside this loop).
+            const qint64 moment = static_cast<qint64>(1.5 * whole * (i + random.generateDouble()) / runs);
+            while (clock.nsecsElapsed() < moment)
+                QThread::yieldCurrentThread();
+            run.kill();
+            QVERIFY(run.waitForFinished(60000));
+
+            if (QFileInfo::exists(dbPath)) {
+                QVERIFY2(isWholeEmptyDatabase(dbPath, key), qPrintable(QStringLiteral("run %1").arg(i)));
+                ++leftWhole;
+            } else {
+                ++leftNothing;
+            }
+            // Running the tool again ends with a whole database and nothing else beside it.
+            QProcess again;
+            QVERIFY(start(program, again));
+            QVERIFY(again.waitForFinished(60000));
+            QCOMPARE(again.exitCode(), 0);
+            QVERIFY(isWholeEmptyDatabase(dbPath, key));
+            QCOMPARE(QDir(program.filePath(QStringLiteral("db"))).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("StCkDb.vqd")});
+        }
+        qDebug("killed runs that left no database: %d, a whole one: %d", leftNothing, leftWhole);
+    }
+
+    // At start: a setting file others may read is warned about and the trainer carries on;
+    // one that cannot be read is told as such, not as a missing password.
+    void passwordSettingIsCheckedAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("file");          // empty: no setting file
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("environment");   // "-": the variable is not set
+        QTest::addColumn<bool>("carriesOn");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");          // with %1 for the setting file; empty: none
+        QTest::addColumn<int>("icon");
+
+        const QByteArray shipped("db_password=qrvatplemondsk\n");
+        const int none = int(MessageIcon::None), warning = int(MessageIcon::Warning), error = int(MessageIcon::Error);
+        const QString othersMayRead = QStringLiteral(
+            "设置文件 %1 可以被其他用户读取，其中的数据库密码可能会泄露。\n请把它改为只有所有者可以读写（chmod 600 %1）。");
+        QTest::newRow("owner only") << shipped << 0600 << QByteArray("-") << true << "qrvatplemondsk" << QString()
+                                    << none;
+        QTest::newRow("others may read") << shipped << 0644 << QByteArray("-") << true << "qrvatplemondsk"
+                                         << othersMayRead << warning;
+        QTest::newRow("group may read") << shipped << 0640 << QByteArray("-") << true << "qrvatplemondsk"
+                                        << othersMayRead << warning;
+        QTest::newRow("cannot be read")
+            << shipped << 0000 << QByteArray("-") << false << QString()
+            << QStringLiteral("无法读取设置文件 %1（Permission denied），程序无法打开练习数据库。\n请让运行本程序的用户可以读取这个文件。")
+            << error;
+        QTest::newRow("cannot be read, but the environment gives it")
+            << shipped << 0000 << QByteArray("fromenv") << true << "fromenv" << QString() << none;
+        QTest::newRow("no password in it")
+            << QByteArray("# nothing\n") << 0600 << QByteArray("-") << false << QString()
+            << QStringLiteral("没有设置数据库密码，程序无法打开练习数据库。\n请在设置文件 %1 中写一行 db_password=密码，或设置环境变量 KEYVORA_DB_PASSWORD。")
+            << error;
+        QTest::newRow("no setting file")
+            << QByteArray() << 0600 << QByteArray("-") << false << QString()
+            << QStringLiteral("没有设置数据库密码，程序无法打开练习数据库。\n请在设置文件 %1 中写一行 db_password=密码，或设置环境变量 KEYVORA_DB_PASSWORD。")
+            << error;
+    }
+    void passwordSettingIsCheckedAtStart()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, environment);
+        QFETCH(bool, carriesOn);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(int, icon);
+        TestContext t;
+        if (!file.isEmpty()) {
+            QFile f(t.dir.filePath(QLatin1String(kSettingsFileName)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+            f.close();
+            ::chmod(QFile::encodeName(f.fileName()).constData(), mode_t(mode));
+        }
+        t.state.gDbPassword.clear();
+        PasswordEnvironment env(environment == "-" ? std::nullopt : std::optional<QByteArray>(environment));
+        bool result = false;
+        {
+            WithoutOverridingPermissions asAnyone;
+            result = LoadPasswordSettingAtStart(t.ctx);
+        }
+        QCOMPARE(result, carriesOn);
+        QCOMPARE(t.state.gDbPassword, password);
+        if (message.isEmpty()) {
+            QVERIFY(t.dialogs.messages.isEmpty());
+            return;
+        }
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QCOMPARE(t.dialogs.messages[0].text, message.arg(t.dir.filePath(QLatin1String(kSettingsFileName))));
+        QCOMPARE(int(t.dialogs.messages[0].icon), icon);
     }
 
     // Without a password the file would be written unencrypted.

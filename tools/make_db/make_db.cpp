@@ -1,42 +1,204 @@
-// Makes the empty practice database for a fresh installation:
+// Makes the empty practice database for a fresh installation, or gives an existing one a
+// school's own password:
 //   keyvora-make-db PROGRAM_DIR
+//   keyvora-make-db --change-password PROGRAM_DIR     (the new password on standard input)
 // The password comes from the program folder's setting (or KEYVORA_DB_PASSWORD), never
-// from the command line. An existing database is left untouched.
+// from the command line. An existing database is never replaced.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "core/database.h"
 #include "core/practice_db.h"
 #include "core/settings.h"
 
+namespace {
+
+void Say(FILE* to, const QString& text) { std::fprintf(to, "%s\n", text.toLocal8Bit().constData()); }
+
+QString DbPath(const QString& programDir) { return programDir + QStringLiteral("/db/StCkDb.vqd"); }
+
+// The setting's password, or nullopt after telling why there is none.
+std::optional<PasswordSetting> ReadSetting(const QString& programDir)
+{
+    const PasswordSetting setting = ReadPasswordSetting(programDir);
+    if (!setting.password && !setting.unreadableReason.isEmpty()) {
+        Say(stderr, QStringLiteral("无法读取设置文件 %1（%2）").arg(setting.filePath, setting.unreadableReason));
+        return std::nullopt;
+    }
+    if (!setting.password) {
+        Say(stderr, QStringLiteral("没有设置数据库密码：请在设置文件 %1 中写一行 db_password=密码").arg(setting.filePath));
+        return std::nullopt;
+    }
+    return setting;
+}
+
+int MakeDatabase(const QString& programDir)
+{
+    const QString path = DbPath(programDir);
+    if (QFileInfo::exists(path)) {
+        Say(stdout, QStringLiteral("练习数据库已经存在，没有改动：%1").arg(path));
+        return 0;
+    }
+    const auto setting = ReadSetting(programDir);
+    if (!setting)
+        return 1;
+    // The folder holds the students' data: its owner alone may look into it.
+    const QString folder = programDir + QStringLiteral("/db");
+    if (!QDir().mkpath(folder)) {
+        Say(stderr, QStringLiteral("无法建立文件夹 %1").arg(folder));
+        return 1;
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_uid == ::geteuid())
+        ::chmod(QFile::encodeName(folder).constData(), st.st_mode & 0700);
+    try {
+        CreatePracticeDatabase(path, *setting->password);
+    } catch (const DatabaseError& e) {
+        Say(stderr, QStringLiteral("无法建立练习数据库 %1：%2").arg(path, e.message()));
+        return 1;
+    }
+    Say(stdout, QStringLiteral("已建立空的练习数据库 %1").arg(path));
+    return 0;
+}
+
+// One line from standard input; at a terminal it is asked for without echo, twice.
+std::optional<QString> ReadNewPassword()
+{
+    const auto readLine = []() -> std::optional<QString> {
+        std::string line;
+        if (!std::getline(std::cin, line))
+            return std::nullopt;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    };
+    if (!::isatty(STDIN_FILENO))
+        return readLine();
+
+    termios saved {};
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    std::fprintf(stderr, "%s", QStringLiteral("新的数据库密码：").toLocal8Bit().constData());
+    const auto first = readLine();
+    std::fprintf(stderr, "\n%s", QStringLiteral("再输入一次：").toLocal8Bit().constData());
+    const auto second = readLine();
+    std::fprintf(stderr, "\n");
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (first != second) {
+        Say(stderr, QStringLiteral("两次输入的密码不一样，密码没有更改。"));
+        return std::nullopt;
+    }
+    return first;
+}
+
+// Why a new password cannot be used; empty when it can.
+QString NewPasswordProblem(const QString& password, const QString& current)
+{
+    if (password.isEmpty())
+        return QStringLiteral("新密码不能为空。");
+    if (password != password.trimmed())
+        return QStringLiteral("新密码不能以空白开头或结尾。");
+    for (const QChar c : password)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("新密码不能含有控制字符。");
+    if (password == current)
+        return QStringLiteral("新密码与原来的密码相同。");
+    return {};
+}
+
+// The database is re-keyed between two atomic rewrites of the setting: first the new
+// password goes in beside the old one as pending, then the file is re-keyed (one transaction
+// of the engine), then the setting keeps only the new one. Killed at any moment, the
+// setting still names a password that opens the database, and the trainer finds it.
+int ChangePassword(const QString& programDir)
+{
+    const QString path = DbPath(programDir);
+    const auto setting = ReadSetting(programDir);
+    if (!setting)
+        return 1;
+    if (setting->fromEnvironment) {
+        Say(stderr, QStringLiteral("环境变量 %1 已设置，它会盖过设置文件里的密码。请先取消这个环境变量，再更改密码。")
+                        .arg(QLatin1String(kPasswordEnvironmentVariable)));
+        return 1;
+    }
+    const QString current = WorkingDbPassword(path, *setting);
+    Database db;
+    try {
+        db.open(path, current);
+    } catch (const DatabaseError& e) {
+        Say(stderr, QStringLiteral("无法打开练习数据库 %1：%2").arg(path, FailureText(e)));
+        return 1;
+    }
+    // An earlier change that was cut short is finished first.
+    if (setting->pendingPassword || current != *setting->password) {
+        const QString problem = WritePasswordSetting(programDir, current);
+        if (!problem.isEmpty()) {
+            Say(stderr, problem);
+            return 1;
+        }
+    }
+
+    const auto password = ReadNewPassword();
+    if (!password) {
+        Say(stderr, QStringLiteral("没有读到新密码，密码没有更改。"));
+        return 1;
+    }
+    const QString problem = NewPasswordProblem(*password, current);
+    if (!problem.isEmpty()) {
+        Say(stderr, problem + QStringLiteral("密码没有更改。"));
+        return 1;
+    }
+
+    QString settingProblem = WritePasswordSetting(programDir, current, *password);
+    if (!settingProblem.isEmpty()) {
+        Say(stderr, settingProblem + QStringLiteral("，密码没有更改。"));
+        return 1;
+    }
+    try {
+        db.rekey(*password);
+        db.close();
+        db.open(path, *password);   // proof before the old password is forgotten
+        db.close();
+    } catch (const DatabaseError& e) {
+        db.close();
+        // The engine undid the re-key: the old password still opens the file.
+        WritePasswordSetting(programDir, current);
+        Say(stderr, QStringLiteral("无法更改练习数据库 %1 的密码：%2").arg(path, FailureText(e)));
+        return 1;
+    }
+    settingProblem = WritePasswordSetting(programDir, *password);
+    if (!settingProblem.isEmpty()) {
+        // The trainer still finds the new password as the pending one.
+        Say(stderr, settingProblem + QStringLiteral("。数据库已经使用新密码，设置文件里它仍记为待定的密码。"));
+        return 1;
+    }
+    Say(stdout, QStringLiteral("练习数据库 %1 的密码已更改，设置文件 %2 已更新。").arg(path, setting->filePath));
+    return 0;
+}
+
+}   // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: keyvora-make-db PROGRAM_DIR\n");
+    ::umask(077);   // every file made here holds or guards the students' data
+    const QStringList args = app.arguments().mid(1);
+    const bool change = args.size() == 2 && args[0] == QLatin1String("--change-password");
+    if (!(args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) && !change) {
+        Say(stderr, QStringLiteral("用法：keyvora-make-db 程序目录\n"
+                                   "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）"));
         return 2;
     }
-    const QString programDir = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    const QString path = programDir + QStringLiteral("/db/StCkDb.vqd");
-    if (QFileInfo::exists(path)) {
-        std::printf("practice database already there: %s\n", qPrintable(path));
-        return 0;
-    }
-    const auto password = LoadDbPassword(programDir);
-    if (!password) {
-        std::fprintf(stderr, "no database password configured in %s/%s\n", qPrintable(programDir), kSettingsFileName);
-        return 1;
-    }
-    QDir().mkpath(programDir + QStringLiteral("/db"));
-    try {
-        CreatePracticeDatabase(path, *password);
-    } catch (const DatabaseError& e) {
-        QFile::remove(path);   // never leave half a database behind
-        std::fprintf(stderr, "could not make %s: %s\n", qPrintable(path), qPrintable(e.message()));
-        return 1;
-    }
-    std::printf("made the empty practice database %s\n", qPrintable(path));
-    return 0;
+    const QString programDir = QDir(args.last()).absolutePath();
+    return change ? ChangePassword(programDir) : MakeDatabase(programDir);
 }
