@@ -29,6 +29,9 @@ void QtDialogs::message(const QString& text, const QString& title, MessageIcon i
 bool QtDialogs::ask(const QString& text, const QString& title, MessageIcon icon)
 {
     QMessageBox box(toIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, parentWindow());
+    // A question that clears, overwrites or imports is answered Yes on purpose, never by a
+    // stray Enter.
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
