@@ -263,7 +263,10 @@ bool RecordHistory(AppContext& ctx)
     record.drillName = s.gModuleName;
     record.module = QStringLiteral("练习");
     record.rangeName = s.gRangeName;
-    record.difficulty = QStringLiteral("第") + QString::number(s.gLevel + 1) + QStringLiteral("关");
+    // The games count their levels from 1 and record the level played; the other drills
+    // have no levels and record the first one ("第1关" after start-up).
+    const bool game = s.gModuleName == DrillName::Mole || s.gModuleName == DrillName::Penguin;
+    record.difficulty = QStringLiteral("第") + QString::number(game ? s.gLevel : s.gLevel + 1) + QStringLiteral("关");
     record.intDigits = s.gIntDigits;
     record.decDigits = s.gDecDigits;
     record.recordedOn = HistoryDate(ctx.clock.today());

@@ -417,6 +417,29 @@ private slots:
         QTest::newRow("statement-like name") << "x'); DROP TABLE 历史记录; --" << "'" << "随机" << 2 << 1 << 0 << 0.0f << 0.0
                                              << QDate(2026, 3, 7) << "第1关" << "03月07日";
     }
+    void aGameRecordsTheLevelItPlayed_data()
+    {
+        QTest::addColumn<QString>("drill");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("difficulty");
+        QTest::newRow("whack-a-mole on level 1") << DrillName::Mole << 1 << "第1关";
+        QTest::newRow("penguins on level 4") << DrillName::Penguin << 4 << "第4关";
+        QTest::newRow("a ledger after a game on level 4") << DrillName::Ledger << 4 << "第5关";
+    }
+    void aGameRecordsTheLevelItPlayed()
+    {
+        QFETCH(QString, drill);
+        QFETCH(int, level);
+        QFETCH(QString, difficulty);
+        TestContext t;
+        makePracticeDb(t);
+        QVERIFY(OpenPracticeDatabase(t.ctx));
+        t.state.gModuleName = drill;
+        t.state.gLevel = static_cast<int16_t>(level);
+        QVERIFY(RecordHistory(t.ctx));
+        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 考试难度 FROM 历史记录")).rows[0][0].toString(), difficulty);
+    }
+
     void historyRowHoldsTheSession()
     {
         QFETCH(QString, userName);
