@@ -1,5 +1,6 @@
 // Keyvora: numeric-keypad data-entry trainer.
 #include <QApplication>
+#include <future>
 
 #include "app/drill_table.h"
 #include "core/app_context.h"
@@ -7,6 +8,7 @@
 #include "core/dialogs.h"
 #include "core/random.h"
 #include "core/lazy_sound_output.h"
+#include "core/practice_db.h"
 #include "core/session_state.h"
 #include "core/settings.h"
 #include "core/sound.h"
@@ -46,7 +48,10 @@ int main(int argc, char** argv)
     FillKeyGroups(state);
     FillRangeNames(state);
 
-    MainWindow mainWindow(ctx, MakeDrillTable());   // loading it opens the practice database
+    // Deriving the database key takes a good part of start-up: it runs on a second thread
+    // while the main window is built, which then takes the opened database (or says why not).
+    auto opening = std::async(std::launch::async, PreparePracticeDatabase, state.gDbPath, state.gDbPassword);
+    MainWindow mainWindow(ctx, MakeDrillTable(), [&opening] { return opening.get(); });
     if (ending || !mainWindow.loaded())
         return 1;
     mainWindow.show();

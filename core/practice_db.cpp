@@ -155,16 +155,6 @@ bool FolderIsWritable(const QString& folder)
     return probe.open();
 }
 
-void WarnWhenReadOnly(AppContext& ctx)
-{
-    const SessionState& s = ctx.state;
-    if (!s.gConn.isReadOnly() && FolderIsWritable(QFileInfo(s.gDbPath).path()))
-        return;
-    ctx.dialogs.message(QStringLiteral("练习数据库是只读的，成绩将无法保存。\n文件：") + s.gDbPath +
-                            QStringLiteral("\n请让运行本程序的用户可以写入这个文件和它所在的文件夹。"),
-                        QStringLiteral("警告"), MessageIcon::Warning);
-}
-
 }   // namespace
 
 QString FailureReason(DatabaseFailure kind)
@@ -188,7 +178,37 @@ QString FailureText(const DatabaseError& error)
     return FailureReason(error.kind()) + QStringLiteral("（") + error.message() + QStringLiteral("）");
 }
 
+PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key)
+{
+    PreparedDatabase prepared;
+    // The password opens everything in the file: only its owner may even read it.
+    MakePrivate(QFileInfo(path).path());
+    MakePrivate(path);
+    try {
+        prepared.db.open(path, key);   // derives the key from the password: the slow part
+        prepared.missingTables = MissingTables(prepared.db);
+        if (!prepared.missingTables.isEmpty())
+            return prepared;
+        prepared.readOnly = prepared.db.isReadOnly() || !FolderIsWritable(QFileInfo(path).path());
+        if (!prepared.db.isReadOnly()) {
+            try {
+                EnsureUniqueRosterNames(prepared.db);
+            } catch (const DatabaseError&) {
+                // Not now (a busy or read-only folder): the duplicate check still guards the roster.
+            }
+        }
+    } catch (const DatabaseError& e) {
+        prepared.failure = e.kind();
+    }
+    return prepared;
+}
+
 bool OpenPracticeDatabase(AppContext& ctx)
+{
+    return OpenPracticeDatabase(ctx, PreparePracticeDatabase(ctx.state.gDbPath, ctx.state.gDbPassword));
+}
+
+bool OpenPracticeDatabase(AppContext& ctx, PreparedDatabase prepared)
 {
     SessionState& s = ctx.state;
     const auto fail = [&](const QString& problem) {
@@ -198,36 +218,26 @@ bool OpenPracticeDatabase(AppContext& ctx)
         ctx.endProgram();
         return false;
     };
-    // The password opens everything in the file: only its owner may even read it.
-    MakePrivate(QFileInfo(s.gDbPath).path());
-    MakePrivate(s.gDbPath);
     // Without the database no window can work: the user is told why, and the program ends
     // instead of failing at every later step.
-    try {
-        s.gConn.open(s.gDbPath, s.gDbPassword);
-        const QStringList missing = MissingTables(s.gConn);
-        if (!missing.isEmpty())
-            return fail(QStringLiteral("数据库中缺少数据表：") + missing.join(QStringLiteral("、")) +
-                        QStringLiteral("。这不是练习数据库，或者文件已损坏。"));
-    } catch (const DatabaseError& e) {
-        if (e.kind() == DatabaseFailure::NotFound) {
-            ctx.dialogs.message(QStringLiteral("找不到初始化数据库") + s.gDbPath, QStringLiteral("错误"),
-                                MessageIcon::Warning);
-            ctx.endProgram();
-            return false;
-        }
-        // The engine's own text is left out: it cannot tell a wrong password from a damaged
-        // file, and it names neither.
-        return fail(FailureReason(e.kind()) + QStringLiteral("。"));
+    if (prepared.failure == DatabaseFailure::NotFound) {
+        ctx.dialogs.message(QStringLiteral("找不到初始化数据库") + s.gDbPath, QStringLiteral("错误"),
+                            MessageIcon::Warning);
+        ctx.endProgram();
+        return false;
     }
-    WarnWhenReadOnly(ctx);
-    if (!s.gConn.isReadOnly()) {
-        try {
-            EnsureUniqueRosterNames(s.gConn);
-        } catch (const DatabaseError&) {
-            // Not now (a busy or read-only folder): the duplicate check still guards the roster.
-        }
-    }
+    // The engine's own text is left out: it cannot tell a wrong password from a damaged
+    // file, and it names neither.
+    if (prepared.failure)
+        return fail(FailureReason(*prepared.failure) + QStringLiteral("。"));
+    if (!prepared.missingTables.isEmpty())
+        return fail(QStringLiteral("数据库中缺少数据表：") + prepared.missingTables.join(QStringLiteral("、")) +
+                    QStringLiteral("。这不是练习数据库，或者文件已损坏。"));
+    s.gConn = std::move(prepared.db);
+    if (prepared.readOnly)
+        ctx.dialogs.message(QStringLiteral("练习数据库是只读的，成绩将无法保存。\n文件：") + s.gDbPath +
+                                QStringLiteral("\n请让运行本程序的用户可以写入这个文件和它所在的文件夹。"),
+                            QStringLiteral("警告"), MessageIcon::Warning);
     return true;
 }
 

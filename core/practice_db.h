@@ -2,6 +2,8 @@
 // The practice database: its tables, opening it at start, opening a second file for
 // import, and the history record of a finished session.
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "core/database.h"
 
@@ -23,6 +25,19 @@ void CreatePracticeDatabase(const QString& path, const QString& key);
 // told once as a warning, and the program carries on. A file made before the roster's
 // unique name index existed gets it here, when its users allow it.
 bool OpenPracticeDatabase(AppContext& ctx);
+
+// Opening in two steps, so that the slow one (deriving the key from the password) can run
+// on a second thread while the main window is built: PreparePracticeDatabase does all the
+// work and tells nobody (any thread); OpenPracticeDatabase then tells the user what became
+// of it and takes the connection as state.gConn (GUI thread).
+struct PreparedDatabase {
+    Database db;
+    std::optional<DatabaseFailure> failure;   // it could not be opened at all
+    QStringList missingTables;
+    bool readOnly = false;                    // the file or its folder cannot be written
+};
+PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key);
+bool OpenPracticeDatabase(AppContext& ctx, PreparedDatabase prepared);
 
 // Opens the database file at `path` with the same password into `slot`, telling the user
 // "准备连接数据库" before and "连接完毕" after; false on any failure, with no message.

@@ -83,8 +83,10 @@ QPushButton* panelButton(QWidget* parent, const QString& name, const QString& ca
 }
 }   // namespace
 
-MainWindow::MainWindow(AppContext& ctx, DrillTable drills, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ctx_(ctx), drills_(std::move(drills))
+MainWindow::MainWindow(AppContext& ctx, DrillTable drills, std::function<PreparedDatabase()> openDatabase,
+                       QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ctx_(ctx), drills_(std::move(drills)),
+      openDatabase_(std::move(openDatabase))
 {
     runModalDialog = [](QDialog& dialog) { dialog.exec(); };
     setObjectName(QStringLiteral("FrmFm"));
@@ -216,7 +218,8 @@ void MainWindow::buildNewUserPanel()
 
 void MainWindow::load()
 {
-    if (!OpenPracticeDatabase(ctx_))
+    const bool opened = openDatabase_ ? OpenPracticeDatabase(ctx_, openDatabase_()) : OpenPracticeDatabase(ctx_);
+    if (!opened)
         return;
     PlaceOnScreen(this);
     fillWelcomeText();

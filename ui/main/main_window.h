@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "core/practice_db.h"
 #include "ui/main/drill_entry.h"
 
 class QDialog;
@@ -24,7 +25,10 @@ public:
     // Builds the window and loads it: opens the practice database first; when that fails
     // (the program is being ended) nothing else is loaded and loaded() is false. `drills`
     // opens the windows of menu entries 0..4.
-    MainWindow(AppContext& ctx, DrillTable drills, QWidget* parent = nullptr);
+    // `openDatabase`, when given, hands over a database opened meanwhile on another thread
+    // (PreparePracticeDatabase); without it the window opens the database itself.
+    MainWindow(AppContext& ctx, DrillTable drills, std::function<PreparedDatabase()> openDatabase = {},
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     bool loaded() const { return loaded_; }
@@ -66,6 +70,7 @@ private:
 
     AppContext& ctx_;
     DrillTable drills_;
+    std::function<PreparedDatabase()> openDatabase_;
     bool loaded_ = false;
 
     QLabel* PicCmd_ = nullptr;
