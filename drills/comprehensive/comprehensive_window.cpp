@@ -250,6 +250,9 @@ void ComprehensiveWindow::buildPanes()
 {
     FraTm = new QWidget(background());
     FraTm->setObjectName(QStringLiteral("FraTm"));
+    // The narrow gap between the panes is a rule between them, not a view of the texts
+    // behind; slate reads against every scheme.
+    FillPanel(FraTm, QColor(0x6C, 0x7A, 0x93), Qt::white);
     Place(FraTm, (desc_.widthTw - kPaneWidth) / 2, 600, kPaneWidth, kSourceHeight + kPaneGap + kEntryHeight);
 
     Rtx = new SourcePane(this, FraTm);
@@ -261,7 +264,8 @@ void ComprehensiveWindow::buildPanes()
     // the insertion point; never taller than a line.
     QFont font(QStringLiteral("宋体"));
     font.setBold(true);
-    const int room = Rtx2->viewport()->width() - 2 * int(Rtx2->document()->documentMargin()) - 8;
+    // (The panes have no frame; their viewports get their size only when shown.)
+    const int room = Tw(kPaneWidth) - 2 * int(Rtx2->document()->documentMargin()) - 12;
     for (int px = Tw(kLineHeightTw) * 2 / 3; px >= 10; --px) {
         font.setPixelSize(px);
         const QFontMetrics m(font);

@@ -112,6 +112,9 @@ private slots:
         QCOMPARE(line.lineHeightType(), int(QTextBlockFormat::FixedHeight));
         QCOMPARE(line.lineHeight(), 36.0);
         QVERIFY(d.source()->font().bold());
+        // The figures are as large as lets a whole line fit across the pane.
+        QVERIFY(d.source()->font().pixelSize() >= 18);
+        QVERIFY(d.source()->document()->idealWidth() <= d.source()->viewport()->width());
     }
 
     void plusTypesASpace()
