@@ -1,6 +1,7 @@
 #include "app/drill_table.h"
 
 #include "core/session_state.h"
+#include "drills/comprehensive/comprehensive_window.h"
 #include "drills/ledger/ledger_window.h"
 
 namespace {
@@ -17,7 +18,7 @@ DrillTable MakeDrillTable()
         {DrillName::Mole, {}},
         {DrillName::Penguin, {}},
         {DrillName::Ledger, opens<LedgerWindow>()},
-        {DrillName::Comprehensive, {}},
+        {DrillName::Comprehensive, opens<ComprehensiveWindow>()},
         {DrillName::Voucher, {}},
     }};
 }

@@ -1,0 +1,649 @@
+#include "drills/comprehensive/comprehensive_window.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "core/app_context.h"
+#include "core/dialogs.h"
+#include "core/keys.h"
+#include "core/session_state.h"
+#include "core/text_format.h"
+#include "core/twips.h"
+#include "ui/common/entry_guard.h"
+#include "ui/common/picture.h"
+#include "ui/common/placement.h"
+
+namespace {
+DrillDescription comprehensiveDescription()
+{
+    DrillDescription d;
+    d.formName = QStringLiteral("frmWl");
+    d.title = QStringLiteral("综合训练");
+    d.widthTw = 15390;
+    d.heightTw = 10905;
+    d.background = QStringLiteral("\\image\\背景\\综合练习.jpg");
+    d.border = DrillDescription::Border::FixedNoTitle;
+    d.backgroundEnabledAtOpen = false;
+    d.answersAsImages = true;
+    d.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
+                      QStringLiteral("停止"),     QStringLiteral("查看"), QStringLiteral("返回")};
+    d.operationsCaption = QStringLiteral("操作");
+    d.operationsMenuName = QStringLiteral("caoz");
+    // Return stays at hand while the student types: F5 or "×" leave without recording.
+    d.menu.started = {Item::Keep, Item::Off, Item::On, Item::On, Item::Off, Item::Keep};
+    d.menu.stopped = {Item::Keep, Item::On, Item::Off, Item::Off, Item::On, Item::On};
+    d.runningPauseTag = QStringLiteral("ESC暂停");
+    d.timeSpinName = QStringLiteral("VScroll2");
+    d.initialColour = kOpeningColourScheme;
+    d.progressFrameWidthTw = 3000;
+    return d;
+}
+
+// The panes, in twips inside FraTm: the source above the entry, a narrow gap between.
+constexpr int kPaneWidth = 13680, kSourceHeight = 4545, kEntryHeight = 4470, kPaneGap = 90;
+constexpr int kLineHeightTw = 540;
+
+// The key a judged character was typed with: a space typed with Enter or "+" is that key's.
+PadKey judgedKey(const EntryKey& k)
+{
+    if (k.vk == Vk::Return || k.character == u'\r')
+        return PadKey::Enter;
+    if (k.character == u'+')
+        return PadKey::Add;
+    if (k.vk == Vk::Decimal)
+        return PadKey::Point;
+    return PadKeyForSymbol(k.character);
+}
+
+bool isMark(QChar c) { return c == u'*' || c == u'×'; }
+
+// A pane that shows a page: the page's explicit line breaks, never its own wrapping, no
+// scroll bars and no undo history (each keystroke would add to it).
+void setUpPane(QTextEdit* pane, const QString& name)
+{
+    pane->setObjectName(name);
+    pane->setLineWrapMode(QTextEdit::NoWrap);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setUndoRedoEnabled(false);
+    pane->setAcceptRichText(false);
+    pane->setFrameShape(QFrame::NoFrame);
+}
+}   // namespace
+
+// ---- the panes ----
+
+SourcePane::SourcePane(ComprehensiveWindow* window, QWidget* parent) : QTextEdit(parent), window_(window)
+{
+    setUpPane(this, QStringLiteral("Rtx"));
+    setReadOnly(true);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setCursor(Qt::ArrowCursor);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(false);
+}
+
+void SourcePane::keyPressEvent(QKeyEvent* e)
+{
+    // The source is not typed in: the key is dropped and the entry pane takes the focus.
+    e->accept();
+    if (window_)
+        window_->focusEntry();
+}
+
+void SourcePane::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (window_)
+        window_->focusEntry();
+}
+
+void SourcePane::mouseMoveEvent(QMouseEvent* e)
+{
+    // Nothing of the page is ever selected.
+    e->accept();
+}
+
+void SourcePane::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (window_)
+        window_->focusEntry();
+}
+
+EntryPane::EntryPane(ComprehensiveWindow* window, QWidget* parent) : QTextEdit(parent), window_(window)
+{
+    setUpPane(this, QStringLiteral("Rtx2"));
+    setTabChangesFocus(false);
+    // Paste keys, the middle button, drops and the context menu are refused; committed
+    // input-method text arrives as key presses without a key code (see keyPressEvent).
+    EntryGuard::install(this);
+}
+
+void EntryPane::keyPressEvent(QKeyEvent* e)
+{
+    e->accept();
+    if (!window_)
+        return;
+    if (e->key() == 0 && !e->text().isEmpty()) {
+        // Text an input method committed, one character at a time.
+        for (const QChar c : e->text())
+            window_->entryText(c);
+        return;
+    }
+    window_->entryKey(e);
+}
+
+void EntryPane::mousePressEvent(QMouseEvent* e)
+{
+    // A click only gives the pane the focus: the insertion point stays at the end.
+    e->accept();
+    setFocus(Qt::MouseFocusReason);
+}
+
+void EntryPane::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
+
+void EntryPane::mouseReleaseEvent(QMouseEvent* e)
+{
+    e->accept();
+    moveCursor(QTextCursor::End);
+}
+
+void EntryPane::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+
+bool EntryPane::canInsertFromMimeData(const QMimeData*) const { return false; }
+
+void EntryPane::insertFromMimeData(const QMimeData*) {}
+
+// ---- the window ----
+
+ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
+    : SessionFrame(ctx, comprehensiveDescription(), mainWindow, parent), sheet_(ctx.state, ctx.random, ctx.clock)
+{
+    buildFrame();
+
+    ComFw->setCurrentIndex(0);
+    ComZs->setCurrentIndex(0);
+    ComXs->setCurrentIndex(0);
+
+    buildTexts();
+    buildPanes();
+    buildPageBar();
+    finishLoad();
+
+    LbTs->adjustSize();
+    LbTs->move((width() - LbTs->width()) / 2, labBt->geometry().bottom() + Tw(150));
+}
+
+ComprehensiveWindow::~ComprehensiveWindow()
+{
+    Rtx->detach();
+    Rtx2->detach();
+}
+
+void ComprehensiveWindow::addSettingsRows(QGridLayout* grid, int& row)
+{
+    ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("范  围"), RangeEntries());
+    ComZs = addListRow(grid, row, QStringLiteral("ComZs"), QStringLiteral("整数位数"), IntDigitEntries());
+    ComXs = addListRow(grid, row, QStringLiteral("ComXs"), QStringLiteral("小数位数"), DecDigitEntries());
+}
+
+void ComprehensiveWindow::addStatusItems(QWidget* bar, int leftTw)
+{
+    (void)leftTw;
+    // The bar runs from the operations label to the window's control labels: the clock,
+    // the progress bar, then the counts, accuracy, speed and score. This drill shows no level.
+    Place(bar, 1500, 90, 12840, 420);
+    levelCaption()->hide();
+    Place(clockCaption(), 60, 45, 1860, 330);
+    Place(progressFrame(), 1980, 90, 3000, 240);
+
+    const QFont font(QStringLiteral("微软雅黑"), 10);
+    const auto label = [&](const QString& name, int left, int width) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(name);
+        l->setFont(font);
+        l->setAlignment(Qt::AlignCenter);
+        Place(l, left, 45, width, 330);
+        return l;
+    };
+    lbZq = label(QStringLiteral("lbZq"), 5100, 1080);
+    LbCw = label(QStringLiteral("LbCw"), 6180, 1080);
+    LbZQL = label(QStringLiteral("LbZQL"), 7260, 1980);
+    LbSd = label(QStringLiteral("LbSd"), 9240, 1800);
+    LbFs = label(QStringLiteral("LbFs"), 11040, 1740);
+}
+
+void ComprehensiveWindow::buildTexts()
+{
+    labBt = new QLabel(QStringLiteral("综合训练"), background());
+    labBt->setObjectName(QStringLiteral("labBt"));
+    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
+    labBt->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
+    setTitleLabel(labBt);
+
+    LbTs = new QLabel(background());
+    LbTs->setObjectName(QStringLiteral("LbTs"));
+    LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
+    LbTs->setText(OpeningText());
+
+    static const char* const hints[3] = {"说明：", "1. 空格可用“+”代替；删除可用“-”表示",
+                                         "2. 一行打完自动换行，一页打完自动切换页"};
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
+        l->setObjectName(QStringLiteral("Label3(%1)").arg(i));
+        l->setFont(QFont(QStringLiteral("微软雅黑"), 10));
+        Place(l, 300 + (i == 0 ? 0 : 300), 9780 + i * 330, 5100, 330);
+    }
+}
+
+void ComprehensiveWindow::buildPanes()
+{
+    FraTm = new QWidget(background());
+    FraTm->setObjectName(QStringLiteral("FraTm"));
+    // The narrow gap between the panes is a rule between them, not a view of the texts
+    // behind; slate reads against every scheme.
+    FillPanel(FraTm, QColor(0x6C, 0x7A, 0x93), Qt::white);
+    Place(FraTm, (desc_.widthTw - kPaneWidth) / 2, 600, kPaneWidth, kSourceHeight + kPaneGap + kEntryHeight);
+
+    Rtx = new SourcePane(this, FraTm);
+    Place(Rtx, 0, 0, kPaneWidth, kSourceHeight);
+    Rtx2 = new EntryPane(this, FraTm);
+    Place(Rtx2, 0, kSourceHeight + kPaneGap, kPaneWidth, kEntryHeight);
+
+    // "宋体" bold, as large as lets a line of 80 figures fit across the pane with room for
+    // the insertion point; never taller than a line.
+    QFont font(QStringLiteral("宋体"));
+    font.setBold(true);
+    // (The panes have no frame; their viewports get their size only when shown.)
+    const int room = Tw(kPaneWidth) - 2 * int(Rtx2->document()->documentMargin()) - 12;
+    for (int px = Tw(kLineHeightTw) * 2 / 3; px >= 10; --px) {
+        font.setPixelSize(px);
+        const QFontMetrics m(font);
+        int widest = 0;
+        for (const QChar c : QStringLiteral("0123456789. *"))
+            widest = std::max(widest, m.horizontalAdvance(c));
+        if (widest * kLineCharacters <= room)
+            break;
+    }
+    for (QTextEdit* pane : {static_cast<QTextEdit*>(Rtx), static_cast<QTextEdit*>(Rtx2)}) {
+        pane->setFont(font);
+        pane->document()->setDefaultFont(font);
+    }
+
+    // Exactly 540 twips from one line to the next, whatever the font.
+    lineFormat_.setLineHeight(Tw(kLineHeightTw), QTextBlockFormat::FixedHeight);
+    for (QTextCharFormat* f : {&plainFormat_, &rightFormat_, &wrongFormat_})
+        f->setFont(font);
+
+    FraTm->hide();
+}
+
+void ComprehensiveWindow::buildPageBar()
+{
+    FraFy = new QWidget(background());
+    FraFy->setObjectName(QStringLiteral("FraFy"));
+    FillPanel(FraFy, Qt::white, Qt::black);
+    Place(FraFy, (desc_.widthTw - 3690) / 2, 9765, 3690, 540);
+
+    LabTs3 = new QLabel(QStringLiteral("第1页共1页"), FraFy);
+    LabTs3->setObjectName(QStringLiteral("LabTs3"));
+    LabTs3->setFont(QFont(QStringLiteral("宋体"), 15));
+    LabTs3->setAlignment(Qt::AlignCenter);
+    Place(LabTs3, 540, 60, 2610, 420);
+
+    static const char* const pictures[2] = {"前一页.png", "后一页.png"};
+    static const char* const tips[2] = {"前一页", "后一页"};
+    for (int i = 0; i < 2; ++i) {
+        ImgFy[i] = new ImageButton(FraFy);
+        ImgFy[i]->setObjectName(QStringLiteral("ImgFy(%1)").arg(i));
+        ImgFy[i]->setToolTip(QString::fromUtf8(tips[i]));
+        ImgFy[i]->setPicture(ctx_.path(QStringLiteral("\\image\\按钮\\") + QString::fromUtf8(pictures[i])));
+        Place(ImgFy[i], i == 0 ? 45 : 3690 - 45 - 450, 45, 450, 450);
+        ImgFy[i]->hide();
+    }
+    connect(ImgFy[0], &ImageButton::clicked, this, &ComprehensiveWindow::previousPage);
+    connect(ImgFy[1], &ImageButton::clicked, this, &ComprehensiveWindow::nextPage);
+    FraFy->hide();
+}
+
+QWidget* ComprehensiveWindow::workArea() const { return FraTm; }
+
+// ---- settings ----
+
+void ComprehensiveWindow::rememberSettings()
+{
+    SessionState& s = ctx_.state;
+    rememberedRange_ = ComFw->currentIndex();
+    s.gRangeName = ComFw->currentText();
+    s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
+    s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
+}
+
+void ComprehensiveWindow::restoreSettings()
+{
+    const SessionState& s = ctx_.state;
+    ComFw->setCurrentIndex(rememberedRange_);
+    if (s.gIntDigitsIndex >= 0 && s.gIntDigitsIndex < ComZs->count())
+        ComZs->setCurrentIndex(s.gIntDigitsIndex);
+    if (s.gDecDigitsIndex >= 0 && s.gDecDigitsIndex < ComXs->count())
+        ComXs->setCurrentIndex(s.gDecDigitsIndex);
+}
+
+bool ComprehensiveWindow::canStart()
+{
+    const TimeCheck check = CheckTrainingTime(ctx_.state, trainingTimeBox()->text());
+    if (!check.accepted) {
+        ctx_.dialogs.message(check.message, check.title, MessageIcon::Error);
+        trainingTimeBox()->setText(check.timeBox);
+    }
+    return check.accepted;
+}
+
+void ComprehensiveWindow::readSettings()
+{
+    ReadFigureSettings(ctx_.state, ComFw->currentText(), ComZs->currentText(), ComZs->currentIndex(),
+                       ComXs->currentText(), ComXs->currentIndex());
+}
+
+// ---- the session ----
+
+void ComprehensiveWindow::startSession()
+{
+    viewPage_ = 0;
+    ImgFy[0]->hide();
+    ImgFy[1]->hide();
+    sheet_.startSession();
+    showCurrentPage();
+    for (QLabel* l : {lbZq, LbCw, LbZQL, LbSd, LbFs})
+        l->clear();
+    // The clock of the session before must not stand over the new one for a second.
+    clockCaption()->setText(QStringLiteral("时间 0:0|") + ShortestDecimal(ctx_.state.gTrainMinutes));
+    FraFy->show();
+    FraFy->raise();
+    focusEntry();
+}
+
+void ComprehensiveWindow::tickSession()
+{
+    const ClockReading reading = ClockTick(ctx_.state, sessionClock(), now());
+    showReading(reading);
+    if (reading.timeUp)
+        runCommand(Command::Stop);
+}
+
+void ComprehensiveWindow::showElapsed(double seconds) { showReading(ClockTick(ctx_.state, seconds)); }
+
+void ComprehensiveWindow::showReading(const ClockReading& r)
+{
+    if (r.textsChanged) {
+        LbSd->setText(r.speed);
+        LbFs->setText(r.score);
+        clockCaption()->setText(r.time);
+    }
+    setProgress(r.progress);
+}
+
+void ComprehensiveWindow::finishWork()
+{
+    sheet_.finishSession();
+    FraFy->hide();
+}
+
+void ComprehensiveWindow::resumeWork() { focusEntry(); }
+
+void ComprehensiveWindow::focusEntry()
+{
+    if (shown(Rtx2) && Rtx2->isEnabled())
+        Rtx2->setFocus(Qt::OtherFocusReason);
+}
+
+bool ComprehensiveWindow::event(QEvent* e)
+{
+    const bool handled = SessionFrame::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        focusEntry();
+    return handled;
+}
+
+bool ComprehensiveWindow::windowKey(QKeyEvent* e, int vk)
+{
+    (void)vk;
+    // While the student types, a key that finds the focus elsewhere (the window itself,
+    // after a click on the background) is still the entry pane's.
+    if (phase() != Phase::Running || settingsOpen() || Rtx2->hasFocus() || !shown(Rtx2) || !Rtx2->isEnabled())
+        return false;
+    focusEntry();
+    entryKey(e);
+    return true;
+}
+
+Notice ComprehensiveWindow::endNotice() const { return EndNotice(ctx_.state, clockCaption()->text()); }
+
+// ---- typing ----
+
+void ComprehensiveWindow::entryKey(QKeyEvent* e)
+{
+    EntryKey k;
+    k.vk = VirtualKeyCode(e->key(), e->modifiers());
+    const QString text = e->text();
+    k.character = text.isEmpty() ? QChar() : text.at(0);
+    k.ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    k.shift = e->modifiers().testFlag(Qt::ShiftModifier);
+    k.alt = e->modifiers().testFlag(Qt::AltModifier);
+    apply(sheet_.key(k), judgedKey(k));
+}
+
+void ComprehensiveWindow::entryText(QChar c) { apply(sheet_.type(c), PadKeyForSymbol(c)); }
+
+void ComprehensiveWindow::apply(const EntryChange& change, PadKey key)
+{
+    using Kind = EntryChange::Kind;
+    switch (change.kind) {
+    case Kind::Nothing:
+        return;
+    case Kind::Stop:
+        runCommand(Command::Stop);
+        return;
+    case Kind::Typed:
+        keystrokes().count(key, change.verdict == Verdict::Right);
+        editEntry(change);
+        colourSource(change.sourceIndex, change.verdict);
+        break;
+    case Kind::Deleted:
+        editEntry(change);
+        if (change.sourceIndex >= 0)
+            colourSource(change.sourceIndex, change.verdict);
+        break;
+    case Kind::NewPage: {
+        // The character that finished the page stands before the page's last line break.
+        const QString typed = sheet_.typedPage(sheet_.pageCount() - 1);
+        const bool right = typed.size() < 2 || !isMark(typed.at(typed.size() - 2));
+        keystrokes().count(key, right);
+        showCurrentPage();
+        break;
+    }
+    }
+    if (change.countsChanged)
+        showCounts();
+}
+
+void ComprehensiveWindow::editEntry(const EntryChange& change)
+{
+    // The one edit at the end of the pane; the pane's own insertion point moves with it.
+    QTextCursor cursor = Rtx2->textCursor();
+    cursor.setPosition(change.position);
+    if (change.removed > 0) {
+        cursor.setPosition(change.position + change.removed, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    if (!change.inserted.isEmpty())
+        cursor.insertText(change.inserted, plainFormat_);
+    Rtx2->setTextCursor(cursor);
+}
+
+void ComprehensiveWindow::colourSource(int index, Verdict verdict)
+{
+    if (index < 0)
+        return;
+    QTextCursor cursor(Rtx->document());
+    cursor.setPosition(index);
+    cursor.setPosition(index + 1, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(formatFor(verdict));
+}
+
+const QTextCharFormat& ComprehensiveWindow::formatFor(Verdict verdict) const
+{
+    switch (verdict) {
+    case Verdict::Right: return rightFormat_;
+    case Verdict::Wrong: return wrongFormat_;
+    case Verdict::Plain: break;
+    }
+    return plainFormat_;
+}
+
+void ComprehensiveWindow::fillPane(QTextEdit* pane, const QString& text)
+{
+    pane->clear();
+    QTextCursor cursor(pane->document());
+    cursor.setBlockFormat(lineFormat_);
+    cursor.setBlockCharFormat(plainFormat_);
+    // A page's closing line break would open an eighth, empty line: the entry pane keeps
+    // it (the student types on from there), the source pane has nothing below its last line.
+    QString shown = text;
+    if (pane == Rtx && shown.endsWith(QChar(kLineBreak)))
+        shown.chop(1);
+    cursor.insertText(shown, plainFormat_);
+    pane->setCurrentCharFormat(plainFormat_);
+    pane->moveCursor(QTextCursor::End);
+}
+
+void ComprehensiveWindow::showCurrentPage()
+{
+    LabTs3->setText(sheet_.pageLine());
+    fillPane(Rtx, sheet_.source());
+    fillPane(Rtx2, sheet_.entry());
+}
+
+void ComprehensiveWindow::showCounts()
+{
+    const SessionState& s = ctx_.state;
+    lbZq->setText(RightCountText(s));
+    LbCw->setText(WrongCountText(s));
+    LbZQL->setText(AccuracyText(s));
+}
+
+// ---- review ----
+
+void ComprehensiveWindow::showPage(int page)
+{
+    LabTs3->setText(PageLine(page, sheet_.pageCount()));
+    fillPane(Rtx, sheet_.sourcePage(page));
+    fillPane(Rtx2, sheet_.typedPage(page));
+}
+
+void ComprehensiveWindow::viewSession()
+{
+    FraTm->setEnabled(false);
+    if (shown(FraTm)) {
+        FraTm->hide();
+        statusBar()->hide();
+        FraFy->hide();
+        ImgFy[0]->hide();
+        ImgFy[1]->hide();
+    } else {
+        FraTm->show();
+        statusBar()->show();
+        FraFy->show();
+        FraFy->raise();
+        viewPage_ = 1;
+        ImgFy[0]->hide();
+        ImgFy[1]->setVisible(sheet_.pageCount() > 1);
+        showPage(1);
+    }
+}
+
+void ComprehensiveWindow::previousPage()
+{
+    if (viewPage_ <= 1)
+        return;
+    --viewPage_;
+    ImgFy[0]->setVisible(viewPage_ > 1);
+    ImgFy[1]->show();
+    showPage(viewPage_);
+}
+
+void ComprehensiveWindow::nextPage()
+{
+    if (viewPage_ < 1 || viewPage_ >= sheet_.pageCount())
+        return;
+    ++viewPage_;
+    ImgFy[1]->setVisible(viewPage_ < sheet_.pageCount());
+    ImgFy[0]->show();
+    showPage(viewPage_);
+}
+
+bool ComprehensiveWindow::pageKey(int vk)
+{
+    if (vk == Vk::Left && shown(ImgFy[0])) {
+        previousPage();
+        return true;
+    }
+    if (vk == Vk::Right && shown(ImgFy[1])) {
+        nextPage();
+        return true;
+    }
+    return false;
+}
+
+// ---- colours ----
+
+void ComprehensiveWindow::applyColours(const QColor& background, const QColor& text)
+{
+    const auto* list = findChild<QComboBox*>(QStringLiteral("ComBackColor"));
+    const int index = list ? std::clamp(list->currentIndex(), 0, 3) : kOpeningColourScheme;
+    const ColourScheme& scheme = ColourSchemes()[static_cast<size_t>(index)];
+    plainFormat_.setForeground(text);
+    rightFormat_.setForeground(QColor(QRgb(scheme.right)));
+    wrongFormat_.setForeground(QColor(QRgb(scheme.wrong)));
+
+    for (QTextEdit* pane : {static_cast<QTextEdit*>(Rtx), static_cast<QTextEdit*>(Rtx2)}) {
+        QPalette p = pane->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            p.setColor(group, QPalette::Base, background);
+            p.setColor(group, QPalette::Text, text);
+        }
+        pane->setPalette(p);
+    }
+    if (auto* notice = findChild<QWidget*>(QStringLiteral("PicGg"))) {
+        QPalette p = notice->palette();
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setColor(group, QPalette::Window, background);
+        notice->setPalette(p);
+    }
+
+    // What the panes already show takes the new colours: the page being typed keeps its
+    // verdicts, a page in review is plain text.
+    QTextCursor all(Rtx2->document());
+    all.select(QTextCursor::Document);
+    all.setCharFormat(plainFormat_);
+    Rtx2->setCurrentCharFormat(plainFormat_);
+    QTextCursor source(Rtx->document());
+    source.select(QTextCursor::Document);
+    source.setCharFormat(plainFormat_);
+    if (viewPage_ == 0) {
+        const int n = int(sheet_.source().size());
+        for (int i = 0; i < n && i < Rtx->document()->characterCount(); ++i)
+            if (sheet_.verdict(i) != Verdict::Plain)
+                colourSource(i, sheet_.verdict(i));
+    }
+}
