@@ -1,12 +1,61 @@
 #include "ui/common/picture.h"
 
+#include <QHash>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <future>
+#include <memory>
+#include <map>
+#include <vector>
+
+namespace {
+// Decoded pictures by file, and the decodings still under way; GUI thread only.
+QHash<QString, QPixmap>& decoded()
+{
+    static QHash<QString, QPixmap> pictures;
+    return pictures;
+}
+std::map<QString, std::future<QImage>>& underWay()
+{
+    static std::map<QString, std::future<QImage>> decodings;
+    return decodings;
+}
+}   // namespace
+
+void PreloadPictures(const QStringList& fullPaths)
+{
+    // One thread decodes them in order; QImage may be read on any thread, only the pixmap is
+    // made on the GUI thread. The batches are kept, so that the program waits for them at exit.
+    static std::vector<std::future<void>> batches;
+    auto promises = std::make_shared<std::vector<std::pair<QString, std::promise<QImage>>>>();
+    for (const QString& path : fullPaths) {
+        if (decoded().contains(path) || underWay().count(path))
+            continue;
+        promises->emplace_back(path, std::promise<QImage>());
+        underWay().emplace(path, promises->back().second.get_future());
+    }
+    if (promises->empty())
+        return;
+    batches.push_back(std::async(std::launch::async, [promises] {
+        for (auto& [path, promise] : *promises)
+            promise.set_value(QImage(path));
+    }));
+}
 
 QPixmap LoadPicture(const QString& fullPath)
 {
+    if (const auto found = decoded().constFind(fullPath); found != decoded().constEnd())
+        return *found;
     QPixmap p;
-    p.load(fullPath);   // leaves p null when the file is missing or unreadable
+    if (const auto pending = underWay().find(fullPath); pending != underWay().end()) {
+        // Converted in place: the decoded pixels become the pixmap's, with no second copy.
+        p = QPixmap::fromImage(pending->second.get());
+        underWay().erase(pending);
+    } else {
+        p.load(fullPath);   // leaves p null when the file is missing or unreadable
+    }
+    decoded().insert(fullPath, p);
     return p;
 }
 

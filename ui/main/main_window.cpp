@@ -66,7 +66,9 @@ QFrame* whitePanel(QWidget* parent, const QString& name)
     panel->setFrameShape(QFrame::NoFrame);
 
     auto* title = new QLabel(QStringLiteral("用户注册"), panel);
-    title->setFont(uiFont(15, true));
+    // A larger regular face rather than bold: the first window then needs only one of the
+    // big CJK font files.
+    title->setFont(uiFont(17));
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(0, 12, panel->width(), 36);
     return panel;
@@ -100,35 +102,33 @@ MainWindow::MainWindow(AppContext& ctx, DrillTable drills, std::function<Prepare
 
 MainWindow::~MainWindow() = default;
 
+namespace {
+QString mainPicture(const AppContext& ctx, const QString& name)
+{
+    return ctx.path(QStringLiteral("\\image\\主界面\\") + name);
+}
+QString menuPicture(const AppContext& ctx, int i) { return mainPicture(ctx, QStringLiteral("菜单%1.png").arg(i)); }
+}   // namespace
+
 void MainWindow::buildControls()
 {
+    // The pictures are decoded on another thread while the controls are made; they are put
+    // in place once everything else stands (showPictures).
+    QStringList pictures{mainPicture(ctx_, QStringLiteral("背景.jpg")), mainPicture(ctx_, QStringLiteral("指针.png")),
+                         mainPicture(ctx_, QStringLiteral("面板框.png"))};
+    for (int i = 0; i < 8; ++i)
+        pictures << menuPicture(ctx_, i);
+    PreloadPictures(pictures);
+
     PicCmd_ = new QLabel(this);
     PicCmd_->setObjectName(QStringLiteral("PicCmd"));
     PicCmd_->setGeometry(rect());
     PicCmd_->setAutoFillBackground(true);
-    {
-        // The picture is the background brush, so the book is not greyed while the menu is
-        // disabled; without the picture a quiet brown keeps the yellow text readable.
-        QPalette p = PicCmd_->palette();
-        const QPixmap book = LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\背景.jpg")));
-        const QBrush brush = book.isNull() ? QBrush(QColor(92, 64, 40))
-                                           : QBrush(book.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            p.setBrush(group, QPalette::Window, brush);
-        PicCmd_->setPalette(p);
-    }
 
     for (int i = 0; i < 8; ++i) {
         auto* entry = new ImageButton(PicCmd_);
         entry->setObjectName(QStringLiteral("CmdMl(%1)").arg(i));
         entry->setGeometry(TwRect(3060, kMenuTops[i], 2010, 450));
-        entry->setPicture(ctx_.path(QStringLiteral("\\image\\主界面\\菜单%1.png").arg(i)));
-        if (entry->pixmap().isNull()) {
-            entry->setText(kMenuCaptions[i]);
-            entry->setAlignment(Qt::AlignCenter);
-            entry->setFont(uiFont(14, true));
-            entry->setStyleSheet(QStringLiteral("color: #fff2c0; background: rgba(60, 30, 10, 150);"));
-        }
         connect(entry, &ImageButton::clicked, this, [this, i] { chooseMenu(i); });
         CmdMl_[i] = entry;
     }
@@ -136,11 +136,6 @@ void MainWindow::buildControls()
     ImgLink_ = new QLabel(PicCmd_);
     ImgLink_->setObjectName(QStringLiteral("ImgLink"));
     ImgLink_->setScaledContents(true);
-    ImgLink_->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\指针.png"))));
-    if (ImgLink_->pixmap().isNull()) {
-        ImgLink_->setText(QStringLiteral("▶"));
-        ImgLink_->setStyleSheet(QStringLiteral("color: #ffe060;"));
-    }
     ImgLink_->setGeometry(TwRect(2700, kMenuTops[0], 360, 285));
 
     LbTshi_ = new QLabel(PicCmd_);
@@ -158,12 +153,45 @@ void MainWindow::buildControls()
     ImgKJ_ = new QLabel(this);
     ImgKJ_->setObjectName(QStringLiteral("ImgKJ"));
     ImgKJ_->setScaledContents(true);
-    ImgKJ_->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\主界面\\面板框.png"))));
     ImgKJ_->setGeometry(TwRect(kPanelLeft - kFrameMargin, kPanelTop - kFrameMargin,
                                kPanelWidth + 2 * kFrameMargin, kPanelHeight + 2 * kFrameMargin));
 
     buildLoginPanel();
     buildNewUserPanel();
+    showPictures();
+}
+
+void MainWindow::showPictures()
+{
+    {
+        // The picture is the background brush, so the book is not greyed while the menu is
+        // disabled; without the picture a quiet brown keeps the yellow text readable.
+        QPalette p = PicCmd_->palette();
+        const QPixmap book = LoadPicture(mainPicture(ctx_, QStringLiteral("背景.jpg")));
+        const QBrush brush = book.isNull()           ? QBrush(QColor(92, 64, 40))
+                             : book.size() == size() ? QBrush(book)
+                                                     : QBrush(book.scaled(size(), Qt::IgnoreAspectRatio,
+                                                                          Qt::SmoothTransformation));
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            p.setBrush(group, QPalette::Window, brush);
+        PicCmd_->setPalette(p);
+    }
+    for (int i = 0; i < 8; ++i) {
+        ImageButton* entry = CmdMl_[i];
+        entry->setPicture(menuPicture(ctx_, i));
+        if (entry->pixmap().isNull()) {
+            entry->setText(kMenuCaptions[i]);
+            entry->setAlignment(Qt::AlignCenter);
+            entry->setFont(uiFont(14, true));
+            entry->setStyleSheet(QStringLiteral("color: #fff2c0; background: rgba(60, 30, 10, 150);"));
+        }
+    }
+    ImgLink_->setPixmap(LoadPicture(mainPicture(ctx_, QStringLiteral("指针.png"))));
+    if (ImgLink_->pixmap().isNull()) {
+        ImgLink_->setText(QStringLiteral("▶"));
+        ImgLink_->setStyleSheet(QStringLiteral("color: #ffe060;"));
+    }
+    ImgKJ_->setPixmap(LoadPicture(mainPicture(ctx_, QStringLiteral("面板框.png"))));
 }
 
 void MainWindow::buildLoginPanel()

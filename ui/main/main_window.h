@@ -47,6 +47,7 @@ protected:
 
 private:
     void buildControls();
+    void showPictures();
     void buildLoginPanel();
     void buildNewUserPanel();
     void load();
