@@ -157,7 +157,6 @@ void MainWindow::buildControls()
                                kPanelWidth + 2 * kFrameMargin, kPanelHeight + 2 * kFrameMargin));
 
     buildLoginPanel();
-    buildNewUserPanel();
     showPictures();
 }
 
@@ -294,7 +293,7 @@ bool MainWindow::handleKey(QKeyEvent* event)
             if (!CmdLx_[0]->isEnabled())
                 return false;
             login();
-        } else if (!FraZc_->isHidden()) {
+        } else if (newUserPanelShown()) {
             if (!CmdZc_[0]->isEnabled())
                 return false;
             addUser();
@@ -304,7 +303,7 @@ bool MainWindow::handleKey(QKeyEvent* event)
         return true;
     }
     if (key == Vk::Escape) {
-        if (!FraZc_->isHidden()) {
+        if (newUserPanelShown()) {
             if (!CmdZc_[1]->isEnabled())
                 return false;
             cancelNewUser();
@@ -400,8 +399,13 @@ void MainWindow::returnToMenu()
     setFocus();
 }
 
+bool MainWindow::newUserPanelShown() const { return FraZc_ && !FraZc_->isHidden(); }
+
 void MainWindow::openNewUserPanel()
 {
+    // Made when first wanted: the main window comes up without it.
+    if (!FraZc_)
+        buildNewUserPanel();
     FraZc_->move(FraLx_->x(), FraZc_->y());
     FraZc_->show();
     FraLx_->hide();

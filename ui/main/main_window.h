@@ -50,6 +50,7 @@ private:
     void showPictures();
     void buildLoginPanel();
     void buildNewUserPanel();
+    bool newUserPanelShown() const;
     void load();
     void fillWelcomeText();
     void fillRoster();

@@ -94,7 +94,12 @@ public:
             rows << QStringList{r.at(0).toString(), r.at(1).toString(), r.at(2).toString()};
         return rows;
     }
-    bool panelShown(const QString& name) const { return !find(name)->isHidden(); }
+    // A panel not made yet is not shown.
+    bool panelShown(const QString& name) const
+    {
+        const QWidget* panel = find(name);
+        return panel && !panel->isHidden();
+    }
     QString cue() const { return t.ctx.path(QStringLiteral("\\sound\\2.wav")); }
 
     TestContext t;
