@@ -66,7 +66,7 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
     const int vk = VirtualKeyCode(e->key(), e->modifiers());
     const CellMove move = NavigateCell(index_, vk, cursorPosition() == 0, cursorPosition() >= text().size());
     if (move.target >= 0 && window_) {
-        window_->cellKey(index_, move);
+        window_->cellKey(index_, vk, move);
         return;
     }
     const QString typed = e->text();
@@ -385,12 +385,19 @@ void LedgerWindow::resumeWork()
     }
 }
 
-void LedgerWindow::cellKey(int from, const CellMove& move)
+void LedgerWindow::cellKey(int from, int vk, const CellMove& move)
 {
-    (void)from;
     if (move.wrapToNewPage)
         sheet_.setWrapPending();
+    const int page = sheet_.pageCount();
     TxtSr[move.target]->setFocus(Qt::OtherFocusReason);
+    // The key that moved on is judged with the cell it left (Enter or plus after a figure).
+    const PadKey key = PadKeyForVirtualKey(vk);
+    if (!held_ && (key == PadKey::Enter || key == PadKey::Add)) {
+        const auto& left = sheet_.stored(page, from);
+        if (!left.mark.isEmpty())
+            keystrokes().count(key, left.mark == QStringLiteral("√"));
+    }
 }
 
 void LedgerWindow::cellEntered(int i)
@@ -408,7 +415,17 @@ void LedgerWindow::cellLeft(int i)
         return;
     for (int k = 0; k < kCellsPerPage; ++k)
         sheet_.setEntry(k, TxtSr[k]->text());
+    std::array<bool, kCellsPerPage> markedBefore{};
+    for (int k = 0; k < kCellsPerPage; ++k)
+        markedBefore[k] = !sheet_.cell(k).mark.isEmpty();
+    const int page = sheet_.pageCount();
     const bool newPage = sheet_.leaveCell(i, ctx_.random, ctx_.clock);
+    // Every figure judged now counts its keystrokes with its verdict.
+    for (int k = 0; k < kCellsPerPage; ++k) {
+        const auto& judged = sheet_.stored(page, k);
+        if (!markedBefore[k] && !judged.mark.isEmpty())
+            keystrokes().countTyped(judged.entry, judged.mark == QStringLiteral("√"));
+    }
     if (newPage)
         showSheet();
     else

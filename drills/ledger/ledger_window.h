@@ -64,7 +64,7 @@ protected:
 
 private:
     friend class LedgerCell;
-    void cellKey(int from, const CellMove& move);
+    void cellKey(int from, int vk, const CellMove& move);
     void cellEntered(int i);
     void cellLeft(int i);
     void buildGrid();

@@ -139,6 +139,8 @@ public:
     void answer(Answer a);
 
     Phase phase() const { return phase_; }
+    // The keystrokes judged in this (or the last) session.
+    const KeystrokeTally& keystrokeTally() const { return keystrokes_; }
     bool settingsOpen() const { return settingsOpen_; }
     bool clockRunning() const;
     bool commandEnabled(Command c) const;

@@ -293,6 +293,23 @@ private slots:
         QCOMPARE(l.cell(0)->text(), QStringLiteral("94"));
     }
 
+    void judgedCellsCountTheirKeystrokes()
+    {
+        Ledger l;
+        QVERIFY(l.show());
+        l.start();
+        const QString right = ExpectedEntry(l.caption(0));
+        l.type(right);
+        l.key(Qt::Key_Return);
+        l.type(QStringLiteral("..7"));   // never a figure
+        l.key(Qt::Key_Plus, Qt::KeypadModifier);
+        const KeystrokeTally& tally = l.w->keystrokeTally();
+        QCOMPARE(tally.keystrokes(), right.size() + 1 + 4);
+        QCOMPARE(tally.wrongKeystrokes(), 4);   // the three typed and the plus that left them
+        QCOMPARE(tally.key(PadKey::Enter).right, 1);
+        QCOMPARE(tally.key(PadKey::Add).wrong, 1);
+    }
+
     void arrowsMoveBetweenCells()
     {
         Ledger l;
