@@ -1,0 +1,56 @@
+#pragma once
+// Services for benchmarks: a clock that stands still unless moved, dialogs that answer No,
+// a silent sound output, and a session filled as at start-up, in a temporary program folder
+// (with the real pictures when KEYVORA_PROGRAM_DIR names a built program folder).
+#include <QDate>
+#include <QTemporaryDir>
+
+#include "core/app_context.h"
+#include "core/clock.h"
+#include "core/dialogs.h"
+#include "core/random.h"
+#include "core/session_state.h"
+#include "core/sound.h"
+
+class BenchClock final : public Clock {
+public:
+    double now = 8 * 3600.0;
+    double secondsSinceMidnight() const override { return now; }
+    QDate today() const override { return QDate(2026, 3, 7); }
+};
+
+class QuietDialogs final : public Dialogs {
+public:
+    void message(const QString&, const QString&, MessageIcon) override {}
+    bool ask(const QString&, const QString&, MessageIcon) override { return false; }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&) override { return {}; }
+};
+
+class SilentSound final : public SoundOutput {
+public:
+    void playWave(const QString&) override {}
+    QString musicCommand(const QString&) override { return {}; }
+};
+
+struct QuietContext {
+    QTemporaryDir folder;
+    SessionState state;
+    BenchClock clock;
+    StdRandom random{42};
+    QuietDialogs dialogs;
+    SilentSound sound;
+    AppContext ctx{state, clock, random, dialogs, sound, programFolder(), [] {}};
+
+    QuietContext()
+    {
+        FillKeyGroups(state);
+        FillRangeNames(state);
+    }
+    QString programFolder() const
+    {
+        const QByteArray built = qgetenv("KEYVORA_PROGRAM_DIR");
+        return built.isEmpty() ? folder.path() : QString::fromLocal8Bit(built);
+    }
+};
