@@ -2,6 +2,7 @@
 
 #include "core/session_state.h"
 #include "drills/ledger/ledger_window.h"
+#include "drills/penguin/penguin_window.h"
 
 namespace {
 template <typename Window>
@@ -15,7 +16,7 @@ DrillTable MakeDrillTable()
 {
     return {{
         {DrillName::Mole, {}},
-        {DrillName::Penguin, {}},
+        {DrillName::Penguin, opens<PenguinWindow>()},
         {DrillName::Ledger, opens<LedgerWindow>()},
         {DrillName::Comprehensive, {}},
         {DrillName::Voucher, {}},
