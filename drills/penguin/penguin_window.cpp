@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/app_context.h"
@@ -75,6 +76,28 @@ void setTextIfChanged(QLabel* l, const QString& text)
     if (l->text() != text)
         l->setText(text);
 }
+
+// A penguin's picture ImgQe(i): drawn as it is also while the playfield is disabled under a
+// notice (a disabled label would grey it), and the background under it still drags the
+// window.
+class PenguinPicture : public QWidget {
+public:
+    PenguinPicture(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(Tw(kPictureWidthTw), Tw(kPictureHeightTw));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!picture_.isNull())
+            QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
 }   // namespace
 
 // ---- the entry box ----
@@ -521,20 +544,16 @@ void PenguinWindow::makePenguinWidgets(int count)
     }();
     while (static_cast<int>(LbZm.size()) < count) {
         const int i = static_cast<int>(LbZm.size());
-        auto* picture = new QLabel(background());
+        auto* picture = new PenguinPicture(penguinPicture_, background());
         picture->setObjectName(QStringLiteral("ImgQe(%1)").arg(i));
-        picture->setPixmap(penguinPicture_);
-        picture->resize(Tw(kPictureWidthTw), Tw(kPictureHeightTw));
         auto* figure = new QLabel(background());
         figure->setObjectName(QStringLiteral("LbZm(%1)").arg(i));
         figure->setFont(figureFont);
         figure->setAlignment(Qt::AlignCenter);
         figure->resize(Tw(kFigureWidthTw), Tw(kFigureHeightTw));
-        for (QLabel* l : {picture, figure}) {
-            // The background under a penguin still drags the window.
-            l->setAttribute(Qt::WA_TransparentForMouseEvents);
-            l->hide();
-        }
+        figure->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->hide();
+        figure->hide();
         // Penguins drift under every control of the window, each figure on its own picture.
         figure->lower();
         picture->lower();
@@ -555,6 +574,7 @@ void PenguinWindow::showFigure(int i)
     const Penguin& p = game_.penguin(i);
     QLabel* l = LbZm[static_cast<size_t>(i)];
     l->setText(p.figure);
+    // In every colour group, so it keeps its colour under a notice too.
     QPalette palette = l->palette();
     palette.setColor(QPalette::WindowText, QColor(p.colour.red, p.colour.green, p.colour.blue));
     l->setPalette(palette);

@@ -103,7 +103,7 @@ private:
     QLabel* LbTs = nullptr;
     // LbZm(i) and ImgQe(i), made when a game first needs them and kept for later games.
     std::vector<QLabel*> LbZm;
-    std::vector<QLabel*> ImgQe;
+    std::vector<QWidget*> ImgQe;
     QPixmap penguinPicture_;
     qsizetype recordLinesShown_ = 0;
     int tickInterval_ = 0;

@@ -51,7 +51,7 @@ struct Penguins : WindowDriver<ObservedPenguinWindow> {
     QComboBox* list(const QString& name) const { return child<QComboBox>(name); }
     QLineEdit* box() const { return child<QLineEdit>(QStringLiteral("TxtSr")); }
     QLabel* figure(int i) const { return child<QLabel>(QStringLiteral("LbZm(%1)").arg(i)); }
-    QLabel* picture(int i) const { return child<QLabel>(QStringLiteral("ImgQe(%1)").arg(i)); }
+    QWidget* picture(int i) const { return child<QWidget>(QStringLiteral("ImgQe(%1)").arg(i)); }
     QStringList record() const
     {
         QStringList lines;
