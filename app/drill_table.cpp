@@ -3,6 +3,7 @@
 #include "core/session_state.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "drills/ledger/ledger_window.h"
+#include "drills/penguin/penguin_window.h"
 
 namespace {
 template <typename Window>
@@ -16,7 +17,7 @@ DrillTable MakeDrillTable()
 {
     return {{
         {DrillName::Mole, {}},
-        {DrillName::Penguin, {}},
+        {DrillName::Penguin, opens<PenguinWindow>()},
         {DrillName::Ledger, opens<LedgerWindow>()},
         {DrillName::Comprehensive, opens<ComprehensiveWindow>()},
         {DrillName::Voucher, {}},

@@ -266,6 +266,10 @@ TickResult PenguinGame::tick(double now)
 {
     TickResult r;
     r.intervalMs = interval_;
+    if (phase_ == Phase::LevelNotice) {
+        phase_ = Phase::Running;
+        lastNotice_ = TickEnd::GoesOn;
+    }
     if (phase_ != Phase::Running)
         return r;
     r.remade = moveStep();
@@ -273,7 +277,6 @@ TickResult PenguinGame::tick(double now)
     const int threshold = LevelThreshold(s_.gLevel);
     if (levelScore_ >= threshold) {
         if (!timeLimitMode(s_)) {
-            clock_.hold(now);
             phase_ = Phase::LevelNotice;
             if (s_.gLevel >= kTopLevel) {
                 r.end = TickEnd::AllLevelsPassed;
@@ -296,7 +299,6 @@ TickResult PenguinGame::tick(double now)
         showLevel();
     } else if (levelScore_ < -4 && s_.gLevel > 1) {
         if (!timeLimitMode(s_)) {
-            clock_.hold(now);
             phase_ = Phase::LevelNotice;
             r.end = TickEnd::LevelFailed;
             r.notice = levelFailedNotice();
@@ -454,13 +456,12 @@ QString PenguinGame::numLockAtWindow()
     return kNumLockMessage;
 }
 
-bool PenguinGame::nextLevel(double now)
+bool PenguinGame::nextLevel()
 {
     if (phase_ != Phase::LevelNotice || lastNotice_ != TickEnd::LevelPassed)
         return false;
     for (int i = 1; i < penguinCount(); ++i)
         makePenguin(i);
-    clock_.release(now);
     phase_ = Phase::Running;
     lastNotice_ = TickEnd::GoesOn;
     levelScore_ = 0;
@@ -470,11 +471,10 @@ bool PenguinGame::nextLevel(double now)
     return true;
 }
 
-bool PenguinGame::retry(double now)
+bool PenguinGame::retry()
 {
     if (phase_ != Phase::LevelNotice || lastNotice_ != TickEnd::LevelFailed)
         return false;
-    clock_.release(now);
     phase_ = Phase::Running;
     lastNotice_ = TickEnd::GoesOn;
     return true;

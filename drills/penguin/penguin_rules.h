@@ -140,9 +140,9 @@ struct PenguinStatus {
 // How a tick ended.
 enum class TickEnd {
     GoesOn,            // the game runs on at `intervalMs`
-    LevelPassed,       // level mode, levels 1..9: the clock is held, "过关通告" (the window also hides ImgCmd(2))
-    AllLevelsPassed,   // level mode, level 10: the clock is held, "通关公告" (the window also hides ImgCmd(2))
-    LevelFailed,       // level mode: the clock is held, "失败通告"
+    LevelPassed,       // level mode, levels 1..9: "过关通告" (the window holds the clock, hides ImgCmd(2))
+    AllLevelsPassed,   // level mode, level 10: "通关公告" (the window holds the clock, hides ImgCmd(2))
+    LevelFailed,       // level mode: "失败通告" (the window holds the clock)
     GameOver,          // "游戏结束": the commands take the state Stop gives them
 };
 
@@ -160,9 +160,10 @@ Notice PenguinPauseNotice();
 inline const QString kNumLockMessage = QStringLiteral("您按了Num Lock键，炸死了。");
 
 // One game, from Start to its end, and the state the window shows between games. The
-// session clock belongs to the window's frame, which holds it for pauses and releases it on
-// "继续玩"; the game holds it when a tick raises a level notice and releases it again on
-// "下一关" and "重新来" (releasing twice is harmless).
+// session clock belongs to the window's frame: it alone holds the clock, for a pause and for
+// a level notice this game's tick raises, and releases it on the answer that goes on, so held
+// time is skipped exactly once. The game only reads it (its elapsed time, and whether it is
+// held: nothing is judged then).
 class PenguinGame {
 public:
     enum class Phase { Idle, Running, LevelNotice, Ended };
@@ -174,7 +175,9 @@ public:
     void start(const PenguinPanel& panel, double now);
     // One tick of Timer1: the penguins move, escapes are charged, then levels, clock and
     // progress; an end of level or game stops the timer and returns the notice. Does nothing
-    // while the game does not run.
+    // once the game has ended. A tick under a passed level's notice (the notice was paused
+    // over and then answered "继续玩") plays on, so the notice comes back while the level
+    // score still passes.
     TickResult tick(double now);
     // Stop (F4, "不玩了"): nothing more is judged.
     void stop();
@@ -191,9 +194,10 @@ public:
     // Num Lock at window level, in every state: 20 points off. Returns the message to show.
     QString numLockAtWindow();
 
-    // Notice answers. Each returns false, doing nothing, when the last notice did not offer it.
-    bool nextLevel(double now);   // "下一关": penguins 1.. made anew, level + 1
-    bool retry(double now);       // "重新来": the same level goes on
+    // Notice answers, once the clock goes on. Each returns false, doing nothing, when the
+    // last notice did not offer it.
+    bool nextLevel();   // "下一关": penguins 1.. made anew, level + 1
+    bool retry();       // "重新来": the same level goes on
 
     Phase phase() const { return phase_; }
     // Entries are judged and Num Lock in the box is charged only now.

@@ -54,7 +54,7 @@ struct Game {
     {
         hit(20);
         QCOMPARE(tick().end, TickEnd::LevelPassed);
-        QVERIFY(game.nextLevel(t.clock.now));
+        QVERIFY(game.nextLevel());
         QCOMPARE(t.state.gLevel, int16_t(2));
     }
 };
@@ -407,19 +407,36 @@ private slots:
         QCOMPARE(r.notice.lines[2], QStringLiteral("本关用时：1分23"));
         QCOMPARE(r.notice.lines[3], QStringLiteral("本关得分：20"));
         QCOMPARE(r.notice.answers[0], Answer::NextLevel);
-        QVERIFY(g.clock.held());
+        // The window holds the clock for the notice; the game leaves it alone, so the held
+        // time is skipped once.
+        QVERIFY(!g.clock.held());
         QVERIFY(!g.game.judging());
-        QVERIFY(!g.game.retry(g.t.clock.now));
+        QVERIFY(!g.game.retry());
 
         const QString first = g.game.penguin(0).figure;
+        g.clock.hold(g.t.clock.now);
         g.t.clock.advance(30);   // the notice stays open; that time does not count
-        QVERIFY(g.game.nextLevel(g.t.clock.now));
+        g.clock.release(g.t.clock.now);
+        QVERIFY(g.game.nextLevel());
         QCOMPARE(g.clock.elapsed(g.t.clock.now), 83.5);
         QCOMPARE(g.game.penguin(0).figure, first);
         QCOMPARE(g.game.levelScore(), 0);
         QCOMPARE(g.game.status().level, QStringLiteral("第2关"));
         QCOMPARE(g.game.levelStartElapsed(), 83.0);
         QVERIFY(g.game.judging());
+    }
+
+    // A pause over a passed level's notice, answered "继续玩": the level is still passed,
+    // so the next tick raises the notice again, and 下一关 is offered once more.
+    void aPassedLevelResumedWithoutNextLevelRaisesItsNoticeAgain()
+    {
+        Game g(panel(0, 1));
+        g.hit(20);
+        QCOMPARE(g.tick().end, TickEnd::LevelPassed);
+        QCOMPARE(g.tick().end, TickEnd::LevelPassed);
+        QCOMPARE(g.t.state.gLevel, int16_t(1));
+        QVERIFY(g.game.nextLevel());
+        QCOMPARE(g.t.state.gLevel, int16_t(2));
     }
 
     void levelTenPassedEndsWithOnlyQuit()
@@ -434,7 +451,7 @@ private slots:
         QCOMPARE(r.notice.lines[1], QStringLiteral("居然全部通关了。"));
         QCOMPARE(r.notice.answers[0], Answer::None);
         QCOMPARE(r.notice.answers[1], Answer::Quit);
-        QVERIFY(!g.game.nextLevel(g.t.clock.now));
+        QVERIFY(!g.game.nextLevel());
     }
 
     void failingLevelTwoAndRetryingStartsItAgainAtZero()
@@ -453,9 +470,9 @@ private slots:
         QCOMPARE(r.notice.lines[2], QStringLiteral("2、重新来：继续挑战本关。"));
         QCOMPARE(r.notice.lines[3], QStringLiteral("＠＠＠＠"));
         QCOMPARE(r.notice.answers[0], Answer::Retry);
-        QVERIFY(!g.game.nextLevel(g.t.clock.now));
+        QVERIFY(!g.game.nextLevel());
 
-        QVERIFY(g.game.retry(g.t.clock.now + 10));
+        QVERIFY(g.game.retry());
         QCOMPARE(g.t.state.gLevel, int16_t(2));
         QCOMPARE(g.game.levelScore(), 0);
         QCOMPARE(g.t.state.gScore, 0.0f);

@@ -1,0 +1,616 @@
+#include "drills/penguin/penguin_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "core/app_context.h"
+#include "core/dialogs.h"
+#include "core/keys.h"
+#include "core/random.h"
+#include "core/session_state.h"
+#include "core/sound.h"
+#include "core/text_format.h"
+#include "core/twips.h"
+#include "ui/common/entry_guard.h"
+#include "ui/common/picture.h"
+#include "ui/common/placement.h"
+
+using namespace PenguinField;
+
+namespace {
+const QString kTitle = QStringLiteral("消消看");
+
+DrillDescription penguinDescription()
+{
+    DrillDescription d;
+    d.formName = QStringLiteral("FrmXxk");
+    d.title = kTitle;
+    d.widthTw = kWidthTw;
+    d.heightTw = 10875;
+    d.background = QStringLiteral("\\image\\背景\\消消看.jpg");
+    d.backgroundEnabledAtOpen = false;
+    d.answersAsImages = true;
+    d.noticeOnFrame = true;
+    d.backgroundEnabledWhenEnded = true;
+    d.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
+                      QStringLiteral("停止"),     QStringLiteral("查看详情"), QStringLiteral("返回")};
+    d.operationsCaption = QStringLiteral("操作(&C)");
+    d.operationsMenuName = QStringLiteral("caozuo");
+    using I = Item;
+    d.menu.atLoad = {I::On, I::On, I::Off, I::Off, I::On, I::On};
+    d.menu.settingsOpened = {I::Keep, I::Keep, I::Keep, I::Keep, I::Keep, I::Keep};
+    d.menu.settingsClosed = {I::On, I::On, I::Keep, I::Keep, I::Keep, I::Keep};
+    d.menu.started = {I::Off, I::Off, I::On, I::On, I::Keep, I::Off};
+    d.menu.stopped = {I::On, I::On, I::Off, I::Off, I::Keep, I::On};
+    d.cue.clear();   // no command of this window plays a cue
+    d.settingsLeftInFrameTw = 460;
+    d.settingsTopInFrameTw = 180;
+    d.timeBoxName = QStringLiteral("txtSj");
+    d.timeSpinName = QStringLiteral("VSSj");
+    d.hasColourScheme = false;
+    d.musicListStartsEmpty = true;
+    d.escapeGoesOnAfterCancel = true;   // Esc on the panel cancels, then leaves the window
+    d.progressFrameWidthTw = kProgressFrameWidthTw;
+    d.clockIntervalMs = 100;
+    d.clockShownAtStop = false;         // the game's own tick keeps the clock
+    return d;
+}
+
+const QString kHelp = QStringLiteral(
+    "带着各种数字编号的敌方QQ从四面八方飘来，欲对我方进行有效的破坏，你的任务是在他们没有消失之前，正确记录他们的编号，"
+    "以就地消灭他们，进度条显示您本关获得分数情况，进度条满了，会自动进入下一关。如果嫌游戏太简单，您可以请按F1设置各类"
+    "游戏参数，F2开始游戏，如果不想玩了，按F4结束游戏，F6可查看本次出现的所有敌人编号及去向。");
+
+// The key record beside the playfield, in twips.
+constexpr int kRecordLeft = 11430, kRecordTop = 690, kRecordWidth = 3810, kRecordHeight = 8640;
+
+void setTextIfChanged(QLabel* l, const QString& text)
+{
+    if (l->text() != text)
+        l->setText(text);
+}
+
+// A penguin's picture ImgQe(i): drawn as it is also while the playfield is disabled under a
+// notice (a disabled label would grey it), and the background under it still drags the
+// window.
+class PenguinPicture : public QWidget {
+public:
+    PenguinPicture(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        resize(Tw(kPictureWidthTw), Tw(kPictureHeightTw));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!picture_.isNull())
+            QPainter(this).drawPixmap(0, 0, picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+}   // namespace
+
+// ---- the entry box ----
+
+PenguinEntryBox::PenguinEntryBox(PenguinWindow* window, QWidget* parent) : QLineEdit(parent), window_(window)
+{
+    setObjectName(QStringLiteral("TxtSr"));
+    setAlignment(Qt::AlignCenter);
+    setFont(QFont(QStringLiteral("微软雅黑"), 12));
+    // Input-method text goes through the key filter below as typed keys; nothing is pasted
+    // or dropped past it.
+    EntryGuard::install(this);
+}
+
+void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
+{
+    const int vk = VirtualKeyCode(e->key(), e->modifiers());
+    switch (EntryKeyDown(vk).action) {
+    case EntryKey::Action::WrongEntry:
+        window_->wrongEntry(vk);
+        return;
+    case EntryKey::Action::NumLockPenalty:
+        window_->numLockInBox();
+        return;
+    case EntryKey::Action::Replaced:
+        return;   // a navigation key stands for a keypad digit here and types nothing
+    case EntryKey::Action::None:
+        break;
+    }
+    // Delete carries a control code as its text but edits as in any box (it is also the
+    // keypad's point while Num Lock is off).
+    const QString typed = e->text();
+    if (!typed.isEmpty() && vk != Vk::Delete) {
+        switch (FilterEntryCharacter(typed.at(0))) {
+        case EntryCharacter::Drop:
+            return;
+        case EntryCharacter::Backspace:
+            backspace();
+            return;
+        case EntryCharacter::Pass:
+            break;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+// ---- the window ----
+
+PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
+    : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random, sessionClock())
+{
+    buildFrame();
+    // The status bar carries four counters more than the frame's: it reaches from the menu
+    // label to the window buttons.
+    Place(statusBar(), 1440, 90, 12960, 420);
+
+    // The lists start on their first entries, which hides the minutes box.
+    for (QComboBox* box : {ComMs, ComFw, ComZs, ComFx, ComXs, ComSL})
+        box->setCurrentIndex(0);
+    FraMs->setVisible(ComMs->currentIndex() == 1);
+
+    buildTexts();
+    buildPlayfield();
+    buildKeyRecord();
+    finishLoad();
+
+    LbTs->adjustSize();
+    LbTs->move((width() - LbTs->width()) / 2, labBt->geometry().bottom() + Tw(150));
+
+    // The window or its background taking the focus hands it to the entry box while a game
+    // shows it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == this || now == background())
+            takeEntryFocus();
+    });
+}
+
+void PenguinWindow::buildSettingsRows(QGridLayout* grid, int& row)
+{
+    ComMs = addListRow(grid, row, QStringLiteral("ComMs"), QStringLiteral("训练模式"), PenguinLists::Modes);
+    addTimeRow(grid, row, QStringLiteral("限时"));
+    FraMs = trainingTimeRow();
+    FraMs->setObjectName(QStringLiteral("FraMs"));
+    ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("数字范围"), PenguinLists::Ranges);
+    ComZs = addListRow(grid, row, QStringLiteral("ComZs"), QStringLiteral("整数位数"), PenguinLists::IntDigits);
+    ComXs = addListRow(grid, row, QStringLiteral("ComXs"), QStringLiteral("小数位数"), PenguinLists::DecDigits);
+    ComSL = addListRow(grid, row, QStringLiteral("ComSL"), QStringLiteral("企鹅数量"), PenguinLists::Counts);
+    ComFx = addListRow(grid, row, QStringLiteral("ComFx"), QStringLiteral("移动方向"), PenguinLists::Directions);
+    addMusicRow(grid, row);
+    // Only a time-limit game has minutes to set.
+    connect(ComMs, &QComboBox::currentIndexChanged, this, [this](int mode) { FraMs->setVisible(mode == 1); });
+}
+
+void PenguinWindow::addStatusItems(QWidget* bar, int leftTw)
+{
+    const QFont font(QStringLiteral("微软雅黑"), 10);
+    const auto add = [&](QLabel*& l, const char* name, const QString& text, int left) {
+        l = new QLabel(text, bar);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(font);
+        l->setAlignment(Qt::AlignCenter);
+        Place(l, left, 45, 1150, 330);
+    };
+    const PenguinStatus idle;
+    add(LbFs, "LbFs", idle.score, leftTw);
+    add(LabZq, "LabZq", idle.right, leftTw + 1150);
+    add(LabCw, "LabCw", idle.wrong, leftTw + 2300);
+    add(LabPao, "LabPao", idle.escaped, leftTw + 3450);
+}
+
+void PenguinWindow::buildTexts()
+{
+    labBt = new QLabel(kTitle, background());
+    labBt->setObjectName(QStringLiteral("labBt"));
+    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
+    labBt->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
+    setTitleLabel(labBt);
+
+    // The help text in pieces of 30 characters, each followed by an empty line.
+    LbTs = new QLabel(background());
+    LbTs->setObjectName(QStringLiteral("LbTs"));
+    LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
+    LbTs->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
+    LbTs->setText(TextInPieces(kHelp, 30));
+
+    static const char* const hints[2] = {"1. “+”或回车键，输入结束", "2.  “一”或退格键表示删除"};
+    for (int i = 0; i < 2; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
+        l->setObjectName(QStringLiteral("Label3(%1)").arg(i + 1));
+        l->setFont(QFont(QStringLiteral("微软雅黑"), 10));
+        l->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
+        Place(l, 300, 9600 + i * 360, 4500, 330);
+    }
+}
+
+void PenguinWindow::buildPlayfield()
+{
+    // The entry holder: a green strip with its label and the entry box.
+    FrSr = new QWidget(background());
+    FrSr->setObjectName(QStringLiteral("FrSr"));
+    FillPanel(FrSr, QColor(0x3B, 0xB2, 0x73), Qt::white);
+    Place(FrSr, kEntryHolderLeftTw, kBottomTw, kEntryHolderWidthTw, kEntryHolderHeightTw);
+    auto* caption = new QLabel(QStringLiteral("输入"), FrSr);
+    caption->setFont(QFont(QStringLiteral("微软雅黑"), 11, QFont::Bold));
+    caption->setStyleSheet(QStringLiteral("color: white;"));
+    caption->setAlignment(Qt::AlignCenter);
+    Place(caption, 30, 45, 540, 360);
+    TxtSr = new PenguinEntryBox(this, FrSr);
+    Place(TxtSr, 600, 45, kEntryHolderWidthTw - 660, 360);
+    connect(TxtSr, &QLineEdit::textChanged, this, &PenguinWindow::entryChanged);
+    FrSr->hide();
+
+    const QPixmap picture = LoadPicture(ctx_.path(QStringLiteral("\\image\\企鹅\\企鹅.png")));
+    const QSize size(Tw(kPictureWidthTw), Tw(kPictureHeightTw));
+    penguinPicture_ = picture.isNull() || picture.size() == size
+                          ? picture
+                          : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void PenguinWindow::buildKeyRecord()
+{
+    FraCk = new QGroupBox(QStringLiteral("按键记录"), background());
+    FraCk->setObjectName(QStringLiteral("FraCk"));
+    FillPanel(FraCk, QColor(255, 255, 255, 235), QColor(35, 57, 91));
+    FraCk->setFont(QFont(QStringLiteral("微软雅黑"), 10));
+    Place(FraCk, kRecordLeft, kRecordTop, kRecordWidth, kRecordHeight);
+    auto* layout = new QVBoxLayout(FraCk);
+    layout->setContentsMargins(Tw(90), Tw(90), Tw(90), Tw(90));
+
+    // Two columns filled top to bottom, as a list box with columns shows its lines; the
+    // student only reads it.
+    List1 = new QListWidget(FraCk);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    List1->setSelectionMode(QAbstractItemView::NoSelection);
+    List1->setFocusPolicy(Qt::NoFocus);
+    List1->setFlow(QListView::TopToBottom);
+    List1->setWrapping(true);
+    List1->setUniformItemSizes(true);
+    List1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int columnWidth = (Tw(kRecordWidth) - 2 * Tw(90) - 6) / 2;
+    List1->setGridSize(QSize(columnWidth, List1->fontMetrics().height() + 2));
+    layout->addWidget(List1);
+    FraCk->hide();
+}
+
+QWidget* PenguinWindow::workArea() const { return FrSr; }
+
+// ---- settings ----
+
+PenguinPanel PenguinWindow::panel() const
+{
+    PenguinPanel p;
+    p.mode = ComMs->currentIndex();
+    p.range = ComFw->currentIndex();
+    p.intDigits = ComZs->currentIndex();
+    p.decDigits = ComXs->currentIndex();
+    p.count = ComSL->currentIndex();
+    p.direction = ComFx->currentIndex();
+    p.minutes = trainingTimeBox()->text();
+    return p;
+}
+
+void PenguinWindow::showPanel(const PenguinPanel& p)
+{
+    ComMs->setCurrentIndex(p.mode);
+    ComFw->setCurrentIndex(p.range);
+    ComZs->setCurrentIndex(p.intDigits);
+    ComXs->setCurrentIndex(p.decDigits);
+    ComSL->setCurrentIndex(p.count);
+    ComFx->setCurrentIndex(p.direction);
+    trainingTimeBox()->setText(p.minutes);
+}
+
+void PenguinWindow::rememberSettings() { RememberPenguinPanel(ctx_.state, panel()); }
+
+void PenguinWindow::restoreSettings() { showPanel(RestoredPenguinPanel(ctx_.state, panel())); }
+
+void PenguinWindow::settingsAccepted() { ctx_.state.gGameMode = static_cast<int16_t>(ComMs->currentIndex()); }
+
+void PenguinWindow::musicBoxClicked(bool on)
+{
+    SessionState& s = ctx_.state;
+    s.gMusicOn = on ? 1 : 0;
+    QComboBox* list = musicList();
+    if (s.gMidiFile.isEmpty() || on) {
+        // A piece is chosen for the next OK; nothing starts here. Without music files there
+        // is only the empty entry and nothing to choose.
+        list->setEnabled(true);
+        if (list->currentIndex() <= 0 && list->count() > 1)
+            list->setCurrentIndex(RandomBelow(ctx_.random, list->count() - 1) + 1);
+    } else {
+        StopMidi(s, ctx_.sound, ctx_.dialogs);
+        list->setCurrentIndex(0);
+        list->setEnabled(false);
+    }
+}
+
+// ---- the game ----
+
+bool PenguinWindow::canStart()
+{
+    const QString refusal = PenguinStartRefusal(panel());
+    if (refusal.isEmpty())
+        return true;
+    ctx_.dialogs.message(refusal, kTitle, MessageIcon::Warning);
+    return false;
+}
+
+void PenguinWindow::startSession()
+{
+    game_.start(panel(), now());
+    tickInterval_ = game_.intervalMs();   // the frame sets it next
+    labBt->hide();
+    LbTs->hide();
+    FraCk->hide();
+    List1->clear();
+    recordLinesShown_ = 0;
+    showNewRecordLines();
+
+    hidePenguins();
+    const int n = game_.penguinCount();
+    makePenguinWidgets(n);
+    for (int i = 0; i < n; ++i) {
+        showFigure(i);
+        placePenguin(i);
+        ImgQe[static_cast<size_t>(i)]->show();
+        LbZm[static_cast<size_t>(i)]->show();
+    }
+    showStatus();
+    emptyEntryBox();
+    TxtSr->setFocus(Qt::OtherFocusReason);
+}
+
+int PenguinWindow::clockInterval() const { return game_.intervalMs(); }
+
+void PenguinWindow::tickSession()
+{
+    const TickResult r = game_.tick(now());
+    // Every penguin moves on every tick; only a penguin made anew gets a new text.
+    const int n = game_.penguinCount();
+    for (int i = 0; i < n; ++i) {
+        if (r.remade & (1u << i))
+            showFigure(i);
+        placePenguin(i);
+    }
+    showStatus();
+    showNewRecordLines();
+    switch (r.end) {
+    case TickEnd::GoesOn:
+        // Setting a timer's interval restarts it: only a new speed does.
+        if (r.intervalMs != tickInterval_) {
+            tickInterval_ = r.intervalMs;
+            setClockInterval(r.intervalMs);
+        }
+        break;
+    case TickEnd::LevelPassed:
+    case TickEnd::AllLevelsPassed:
+        holdForNotice(r.notice, true);
+        break;
+    case TickEnd::LevelFailed:
+        holdForNotice(r.notice, false);
+        break;
+    case TickEnd::GameOver:
+        endSession(r.notice);
+        break;
+    }
+}
+
+void PenguinWindow::showElapsed(double seconds)
+{
+    (void)seconds;   // the game's tick keeps the clock texts
+    showStatus();
+}
+
+void PenguinWindow::finishWork()
+{
+    game_.stop();
+    FraCk->show();
+    FrSr->hide();
+}
+
+void PenguinWindow::resumeWork()
+{
+    // "重新来" plays the failed level again; after "下一关" the next level is set up next.
+    if (game_.phase() == PenguinGame::Phase::LevelNotice)
+        game_.retry();
+    showStatus();
+    takeEntryFocus();
+}
+
+void PenguinWindow::startNextLevel()
+{
+    if (!game_.nextLevel())
+        return;
+    // Penguin 0 keeps its figure and place.
+    for (int i = 1; i < game_.penguinCount(); ++i) {
+        showFigure(i);
+        placePenguin(i);
+    }
+    showStatus();
+}
+
+void PenguinWindow::afterFarewell()
+{
+    hidePenguins();
+    FraCk->show();
+    labBt->show();
+    LbTs->show();
+}
+
+void PenguinWindow::viewSession()
+{
+    // The key record beside the playfield; a game runs on under it.
+    FraCk->setVisible(!shown(FraCk));
+    if (shown(FraCk) && List1->count() > 0)
+        List1->scrollToItem(List1->item(List1->count() - 1));
+}
+
+Notice PenguinWindow::pauseNotice() const { return PenguinPauseNotice(); }
+
+// ---- keys and the entry box ----
+
+bool PenguinWindow::windowKey(QKeyEvent* event, int vk)
+{
+    (void)event;
+    if (vk == Vk::NumLock) {
+        // In every state, before the entry box adds its own penalty.
+        const QString message = game_.numLockAtWindow();
+        showStatus();
+        ctx_.dialogs.message(message, kTitle, MessageIcon::None);
+    }
+    return false;   // the focused control gets every key too
+}
+
+void PenguinWindow::wrongEntry(int vk)
+{
+    const QString text = TxtSr->text();
+    if (!game_.wrongEntry(text))
+        return;
+    keystrokes().countTyped(text, false);
+    keystrokes().count(vk == Vk::Add ? PadKey::Add : PadKey::Enter, false);
+    emptyEntryBox();
+    showStatus();
+    showNewRecordLines();
+}
+
+void PenguinWindow::numLockInBox()
+{
+    if (!game_.numLockInBox())
+        return;
+    keystrokes().count(PadKey::NumLock, false);
+    showStatus();
+    showNewRecordLines();
+}
+
+void PenguinWindow::entryChanged(const QString& text)
+{
+    if (emptying_)
+        return;
+    const int hit = game_.textChanged(text);
+    if (hit < 0)
+        return;
+    keystrokes().countTyped(text, true);
+    showFigure(hit);
+    placePenguin(hit);
+    showStatus();
+    showNewRecordLines();
+    emptyEntryBox();
+}
+
+void PenguinWindow::emptyEntryBox()
+{
+    // The emptied box is no entry to judge.
+    emptying_ = true;
+    TxtSr->clear();
+    emptying_ = false;
+}
+
+void PenguinWindow::takeEntryFocus()
+{
+    if (shown(FrSr) && TxtSr->isEnabled() && !TxtSr->hasFocus())
+        TxtSr->setFocus(Qt::OtherFocusReason);
+}
+
+void PenguinWindow::setFigure(int i, const QString& figure)
+{
+    if (i < 0 || i >= game_.penguinCount())
+        return;
+    game_.setFigure(i, figure);
+    showFigure(i);
+}
+
+// ---- the penguins ----
+
+void PenguinWindow::makePenguinWidgets(int count)
+{
+    const QFont figureFont = [] {
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(10.5);
+        f.setBold(true);
+        return f;
+    }();
+    while (static_cast<int>(LbZm.size()) < count) {
+        const int i = static_cast<int>(LbZm.size());
+        auto* picture = new PenguinPicture(penguinPicture_, background());
+        picture->setObjectName(QStringLiteral("ImgQe(%1)").arg(i));
+        auto* figure = new QLabel(background());
+        figure->setObjectName(QStringLiteral("LbZm(%1)").arg(i));
+        figure->setFont(figureFont);
+        figure->setAlignment(Qt::AlignCenter);
+        figure->resize(Tw(kFigureWidthTw), Tw(kFigureHeightTw));
+        figure->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->hide();
+        figure->hide();
+        // Penguins drift under every control of the window, each figure on its own picture.
+        figure->lower();
+        picture->lower();
+        ImgQe.push_back(picture);
+        LbZm.push_back(figure);
+    }
+}
+
+void PenguinWindow::placePenguin(int i)
+{
+    const Penguin& p = game_.penguin(i);
+    ImgQe[static_cast<size_t>(i)]->move(Tw(p.pictureLeft()), Tw(p.pictureTop()));
+    LbZm[static_cast<size_t>(i)]->move(Tw(p.left), Tw(p.top));
+}
+
+void PenguinWindow::showFigure(int i)
+{
+    const Penguin& p = game_.penguin(i);
+    QLabel* l = LbZm[static_cast<size_t>(i)];
+    l->setText(p.figure);
+    // In every colour group, so it keeps its colour under a notice too.
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, QColor(p.colour.red, p.colour.green, p.colour.blue));
+    l->setPalette(palette);
+}
+
+void PenguinWindow::hidePenguins()
+{
+    for (size_t i = 0; i < LbZm.size(); ++i) {
+        LbZm[i]->hide();
+        ImgQe[i]->hide();
+    }
+}
+
+void PenguinWindow::showStatus()
+{
+    const PenguinStatus& s = game_.status();
+    setTextIfChanged(LbFs, s.score);
+    setTextIfChanged(LabZq, s.right);
+    setTextIfChanged(LabCw, s.wrong);
+    setTextIfChanged(LabPao, s.escaped);
+    setTextIfChanged(levelCaption(), s.level);
+    setTextIfChanged(clockCaption(), s.clock);
+    setProgress(s.progress);
+}
+
+void PenguinWindow::showNewRecordLines()
+{
+    const QStringList& record = game_.keyRecord();
+    if (record.size() < recordLinesShown_) {   // a new game emptied it
+        List1->clear();
+        recordLinesShown_ = 0;
+    }
+    if (record.size() == recordLinesShown_)
+        return;
+    List1->addItems(record.mid(recordLinesShown_));
+    recordLinesShown_ = record.size();
+    if (shown(FraCk))
+        List1->scrollToItem(List1->item(List1->count() - 1));
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The penguin elimination window FrmXxk (消消看): penguins carrying figures drift across the
+// playfield and the student types a penguin's figure into the entry box to eliminate it.
+// Levels, the clock, judging and the penguins' places live in PenguinGame (penguin_rules);
+// this window moves the penguin widgets where the game says, shows its texts and passes
+// keys, text changes and ticks in.
+#include <QLineEdit>
+#include <QPixmap>
+#include <vector>
+
+#include "drills/penguin/penguin_rules.h"
+#include "ui/frame/session_frame.h"
+
+class PenguinWindow;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+
+// The entry box TxtSr: takes digits and the point, "-" deletes, Enter and the keypad's plus
+// give up the entry as wrong, navigation keys type nothing.
+class PenguinEntryBox : public QLineEdit {
+    Q_OBJECT
+public:
+    PenguinEntryBox(PenguinWindow* window, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    PenguinWindow* window_;
+};
+
+class PenguinWindow : public SessionFrame {
+    Q_OBJECT
+public:
+    PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+
+    const PenguinGame& game() const { return game_; }
+    // Gives penguin i this figure and shows it (a replay, a test).
+    void setFigure(int i, const QString& figure);
+
+protected:
+    void buildSettingsRows(QGridLayout* grid, int& row) override;
+    void addStatusItems(QWidget* bar, int leftTw) override;
+    QWidget* workArea() const override;
+    void rememberSettings() override;
+    void restoreSettings() override;
+    void settingsAccepted() override;
+    void musicBoxClicked(bool on) override;
+    bool canStart() override;
+    void startSession() override;
+    int clockInterval() const override;
+    void tickSession() override;
+    void showElapsed(double seconds) override;
+    void finishWork() override;
+    void resumeWork() override;
+    void startNextLevel() override;
+    void afterFarewell() override;
+    void viewSession() override;
+    bool windowKey(QKeyEvent* event, int vk) override;
+    Notice pauseNotice() const override;
+
+private:
+    friend class PenguinEntryBox;
+    // The entry box's judged keys.
+    void wrongEntry(int vk);
+    void numLockInBox();
+    void entryChanged(const QString& text);
+    void emptyEntryBox();
+    void takeEntryFocus();
+
+    PenguinPanel panel() const;
+    void showPanel(const PenguinPanel& p);
+    void buildPlayfield();
+    void buildKeyRecord();
+    void buildTexts();
+
+    void makePenguinWidgets(int count);
+    void placePenguin(int i);              // moves both widgets of penguin i
+    void showFigure(int i);                // its text and colour
+    void hidePenguins();
+    void showStatus();
+    void showNewRecordLines();
+
+    PenguinGame game_;
+    QComboBox* ComMs = nullptr;
+    QComboBox* ComFw = nullptr;
+    QComboBox* ComZs = nullptr;
+    QComboBox* ComXs = nullptr;
+    QComboBox* ComSL = nullptr;
+    QComboBox* ComFx = nullptr;
+    QWidget* FraMs = nullptr;
+    QLabel* LbFs = nullptr;
+    QLabel* LabZq = nullptr;
+    QLabel* LabCw = nullptr;
+    QLabel* LabPao = nullptr;
+    QGroupBox* FraCk = nullptr;
+    QListWidget* List1 = nullptr;
+    QWidget* FrSr = nullptr;
+    PenguinEntryBox* TxtSr = nullptr;
+    QLabel* labBt = nullptr;
+    QLabel* LbTs = nullptr;
+    // LbZm(i) and ImgQe(i), made when a game first needs them and kept for later games.
+    std::vector<QLabel*> LbZm;
+    std::vector<QWidget*> ImgQe;
+    QPixmap penguinPicture_;
+    qsizetype recordLinesShown_ = 0;
+    int tickInterval_ = 0;
+    bool emptying_ = false;
+};
