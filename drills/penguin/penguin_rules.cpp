@@ -118,9 +118,9 @@ EntryCharacter FilterEntryCharacter(QChar c)
     return EntryCharacter::Drop;
 }
 
-EntryKey EntryKeyDown(int vk)
+PenguinEntryKey PenguinEntryKeyDown(int vk)
 {
-    using A = EntryKey::Action;
+    using A = PenguinEntryKey::Action;
     switch (vk) {
     case Vk::Return:
     case Vk::Add: return {A::WrongEntry, vk};

@@ -100,12 +100,12 @@ EntryCharacter FilterEntryCharacter(QChar c);
 
 // What a key pressed in the entry box does, by virtual-key code. Navigation keys are handed
 // on as the keypad digit on the same key (Page Up → keypad 9 = 105 ...); they type nothing.
-struct EntryKey {
+struct PenguinEntryKey {
     enum class Action { None, WrongEntry, NumLockPenalty, Replaced };
     Action action = Action::None;
     int vk = 0;   // the key code the box goes on with (the replacement for Replaced)
 };
-EntryKey EntryKeyDown(int vk);
+PenguinEntryKey PenguinEntryKeyDown(int vk);
 
 // ---- the penguins ----
 

@@ -115,16 +115,16 @@ PenguinEntryBox::PenguinEntryBox(PenguinWindow* window, QWidget* parent) : QLine
 void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 {
     const int vk = VirtualKeyCode(e->key(), e->modifiers());
-    switch (EntryKeyDown(vk).action) {
-    case EntryKey::Action::WrongEntry:
+    switch (PenguinEntryKeyDown(vk).action) {
+    case PenguinEntryKey::Action::WrongEntry:
         window_->wrongEntry(vk);
         return;
-    case EntryKey::Action::NumLockPenalty:
+    case PenguinEntryKey::Action::NumLockPenalty:
         window_->numLockInBox();
         return;
-    case EntryKey::Action::Replaced:
+    case PenguinEntryKey::Action::Replaced:
         return;   // a navigation key stands for a keypad digit here and types nothing
-    case EntryKey::Action::None:
+    case PenguinEntryKey::Action::None:
         break;
     }
     // Delete carries a control code as its text but edits as in any box (it is also the

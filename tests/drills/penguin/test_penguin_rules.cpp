@@ -242,8 +242,8 @@ private slots:
         QTest::addColumn<int>("vk");
         QTest::addColumn<int>("action");
         QTest::addColumn<int>("becomes");
-        const int wrong = int(EntryKey::Action::WrongEntry), num = int(EntryKey::Action::NumLockPenalty),
-                  rep = int(EntryKey::Action::Replaced), none = int(EntryKey::Action::None);
+        const int wrong = int(PenguinEntryKey::Action::WrongEntry), num = int(PenguinEntryKey::Action::NumLockPenalty),
+                  rep = int(PenguinEntryKey::Action::Replaced), none = int(PenguinEntryKey::Action::None);
         QTest::newRow("enter") << int(Vk::Return) << wrong << int(Vk::Return);
         QTest::newRow("keypad plus") << int(Vk::Add) << wrong << int(Vk::Add);
         QTest::newRow("num lock") << int(Vk::NumLock) << num << int(Vk::NumLock);
@@ -264,7 +264,7 @@ private slots:
         QFETCH(int, vk);
         QFETCH(int, action);
         QFETCH(int, becomes);
-        const EntryKey k = EntryKeyDown(vk);
+        const PenguinEntryKey k = PenguinEntryKeyDown(vk);
         QCOMPARE(int(k.action), action);
         QCOMPARE(k.vk, becomes);
     }
