@@ -194,7 +194,7 @@ void PenguinGame::start(const PenguinPanel& panel, double now)
         makePenguin(i);
 
     phase_ = Phase::Running;
-    lastNotice_ = TickEnd::GoesOn;
+    lastNotice_ = PenguinTickEnd::GoesOn;
 }
 
 void PenguinGame::makePenguin(int i)
@@ -262,13 +262,13 @@ uint32_t PenguinGame::moveStep()
     return remade;
 }
 
-TickResult PenguinGame::tick(double now)
+PenguinTickResult PenguinGame::tick(double now)
 {
-    TickResult r;
+    PenguinTickResult r;
     r.intervalMs = interval_;
     if (phase_ == Phase::LevelNotice) {
         phase_ = Phase::Running;
-        lastNotice_ = TickEnd::GoesOn;
+        lastNotice_ = PenguinTickEnd::GoesOn;
     }
     if (phase_ != Phase::Running)
         return r;
@@ -279,12 +279,12 @@ TickResult PenguinGame::tick(double now)
         if (!timeLimitMode(s_)) {
             phase_ = Phase::LevelNotice;
             if (s_.gLevel >= kTopLevel) {
-                r.end = TickEnd::AllLevelsPassed;
+                r.end = PenguinTickEnd::AllLevelsPassed;
                 r.notice.title = QStringLiteral("通关公告");
                 r.notice.lines = {QStringLiteral("您太厉害了。"), QStringLiteral("居然全部通关了。"), QString(), QString()};
                 r.notice.answers = {Answer::None, Answer::Quit};
             } else {
-                r.end = TickEnd::LevelPassed;
+                r.end = PenguinTickEnd::LevelPassed;
                 r.notice = levelPassedNotice();
                 levelStartElapsed_ = elapsed_;
             }
@@ -300,7 +300,7 @@ TickResult PenguinGame::tick(double now)
     } else if (levelScore_ < -4 && s_.gLevel > 1) {
         if (!timeLimitMode(s_)) {
             phase_ = Phase::LevelNotice;
-            r.end = TickEnd::LevelFailed;
+            r.end = PenguinTickEnd::LevelFailed;
             r.notice = levelFailedNotice();
             lastNotice_ = r.end;
             levelScore_ = 0;
@@ -349,11 +349,11 @@ void PenguinGame::updateClock(double now)
     status_.clock = s_.gDuration + QStringLiteral(" / ") + ShortestDecimal(s_.gTrainMinutes);
 }
 
-TickResult PenguinGame::gameOver(TickResult r)
+PenguinTickResult PenguinGame::gameOver(PenguinTickResult r)
 {
     phase_ = Phase::Ended;
-    lastNotice_ = TickEnd::GameOver;
-    r.end = TickEnd::GameOver;
+    lastNotice_ = PenguinTickEnd::GameOver;
+    r.end = PenguinTickEnd::GameOver;
     r.notice.title = QStringLiteral("游戏结束");
     r.notice.lines = {QStringLiteral(" 难度：") + levelCaption(s_.gLevel),
                       QStringLiteral("得分： ") + ShortestDecimal(s_.gScore) + QStringLiteral("分。"),
@@ -458,12 +458,12 @@ QString PenguinGame::numLockAtWindow()
 
 bool PenguinGame::nextLevel()
 {
-    if (phase_ != Phase::LevelNotice || lastNotice_ != TickEnd::LevelPassed)
+    if (phase_ != Phase::LevelNotice || lastNotice_ != PenguinTickEnd::LevelPassed)
         return false;
     for (int i = 1; i < penguinCount(); ++i)
         makePenguin(i);
     phase_ = Phase::Running;
-    lastNotice_ = TickEnd::GoesOn;
+    lastNotice_ = PenguinTickEnd::GoesOn;
     levelScore_ = 0;
     if (s_.gLevel < kTopLevel)
         ++s_.gLevel;
@@ -473,10 +473,10 @@ bool PenguinGame::nextLevel()
 
 bool PenguinGame::retry()
 {
-    if (phase_ != Phase::LevelNotice || lastNotice_ != TickEnd::LevelFailed)
+    if (phase_ != Phase::LevelNotice || lastNotice_ != PenguinTickEnd::LevelFailed)
         return false;
     phase_ = Phase::Running;
-    lastNotice_ = TickEnd::GoesOn;
+    lastNotice_ = PenguinTickEnd::GoesOn;
     return true;
 }
 

@@ -138,7 +138,7 @@ struct PenguinStatus {
 };
 
 // How a tick ended.
-enum class TickEnd {
+enum class PenguinTickEnd {
     GoesOn,            // the game runs on at `intervalMs`
     LevelPassed,       // level mode, levels 1..9: "过关通告" (the window holds the clock, hides ImgCmd(2))
     AllLevelsPassed,   // level mode, level 10: "通关公告" (the window holds the clock, hides ImgCmd(2))
@@ -146,8 +146,8 @@ enum class TickEnd {
     GameOver,          // "游戏结束": the commands take the state Stop gives them
 };
 
-struct TickResult {
-    TickEnd end = TickEnd::GoesOn;
+struct PenguinTickResult {
+    PenguinTickEnd end = PenguinTickEnd::GoesOn;
     Notice notice;        // to show unless the game goes on
     uint32_t remade = 0;  // bit i: penguin i escaped this tick and was made anew
     int intervalMs = 0;   // the timer's interval from now on
@@ -178,7 +178,7 @@ public:
     // once the game has ended. A tick under a passed level's notice (the notice was paused
     // over and then answered "继续玩") plays on, so the notice comes back while the level
     // score still passes.
-    TickResult tick(double now);
+    PenguinTickResult tick(double now);
     // Stop (F4, "不玩了"): nothing more is judged.
     void stop();
 
@@ -219,7 +219,7 @@ private:
     void makePenguin(int i);   // CsZf(i)
     uint32_t moveStep();
     void updateClock(double now);
-    TickResult gameOver(TickResult r);
+    PenguinTickResult gameOver(PenguinTickResult r);
     Notice levelPassedNotice() const;
     Notice levelFailedNotice() const;
     void showScore();
@@ -229,7 +229,7 @@ private:
     Random& random_;
     SessionClock& clock_;
     Phase phase_ = Phase::Idle;
-    TickEnd lastNotice_ = TickEnd::GoesOn;
+    PenguinTickEnd lastNotice_ = PenguinTickEnd::GoesOn;
     std::vector<Penguin> penguins_;
     QStringList record_;
     PenguinStatus status_;

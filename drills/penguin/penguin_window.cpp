@@ -377,7 +377,7 @@ int PenguinWindow::clockInterval() const { return game_.intervalMs(); }
 
 void PenguinWindow::tickSession()
 {
-    const TickResult r = game_.tick(now());
+    const PenguinTickResult r = game_.tick(now());
     // Every penguin moves on every tick; only a penguin made anew gets a new text.
     const int n = game_.penguinCount();
     for (int i = 0; i < n; ++i) {
@@ -388,21 +388,21 @@ void PenguinWindow::tickSession()
     showStatus();
     showNewRecordLines();
     switch (r.end) {
-    case TickEnd::GoesOn:
+    case PenguinTickEnd::GoesOn:
         // Setting a timer's interval restarts it: only a new speed does.
         if (r.intervalMs != tickInterval_) {
             tickInterval_ = r.intervalMs;
             setClockInterval(r.intervalMs);
         }
         break;
-    case TickEnd::LevelPassed:
-    case TickEnd::AllLevelsPassed:
+    case PenguinTickEnd::LevelPassed:
+    case PenguinTickEnd::AllLevelsPassed:
         holdForNotice(r.notice, true);
         break;
-    case TickEnd::LevelFailed:
+    case PenguinTickEnd::LevelFailed:
         holdForNotice(r.notice, false);
         break;
-    case TickEnd::GameOver:
+    case PenguinTickEnd::GameOver:
         endSession(r.notice);
         break;
     }

@@ -32,7 +32,7 @@ struct Game {
     }
     // Every draw from now on gives `value`, so every step is the same length.
     void drawAlways(float value) { t.random.script.assign(5000, value); }
-    TickResult tick(double seconds = 0.5)
+    PenguinTickResult tick(double seconds = 0.5)
     {
         t.clock.advance(seconds);
         return game.tick(t.clock.now);
@@ -53,7 +53,7 @@ struct Game {
     void reachLevelTwo()
     {
         hit(20);
-        QCOMPARE(tick().end, TickEnd::LevelPassed);
+        QCOMPARE(tick().end, PenguinTickEnd::LevelPassed);
         QVERIFY(game.nextLevel());
         QCOMPARE(t.state.gLevel, int16_t(2));
     }
@@ -201,8 +201,8 @@ private slots:
             QCOMPARE(g.tick(0.1).remade, 0u);
         QCOMPARE(g.game.escapedCount(), 0);
         g.game.setFigure(0, QStringLiteral("7788"));
-        const TickResult r = g.tick(0.1);
-        QCOMPARE(r.end, TickEnd::GoesOn);
+        const PenguinTickResult r = g.tick(0.1);
+        QCOMPARE(r.end, PenguinTickEnd::GoesOn);
         QCOMPARE(r.remade, 1u);
         QCOMPARE(g.game.escapedCount(), 1);
         // The escaped figure is recorded before its new one replaces it.
@@ -378,8 +378,8 @@ private slots:
         Game g(panel(0, 1));
         g.wrong(wrongEntries);
         QCOMPARE(g.game.status().wrong, QStringLiteral("×　") + QString::number(wrongEntries));
-        const TickResult r = g.tick(0.1);
-        QCOMPARE(r.end, over ? TickEnd::GameOver : TickEnd::GoesOn);
+        const PenguinTickResult r = g.tick(0.1);
+        QCOMPARE(r.end, over ? PenguinTickEnd::GameOver : PenguinTickEnd::GoesOn);
         if (!over)
             return;
         QCOMPARE(g.game.phase(), PenguinGame::Phase::Ended);
@@ -390,17 +390,17 @@ private slots:
         QCOMPARE(r.notice.lines[3], QStringLiteral("用时：0:0 / 5"));
         QCOMPARE(r.notice.answers[0], Answer::None);
         QCOMPARE(r.notice.answers[1], Answer::Farewell);
-        QCOMPARE(g.tick().end, TickEnd::GoesOn);   // nothing more happens
+        QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);   // nothing more happens
         QCOMPARE(g.game.textChanged(g.game.penguin(0).figure), -1);
     }
 
     void passingALevelRaisesTheNoticeAndNextLevelGoesOn()
     {
         Game g(panel(0, 3));
-        QCOMPARE(g.tick(83).end, TickEnd::GoesOn);
+        QCOMPARE(g.tick(83).end, PenguinTickEnd::GoesOn);
         g.hit(20);
-        const TickResult r = g.tick(0.5);
-        QCOMPARE(r.end, TickEnd::LevelPassed);
+        const PenguinTickResult r = g.tick(0.5);
+        QCOMPARE(r.end, PenguinTickEnd::LevelPassed);
         QCOMPARE(r.notice.title, QStringLiteral("过关通告"));
         QCOMPARE(r.notice.lines[0], QStringLiteral("恭喜您"));
         QCOMPARE(r.notice.lines[1], QStringLiteral("顺利通过了第1关"));
@@ -432,8 +432,8 @@ private slots:
     {
         Game g(panel(0, 1));
         g.hit(20);
-        QCOMPARE(g.tick().end, TickEnd::LevelPassed);
-        QCOMPARE(g.tick().end, TickEnd::LevelPassed);
+        QCOMPARE(g.tick().end, PenguinTickEnd::LevelPassed);
+        QCOMPARE(g.tick().end, PenguinTickEnd::LevelPassed);
         QCOMPARE(g.t.state.gLevel, int16_t(1));
         QVERIFY(g.game.nextLevel());
         QCOMPARE(g.t.state.gLevel, int16_t(2));
@@ -444,8 +444,8 @@ private slots:
         Game g(panel(0, 1));
         g.t.state.gLevel = 10;
         g.hit(LevelThreshold(10));
-        const TickResult r = g.tick();
-        QCOMPARE(r.end, TickEnd::AllLevelsPassed);
+        const PenguinTickResult r = g.tick();
+        QCOMPARE(r.end, PenguinTickEnd::AllLevelsPassed);
         QCOMPARE(r.notice.title, QStringLiteral("通关公告"));
         QCOMPARE(r.notice.lines[0], QStringLiteral("您太厉害了。"));
         QCOMPARE(r.notice.lines[1], QStringLiteral("居然全部通关了。"));
@@ -462,8 +462,8 @@ private slots:
         g.game.numLockAtWindow();
         g.game.numLockAtWindow();
         QCOMPARE(g.t.state.gScore, -25.0f);
-        const TickResult r = g.tick();
-        QCOMPARE(r.end, TickEnd::LevelFailed);
+        const PenguinTickResult r = g.tick();
+        QCOMPARE(r.end, PenguinTickEnd::LevelFailed);
         QCOMPARE(r.notice.title, QStringLiteral("失败通告"));
         QCOMPARE(r.notice.lines[0], QStringLiteral("对不起，第2关挑战失败。"));
         QCOMPARE(r.notice.lines[1], QStringLiteral("1、不玩了：结束当前训练。"));
@@ -477,19 +477,19 @@ private slots:
         QCOMPARE(g.game.levelScore(), 0);
         QCOMPARE(g.t.state.gScore, 0.0f);
         QCOMPARE(g.game.status().score, QStringLiteral("0分"));
-        QCOMPARE(g.tick().end, TickEnd::GoesOn);
+        QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);
     }
 
     void timeLimitModeClimbsAndFallsBackWithoutNotices()
     {
         Game g(panel(1, 1));
         g.hit(20);
-        QCOMPARE(g.tick().end, TickEnd::GoesOn);
+        QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);
         g.hit(40);
-        QCOMPARE(g.tick().end, TickEnd::GoesOn);
+        QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);
         QCOMPARE(g.t.state.gLevel, int16_t(3));
         g.wrong(5);
-        QCOMPARE(g.tick().end, TickEnd::GoesOn);
+        QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);
         QCOMPARE(g.t.state.gLevel, int16_t(2));
         QCOMPARE(g.game.levelScore(), 35);
         QCOMPARE(g.game.status().level, QStringLiteral("第2关"));
@@ -501,7 +501,7 @@ private slots:
         Game g(panel(1, 1));
         g.t.state.gLevel = 10;
         g.hit(LevelThreshold(10));
-        QCOMPARE(g.tick().end, TickEnd::GoesOn);
+        QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);
         QCOMPARE(g.t.state.gLevel, int16_t(10));
         QCOMPARE(g.game.levelScore(), 0);
         QVERIFY(g.game.intervalMs() >= kFastestTickMs);
@@ -510,14 +510,14 @@ private slots:
     void timeLimitGameEndsAtItsMinutesNotCountingPauses()
     {
         Game g(panel(1, 1));
-        QCOMPARE(g.tick(200).end, TickEnd::GoesOn);
+        QCOMPARE(g.tick(200).end, PenguinTickEnd::GoesOn);
         g.clock.hold(g.t.clock.now);
         g.t.clock.advance(30);
         g.clock.release(g.t.clock.now);
-        QCOMPARE(g.tick(99).end, TickEnd::GoesOn);
+        QCOMPARE(g.tick(99).end, PenguinTickEnd::GoesOn);
         QCOMPARE(g.game.status().clock, QStringLiteral("4:59 / 5"));
-        const TickResult r = g.tick(1);
-        QCOMPARE(r.end, TickEnd::GameOver);
+        const PenguinTickResult r = g.tick(1);
+        QCOMPARE(r.end, PenguinTickEnd::GameOver);
         QCOMPARE(r.notice.lines[3], QStringLiteral("用时：5:0 / 5"));
         QCOMPARE(g.t.state.gDuration, QStringLiteral("5:0"));
     }
@@ -560,7 +560,7 @@ private slots:
         Game g(panel(0, 1));
         g.reachLevelTwo();
         g.hit(hits);
-        QCOMPARE(g.tick().end, TickEnd::GoesOn);
+        QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);
         QCOMPARE(g.game.status().progress, share);
         QCOMPARE(g.game.status().progressWidthTw, widthTw);
     }
