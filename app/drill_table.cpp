@@ -2,6 +2,7 @@
 
 #include "core/session_state.h"
 #include "drills/ledger/ledger_window.h"
+#include "drills/mole/mole_window.h"
 
 namespace {
 template <typename Window>
@@ -14,7 +15,7 @@ DrillEntry::Factory opens()
 DrillTable MakeDrillTable()
 {
     return {{
-        {DrillName::Mole, {}},
+        {DrillName::Mole, opens<MoleWindow>()},
         {DrillName::Penguin, {}},
         {DrillName::Ledger, opens<LedgerWindow>()},
         {DrillName::Comprehensive, {}},
