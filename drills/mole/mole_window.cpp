@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 
 #include "core/app_context.h"
 #include "core/keys.h"
@@ -61,6 +62,23 @@ const QColor kOwnCellColour(0x23, 0x39, 0x5B);   // a cell's caption before any 
 // The mole pictures: even cells take the first, odd cells the second.
 const char* const kMolePictures[2] = {"\\image\\地鼠\\地鼠0.png", "\\image\\地鼠\\地鼠1.png"};
 
+// A mole image: drawn as it is whether or not the field is usable, so that the moles keep
+// their colours under a notice (a disabled label would grey its picture out).
+class MolePicture : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPixmap pm = pixmap();
+        if (pm.isNull())
+            return;
+        QPainter p(this);
+        p.drawPixmap(rect(), pm);
+    }
+};
+
 void setIfChanged(QLabel* label, const QString& text)
 {
     if (label->text() != text)
@@ -74,6 +92,9 @@ MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
 {
     buildFrame();
     progressFrame()->setObjectName(QStringLiteral("LbJdK"));
+    // This window is narrower than most: the status bar moves left to clear the minimise
+    // and close labels.
+    Place(statusBar(), 2550, 90, 11350, 420);
 
     // The lists start on their first entries, which are also what a cancel of the panel
     // shown at load puts back.
@@ -138,7 +159,7 @@ void MoleWindow::buildField()
     }
     // The moles first, then the cells, so that a cell's symbol always reads on its mole.
     for (int i = 0; i < kMaxMoles; ++i) {
-        ImgDs[i] = new QLabel(field);
+        ImgDs[i] = new MolePicture(field);
         ImgDs[i]->setObjectName(QStringLiteral("ImgDs(%1)").arg(i));
         ImgDs[i]->setAttribute(Qt::WA_TransparentForMouseEvents);   // the field drags the window
         ImgDs[i]->resize(Tw(kMoleW), Tw(kMoleH));

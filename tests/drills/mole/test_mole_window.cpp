@@ -123,6 +123,8 @@ private slots:
         QCOMPARE(captions, (QStringList{"参数设置", "开始", "暂停", "停止", "查看", "返回"}));
         QVERIFY(!m.child(QStringLiteral("ComBackColor")));
         QCOMPARE(m.child(QStringLiteral("LbJdK"))->width(), Tw(4635));
+        // The status bar leaves the minimise label uncovered.
+        QVERIFY(m.child(QStringLiteral("FraZt"))->geometry().right() < m.child(QStringLiteral("LabKz(1)"))->x());
         QCOMPARE(m.text(QStringLiteral("labBt")), QStringLiteral("打地鼠"));
         QVERIFY(m.visible(QStringLiteral("labBt")));
         QCOMPARE(m.text(QStringLiteral("Label3(1)")), QStringLiteral("1. “┛”：表示回车键"));
