@@ -108,9 +108,17 @@ struct ThreeMoles {
         if (++calls < 50000)
             return;
         s.PauseTiming();
+        lastRecordLine = window->game().keyRecord().value(window->game().keyRecord().size() - 1);
         open();
         s.ResumeTiming();
     }
+    // The key record's last line, also across a reopening.
+    QString lastLine() const
+    {
+        const QStringList& record = window->game().keyRecord();
+        return record.isEmpty() ? lastRecordLine : record.last();
+    }
+    QString lastRecordLine;
     // Half a second on and a beat: the clock text changes every other beat, and with three
     // moles standing 3.64 s one escapes (record line, respawn, colour hint, the image moved)
     // every two or three beats.
@@ -156,7 +164,7 @@ void KeyHit(benchmark::State& s)
         g.hit(slot);
         g.reopenNowAndThen(s);
     }
-    if (g.window->game().keyRecord().isEmpty() || !g.window->game().keyRecord().last().startsWith(u'√'))
+    if (!g.lastLine().startsWith(u'√'))
         s.SkipWithError("the key did not hit");
     s.SetItemsProcessed(s.iterations());
 }
