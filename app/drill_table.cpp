@@ -3,6 +3,7 @@
 #include "core/session_state.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "drills/ledger/ledger_window.h"
+#include "drills/mole/mole_window.h"
 #include "drills/penguin/penguin_window.h"
 
 namespace {
@@ -16,7 +17,7 @@ DrillEntry::Factory opens()
 DrillTable MakeDrillTable()
 {
     return {{
-        {DrillName::Mole, {}},
+        {DrillName::Mole, opens<MoleWindow>()},
         {DrillName::Penguin, opens<PenguinWindow>()},
         {DrillName::Ledger, opens<LedgerWindow>()},
         {DrillName::Comprehensive, opens<ComprehensiveWindow>()},

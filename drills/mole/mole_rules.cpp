@@ -112,7 +112,7 @@ void LayOutField(CellPlaces& cells, int placement)
 
 QString FieldPicture(int placement)
 {
-    return placement == 1 ? QStringLiteral("\\Image\\MouseMap2.jpg") : QStringLiteral("\\Image\\MouseMap1.jpg");
+    return placement == 1 ? QStringLiteral("\\image\\MouseMap2.jpg") : QStringLiteral("\\image\\MouseMap1.jpg");
 }
 
 int LevelTarget(int level)
@@ -498,6 +498,12 @@ void MoleGame::nextLevel()
     levelScore_ = 0;
     s_.gLevel = static_cast<int16_t>(std::min<int>(s_.gLevel + 1, kTopLevel));
     setLevelCaption();
+}
+
+void MoleGame::stop()
+{
+    cues_.clear();
+    inGame_ = false;
 }
 
 void MoleGame::resume(double heldSeconds)

@@ -47,7 +47,9 @@ int KeypadCell(QChar symbol);
 // only and keeps that place in a later random game, as a window's labels do.
 void LayOutField(CellPlaces& cells, int placement);
 
-// "\Image\MouseMap1.jpg" (fixed) or "\Image\MouseMap2.jpg" (random), beside the program.
+// "\image\MouseMap1.jpg" (fixed) or "\image\MouseMap2.jpg" (random), beside the program.
+// The folder is written as it lies on disk: "Image" would not be found where names differ
+// by case.
 QString FieldPicture(int placement);
 
 // Points a level asks for: 20 × 2^(level − 1), so 20 at level 1 and 10240 at level 10.
@@ -157,6 +159,9 @@ public:
     void resume(double heldSeconds);
     // A mole in `slot` (1..MoleCount) gets a new symbol and cell.
     void SpawnMole(int slot);
+    // Stop: the game is over; the moles stay where they stood, and neither a beat nor a key
+    // changes anything until the next start.
+    void stop();
 
     // ---- what the window mirrors ----
     const MoleCues& cues() const { return cues_; }

@@ -184,8 +184,8 @@ private slots:
         QCOMPARE(cells[25], (CellPlace{4185, 5970}));
         for (int fixedCell : {9, 15, 26})
             QCOMPARE(cells[static_cast<size_t>(fixedCell)], kFieldCells[static_cast<size_t>(fixedCell)]);
-        QCOMPARE(FieldPicture(0), QStringLiteral("\\Image\\MouseMap1.jpg"));
-        QCOMPARE(FieldPicture(1), QStringLiteral("\\Image\\MouseMap2.jpg"));
+        QCOMPARE(FieldPicture(0), QStringLiteral("\\image\\MouseMap1.jpg"));
+        QCOMPARE(FieldPicture(1), QStringLiteral("\\image\\MouseMap2.jpg"));
     }
 
     void stayTimeFollowsLevelMolesAndLevelScore_data()
@@ -418,6 +418,23 @@ private slots:
         QCOMPARE(g.game.JudgeKey(Vk::Numpad0 + 1), KeyVerdict::NotJudged);
         QCOMPARE(g.tickAfter(10).end, TickEnd::None);
         QCOMPARE(g.game.EscapedCount(), 0);
+    }
+
+    void stoppedGameTakesNoBeatsAndNoKeysButKeepsItsField()
+    {
+        Game g;
+        g.start(settings(2));
+        g.startClock();
+        const MoleRecord first = g.game.mole(1);
+        g.game.stop();
+        QCOMPARE(g.game.JudgeKey(keypadKey(first.Symbol)), KeyVerdict::NotJudged);
+        QCOMPARE(g.tickAfter(10).end, TickEnd::None);
+        QCOMPARE(g.game.EscapedCount(), 0);
+        QCOMPARE(g.game.cellSymbol(first.Cell), first.Symbol);
+        QVERIFY(g.game.cues().isEmpty());
+        // The next start plays again.
+        g.start(settings(1));
+        QCOMPARE(g.hit(1), KeyVerdict::Hit);
     }
 
     void levelTwoFailsBelowMinusThree_data()

@@ -1,0 +1,453 @@
+#include "drills/mole/mole_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+
+#include "core/app_context.h"
+#include "core/keys.h"
+#include "core/session_state.h"
+#include "core/sound.h"
+#include "core/text_format.h"
+#include "core/twips.h"
+#include "ui/common/picture.h"
+#include "ui/common/placement.h"
+
+namespace {
+DrillDescription moleDescription()
+{
+    DrillDescription d;
+    d.formName = QStringLiteral("frmDis");
+    d.title = QStringLiteral("打地鼠");
+    d.widthTw = 14955;
+    d.heightTw = 10575;
+    // The meadow without holes until a game (or the panel's OK) chooses a field.
+    d.background = QStringLiteral("\\image\\背景\\打地鼠.jpg");
+    d.border = DrillDescription::Border::None;
+    d.backgroundEnabledAtOpen = false;
+    d.answersAsImages = true;
+    d.noticeOnFrame = true;
+    d.backgroundEnabledWhenEnded = true;
+    d.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
+                      QStringLiteral("停止"),     QStringLiteral("查看"), QStringLiteral("返回")};
+    d.operationsCaption = QStringLiteral("操作");
+    d.operationsMenuName = QStringLiteral("caoz");
+    constexpr Item On = Item::On, Off = Item::Off, Keep = Item::Keep;
+    d.menu.atLoad = {On, On, Off, Off, Off, On};
+    d.menu.settingsOpened = {Off, Off, Off, Off, Off, Keep};
+    d.menu.settingsClosed = {On, On, Off, Off, Off, Keep};
+    d.menu.started = {Off, Off, On, On, Off, Off};
+    d.menu.stopped = {On, On, Off, Off, On, On};
+    d.cue = QStringLiteral("\\sound\\3.wav");
+    d.settingsLeftInFrameTw = 500;
+    d.settingsTopInFrameTw = 200;
+    d.hasColourScheme = false;
+    d.defaultsRememberedAtLoad = true;
+    d.progressFrameWidthTw = 4635;
+    d.clockIntervalMs = 500;
+    // The game's own beat owns the clock texts; a stop leaves them as the last beat set them.
+    d.clockShownAtStop = false;
+    return d;
+}
+
+constexpr int kCellW = 570, kCellH = 405;     // LbZ
+constexpr int kMoleW = 885, kMoleH = 1065;    // ImgDs
+
+const QColor kOwnCellColour(0x23, 0x39, 0x5B);   // a cell's caption before any hint
+
+// The mole pictures: even cells take the first, odd cells the second.
+const char* const kMolePictures[2] = {"\\image\\地鼠\\地鼠0.png", "\\image\\地鼠\\地鼠1.png"};
+
+// A mole image: drawn as it is whether or not the field is usable, so that the moles keep
+// their colours under a notice (a disabled label would grey its picture out).
+class MolePicture : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QPixmap pm = pixmap();
+        if (pm.isNull())
+            return;
+        QPainter p(this);
+        p.drawPixmap(rect(), pm);
+    }
+};
+
+void setIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+}   // namespace
+
+MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
+    : SessionFrame(ctx, moleDescription(), mainWindow, parent),
+      game_(ctx.state, ctx.random, ctx.clock, sessionClock())
+{
+    buildFrame();
+    progressFrame()->setObjectName(QStringLiteral("LbJdK"));
+    // This window is narrower than most: the status bar moves left to clear the minimise
+    // and close labels.
+    Place(statusBar(), 2550, 90, 11350, 420);
+
+    // The lists start on their first entries, which are also what a cancel of the panel
+    // shown at load puts back.
+    for (QComboBox* box : {ComMs, ComFw, ComSL, ComWz})
+        box->setCurrentIndex(0);
+    FraMs->setVisible(false);
+    remembered_ = panelValues();
+
+    buildField();
+    buildTexts();
+    buildKeyRecord();
+    finishLoad();
+}
+
+MoleWindow::~MoleWindow() = default;
+
+// ---- building ----
+
+void MoleWindow::buildSettingsRows(QGridLayout* grid, int& row)
+{
+    ComMs = addListRow(grid, row, QStringLiteral("ComMs"), QStringLiteral("训练模式"),
+                       {QStringLiteral("通关模式"), QStringLiteral("限时模式")});
+    addTimeRow(grid, row);
+    FraMs = trainingTimeRow();
+    FraMs->setObjectName(QStringLiteral("FraMs"));
+    // The minutes count only in a game against the clock.
+    connect(ComMs, &QComboBox::currentIndexChanged, this, [this](int i) { FraMs->setVisible(i == 1); });
+    ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("数字范围"),
+                       {QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"),
+                        QStringLiteral("水平"), QStringLiteral("0+水平")});
+    ComSL = addListRow(grid, row, QStringLiteral("ComSL"), QStringLiteral("地鼠数量"),
+                       {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("0-随机")});
+    ComWz = addListRow(grid, row, QStringLiteral("ComWz"), QStringLiteral("出现位置"),
+                       {QStringLiteral("固定"), QStringLiteral("随机")});
+    addMusicRow(grid, row, QStringLiteral("音乐"));
+}
+
+void MoleWindow::addStatusItems(QWidget* bar, int leftTw)
+{
+    const QFont font(QStringLiteral("微软雅黑"), 10);
+    const auto make = [&](QLabel*& label, const char* name, const QString& text, int offsetTw, int widthTw) {
+        label = new QLabel(text, bar);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setFont(font);
+        label->setAlignment(Qt::AlignCenter);
+        Place(label, leftTw + offsetTw, 45, widthTw, 330);
+    };
+    make(LbFs, "LbFs", QStringLiteral("0分"), 0, 1050);
+    make(LabZq, "LabZq", QStringLiteral("√0"), 1050, 780);
+    make(LabCw, "LabCw", QStringLiteral("×0"), 1830, 780);
+    make(LabPao, "LabPao", QStringLiteral("↓ 0"), 2610, 780);
+}
+
+void MoleWindow::buildField()
+{
+    QWidget* field = background();
+    for (int i = 0; i < 2; ++i) {
+        ImgDs0[i] = new QLabel(field);
+        ImgDs0[i]->setObjectName(QStringLiteral("ImgDs0(%1)").arg(i));
+        ImgDs0[i]->setPixmap(LoadPicture(ctx_.path(QString::fromUtf8(kMolePictures[i]))));
+        ImgDs0[i]->hide();
+    }
+    // The moles first, then the cells, so that a cell's symbol always reads on its mole.
+    for (int i = 0; i < kMaxMoles; ++i) {
+        ImgDs[i] = new MolePicture(field);
+        ImgDs[i]->setObjectName(QStringLiteral("ImgDs(%1)").arg(i));
+        ImgDs[i]->setAttribute(Qt::WA_TransparentForMouseEvents);   // the field drags the window
+        ImgDs[i]->resize(Tw(kMoleW), Tw(kMoleH));
+        ImgDs[i]->hide();
+    }
+    QFont cellFont(QStringLiteral("微软雅黑"));
+    cellFont.setPointSizeF(15.75);
+    cellFont.setBold(true);
+    for (int c = 0; c < static_cast<int>(cellPalettes_.size()); ++c) {
+        static const QColor colours[4] = {kOwnCellColour, Qt::black, QColor(255, 0, 0), QColor(0, 0, 255)};
+        cellPalettes_[static_cast<size_t>(c)].setColor(QPalette::WindowText, colours[c]);
+    }
+    for (int i = 0; i < 36; ++i) {
+        LbZ[i] = new QLabel(field);
+        LbZ[i]->setObjectName(QStringLiteral("LbZ(%1)").arg(i));
+        LbZ[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        LbZ[i]->setFont(cellFont);
+        LbZ[i]->setAlignment(Qt::AlignCenter);
+        LbZ[i]->setPalette(cellPalettes_[0]);
+        const CellPlace& p = game_.cells()[static_cast<size_t>(i)];
+        Place(LbZ[i], p[0], p[1], kCellW, kCellH);
+    }
+}
+
+void MoleWindow::buildTexts()
+{
+    labBt = new QLabel(QStringLiteral("打地鼠"), background());
+    labBt->setObjectName(QStringLiteral("labBt"));
+    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
+    labBt->setStyleSheet(QStringLiteral("color: yellow;"));
+    setTitleLabel(labBt);
+
+    static const char* const hints[4] = {"说明：", "1. “┛”：表示回车键", "2. F1:设置速度，地鼠个数，时间等信息",
+                                         "3. F6:查看用户录入的详细信息"};
+    for (int i = 0; i < 4; ++i) {
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
+        l->setObjectName(QStringLiteral("Label3(%1)").arg(i));
+        l->setFont(QFont(QStringLiteral("微软雅黑"), 10, QFont::Bold));
+        l->setStyleSheet(QStringLiteral("color: white;"));
+        Place(l, 300 + (i == 0 ? 0 : 300), 8880 + i * 330, 5400, 330);
+    }
+}
+
+void MoleWindow::buildKeyRecord()
+{
+    FraCk = new QWidget(background());
+    FraCk->setObjectName(QStringLiteral("FraCk"));
+    FillPanel(FraCk, QColor(255, 255, 255, 235), Qt::black);
+    Place(FraCk, 12030, 900, 2700, 7800);
+
+    auto* caption = new QLabel(QStringLiteral("按键记录"), FraCk);
+    caption->setFont(QFont(QStringLiteral("微软雅黑"), 11, QFont::Bold));
+    Place(caption, 120, 60, 1800, 360);
+
+    auto* close = new ImageButton(FraCk);
+    close->setObjectName(QStringLiteral("Label2"));
+    close->setText(QStringLiteral("×"));
+    close->setScaledContents(false);
+    close->setAlignment(Qt::AlignCenter);
+    close->setFont(QFont(QStringLiteral("微软雅黑"), 12, QFont::Bold));
+    Place(close, 2700 - 420, 30, 360, 360);
+    connect(close, &ImageButton::clicked, this, [this] { showKeyRecord(false); });
+    Label2 = close;
+
+    List1 = new QListWidget(FraCk);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setFont(QFont(QStringLiteral("微软雅黑"), 10));
+    List1->setFocusPolicy(Qt::NoFocus);   // keys belong to the game, not to the list
+    List1->setUniformItemSizes(true);
+    Place(List1, 90, 480, 2700 - 180, 7800 - 570);
+    FraCk->hide();
+}
+
+// ---- settings ----
+
+MoleWindow::PanelValues MoleWindow::panelValues() const
+{
+    return {ComMs->currentIndex(), ComFw->currentIndex(), ComWz->currentIndex(), ComSL->currentText(),
+            trainingTimeBox()->text()};
+}
+
+void MoleWindow::rememberSettings()
+{
+    SessionState& s = ctx_.state;
+    s.gGameMode = static_cast<int16_t>(ComMs->currentIndex());
+    s.gRangeName = ComFw->currentText();
+    s.gDecDigitsIndex = static_cast<int16_t>(ComWz->currentIndex());
+    s.gItemCount = WholeNumber16(ComSL->currentText());
+    remembered_ = panelValues();
+}
+
+void MoleWindow::restoreSettings()
+{
+    ComMs->setCurrentIndex(remembered_.mode);
+    ComFw->setCurrentIndex(remembered_.range);
+    ComWz->setCurrentIndex(remembered_.placement);
+    trainingTimeBox()->setText(remembered_.minutes);
+    // A count of 0 is "0-随机"; any other is its own entry.
+    const int count = WholeNumber16(remembered_.count);
+    const int entry = ComSL->findText(count == 0 ? QStringLiteral("0-随机") : QString::number(count));
+    ComSL->setCurrentIndex(entry >= 0 ? entry : 0);
+}
+
+void MoleWindow::settingsAccepted()
+{
+    showFieldPicture(ComWz->currentIndex() == 1 ? 1 : 0);
+    ctx_.state.gGameMode = static_cast<int16_t>(ComMs->currentIndex());
+}
+
+void MoleWindow::showFieldPicture(int placement)
+{
+    if (placement == shownPlacement_)
+        return;
+    QPixmap& picture = fieldPictures_[static_cast<size_t>(placement)];
+    if (picture.isNull())
+        picture = LoadPicture(ctx_.path(FieldPicture(placement)));
+    background()->setPixmap(picture);
+    shownPlacement_ = placement;
+}
+
+// ---- the game ----
+
+void MoleWindow::startSession()
+{
+    MoleSettings settings;
+    settings.mode = ComMs->currentIndex();
+    settings.rangeName = ComFw->currentText();
+    settings.rangePosition = ComFw->currentIndex();
+    settings.minutesText = trainingTimeBox()->text();
+    settings.countText = ComSL->currentText();
+    settings.placement = ComWz->currentIndex();
+    game_.start(settings);
+
+    // The field for this game's placement; its cells go where the placement puts them.
+    showFieldPicture(game_.placement());
+    for (int i = 0; i < 36; ++i) {
+        const CellPlace& p = game_.cells()[static_cast<size_t>(i)];
+        LbZ[i]->move(Tw(p[0]), Tw(p[1]));
+    }
+    labBt->hide();
+    showKeyRecord(false);
+    for (int i = 0; i < kMaxMoles; ++i)
+        ImgDs[i]->setVisible(i < game_.MoleCount());
+    shownMoles_ = game_.MoleCount();
+    playCues();
+    showGame();
+}
+
+void MoleWindow::tickSession()
+{
+    const TickResult result = game_.tick();
+    playCues();
+    showGame();
+    switch (result.end) {
+    case TickEnd::None:
+        break;
+    case TickEnd::LevelCleared:
+        holdForNotice(result.notice, true);
+        break;
+    case TickEnd::LevelFailed:
+        holdForNotice(result.notice, false);
+        break;
+    case TickEnd::AllClear:
+    case TickEnd::GameOver:
+    case TickEnd::TimeUp:
+        endSession(result.notice);
+        break;
+    }
+}
+
+void MoleWindow::showElapsed(double seconds)
+{
+    // The game's beat keeps the clock texts (it starts the clock on its fourth beat).
+    (void)seconds;
+    showStatus();
+}
+
+void MoleWindow::finishWork() { game_.stop(); }
+
+void MoleWindow::clockHeldFor(double seconds)
+{
+    // The moles stood still while the game was held: the time is not theirs to escape in.
+    game_.resume(seconds);
+}
+
+void MoleWindow::startNextLevel()
+{
+    game_.nextLevel();
+    playCues();
+    showGame();
+}
+
+void MoleWindow::afterFarewell()
+{
+    showKeyRecord(true);
+    labBt->show();
+}
+
+void MoleWindow::viewSession()
+{
+    showKeyRecord(!shown(FraCk));
+}
+
+bool MoleWindow::windowKey(QKeyEvent* event, int vk)
+{
+    (void)event;
+    // Keys are the game's only while it runs with nothing over the field.
+    if (!clockRunning() || settingsOpen() || phase() != Phase::Running)
+        return false;
+    const KeyVerdict verdict = game_.JudgeKey(vk);
+    if (verdict != KeyVerdict::NotJudged) {
+        keystrokes().count(PadKeyForVirtualKey(vk), verdict == KeyVerdict::Hit);
+        playCues();
+        showGame();
+    }
+    // Every key stops here while a game runs: Num Lock must reach nothing else, and a
+    // letter or Tab has no business with the controls under the field.
+    return true;
+}
+
+// ---- mirroring the game ----
+
+void MoleWindow::playCues()
+{
+    for (const QString& wave : game_.cues())
+        PlayWave(ctx_.sound, ctx_.path(wave));
+}
+
+void MoleWindow::showGame()
+{
+    showField();
+    showStatus();
+}
+
+const QPalette& MoleWindow::cellPalette(CellColour c) const { return cellPalettes_[static_cast<size_t>(c)]; }
+
+void MoleWindow::showField()
+{
+    for (int i = 0; i < 36; ++i) {
+        const QChar symbol = game_.cellSymbol(i);
+        if (symbol != shownCaption_[static_cast<size_t>(i)]) {
+            shownCaption_[static_cast<size_t>(i)] = symbol;
+            LbZ[i]->setText(symbol.isNull() ? QString() : QString(symbol));
+        }
+        const CellColour colour = game_.cellColour(i);
+        if (colour != shownColour_[static_cast<size_t>(i)]) {
+            shownColour_[static_cast<size_t>(i)] = colour;
+            LbZ[i]->setPalette(cellPalette(colour));
+        }
+    }
+    for (int slot = 1; slot <= shownMoles_; ++slot) {
+        const size_t i = static_cast<size_t>(slot - 1);
+        const CellPlace place = game_.moleImagePlace(slot);
+        if (place != shownMolePlace_[i] || shownMolePicture_[i] < 0) {
+            shownMolePlace_[i] = place;
+            ImgDs[i]->move(Tw(place[0]), Tw(place[1]));
+        }
+        const int picture = game_.molePicture(slot);
+        if (picture != shownMolePicture_[i]) {
+            shownMolePicture_[i] = picture;
+            ImgDs[i]->setPixmap(ImgDs0[static_cast<size_t>(picture)]->pixmap());
+        }
+    }
+}
+
+void MoleWindow::showStatus()
+{
+    setIfChanged(levelCaption(), game_.LbGuan());
+    setIfChanged(LbFs, game_.LbFs());
+    setIfChanged(LabZq, game_.LabZq());
+    setIfChanged(LabCw, game_.LabCw());
+    setIfChanged(LabPao, game_.LabPao());
+    setIfChanged(clockCaption(), game_.LbTim());
+    setProgress(game_.progress());
+}
+
+void MoleWindow::showKeyRecord(bool show)
+{
+    if (show) {
+        // The record grows by a line per key; the list catches up only when it is seen.
+        const QStringList& lines = game_.keyRecord();
+        if (recordLinesShown_ < lines.size()) {
+            List1->addItems(lines.mid(recordLinesShown_));
+            recordLinesShown_ = static_cast<int>(lines.size());
+            List1->scrollToBottom();
+        }
+    }
+    FraCk->setVisible(show);
+    if (show)
+        FraCk->raise();
+}
