@@ -2,6 +2,7 @@
 
 #include "core/session_state.h"
 #include "drills/ledger/ledger_window.h"
+#include "drills/voucher/voucher_window.h"
 
 namespace {
 template <typename Window>
@@ -18,6 +19,6 @@ DrillTable MakeDrillTable()
         {DrillName::Penguin, {}},
         {DrillName::Ledger, opens<LedgerWindow>()},
         {DrillName::Comprehensive, {}},
-        {DrillName::Voucher, {}},
+        {DrillName::Voucher, opens<VoucherWindow>()},
     }};
 }
