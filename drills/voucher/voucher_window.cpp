@@ -277,13 +277,11 @@ QWidget* VoucherWindow::workArea() const { return FrSr; }
 void VoucherWindow::listTitles()
 {
     QStringList titles;
+    tableEmpty_ = false;
     try {
         const DataBlockStore store(ctx_.state.gConn);
-        if (store.isEmpty()) {
-            ctx_.dialogs.message(kNoBlocks, AppTitle(), MessageIcon::None);
-            GenerateBlock(ctx_);
-        }
         titles = store.titles();
+        tableEmpty_ = titles.isEmpty();
     } catch (const DatabaseError& e) {
         ctx_.dialogs.message(QStringLiteral("读取数据表“数据块”出错：") + e.message(), QStringLiteral("错误"),
                              MessageIcon::Error);
@@ -293,6 +291,27 @@ void VoucherWindow::listTitles()
     ComFw->addItems(titles);
     ctx_.state.gUserCount = static_cast<int16_t>(std::min<qsizetype>(titles.size(), INT16_MAX));
     ComFw->setCurrentIndex(std::max(0, static_cast<int>(titles.indexOf(shown))));
+}
+
+void VoucherWindow::fillEmptyTable()
+{
+    if (!tableEmpty_)
+        return;
+    ctx_.dialogs.message(kNoBlocks, AppTitle(), MessageIcon::None);
+    GenerateBlock(ctx_);
+    listTitles();
+}
+
+void VoucherWindow::showEvent(QShowEvent* e)
+{
+    SessionFrame::showEvent(e);
+    // An empty table is filled once the window is there, so the message and the naming box
+    // show over the window they belong to.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (tableEmpty_)
+            QMetaObject::invokeMethod(this, &VoucherWindow::fillEmptyTable, Qt::QueuedConnection);
+    }
 }
 
 void VoucherWindow::fileCommand(int item)
@@ -306,8 +325,10 @@ void VoucherWindow::fileCommand(int item)
         }
     } else if (item == 1) {
         const ImportResult imported = ImportBlocks(ctx_);
-        if (imported.databaseRead || (imported.kind == ImportKind::TextFile && imported.stored))
+        if (imported.databaseRead || (imported.kind == ImportKind::TextFile && imported.stored)) {
             listTitles();
+            fillEmptyTable();
+        }
     }
 }
 
@@ -425,7 +446,8 @@ void VoucherWindow::showElapsed(double seconds)
     const VoucherTick tick = VoucherClockTick(seconds, ctx_.state.gTrainMinutes);
     clockCaption()->setText(tick.clock);
     ctx_.state.gDuration = tick.clock;
-    setProgress(tick.progress);
+    // A session that ran its whole time ends on a full bar.
+    setProgress(tick.timeUp ? 1.0 : tick.progress);
 }
 
 bool VoucherWindow::timeIsUp(double seconds) const

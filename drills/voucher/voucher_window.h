@@ -61,6 +61,7 @@ protected:
     bool windowKey(QKeyEvent* event, int vk) override;
     void applyColours(const QColor& background, const QColor& text) override;
     void fileCommand(int item) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     friend class VoucherEntryBox;
@@ -72,9 +73,11 @@ private:
     void buildSheet();
     void buildInstructions();
     void buildPageBar();
-    // The titles of 数据块 into ComFw; on an empty table the user is told and a block is
-    // generated first. The title shown before stays selected when it is still listed.
+    // The titles of 数据块 into ComFw; the title shown before stays selected when it is
+    // still listed.
     void listTitles();
+    // An empty table: the user is told, and a block is generated and listed.
+    void fillEmptyTable();
     void showWholeGroup();          // the current group: every cell, the totals, the texts
     void showCell(int cell);        // one entered cell, the running total and the texts
     void showGroupTexts();          // LabZS, LabFw, LblTs, the totals and the pointer
@@ -86,6 +89,8 @@ private:
     VoucherSession session_;
     VoucherBook book_;              // the book canStart prepared for the session about to begin
     QString bookTitle_;             // the title of the block it came from
+    bool tableEmpty_ = false;       // 数据块 had no row when the titles were last listed
+    bool shownOnce_ = false;
 
     QComboBox* ComFw = nullptr;     // block titles
     QComboBox* ComXs = nullptr;     // 详细信息

@@ -269,9 +269,13 @@ private slots:
         QCOMPARE(v.text(QStringLiteral("LbTim")), QStringLiteral("3:7"));
         v.tick(112);
         QVERIFY(v.w->clockRunning());
+        const QWidget* bar = v.child(QStringLiteral("LbJdt"));
+        const QWidget* frame = v.child(QStringLiteral("LbJdk"));
+        QCOMPARE(bar->width(), int(frame->width() * 299.0 / 300.0));
         v.tick(1);
         QVERIFY(!v.w->clockRunning());
         QCOMPARE(v.text(QStringLiteral("LabGg(3)")), QStringLiteral("用时：5:0"));
+        QCOMPARE(bar->width(), frame->width());   // the whole time ran: a full bar
     }
 
     void aBlockThatCannotBeUsedIsRefusedAtStart_data()
