@@ -5,6 +5,7 @@
 #include "drills/ledger/ledger_window.h"
 #include "drills/mole/mole_window.h"
 #include "drills/penguin/penguin_window.h"
+#include "drills/voucher/voucher_window.h"
 
 namespace {
 template <typename Window>
@@ -21,6 +22,6 @@ DrillTable MakeDrillTable()
         {DrillName::Penguin, opens<PenguinWindow>()},
         {DrillName::Ledger, opens<LedgerWindow>()},
         {DrillName::Comprehensive, opens<ComprehensiveWindow>()},
-        {DrillName::Voucher, {}},
+        {DrillName::Voucher, opens<VoucherWindow>()},
     }};
 }
