@@ -1,5 +1,7 @@
 #include "core/history_store.h"
 
+#include "core/session_stats_store.h"
+
 namespace {
 // The columns ReadHistoryRows hands, in the order its comment gives.
 const QString kValueColumns = QStringLiteral(
@@ -14,12 +16,14 @@ void CreateHistoryTable(const Database& db)
         "对 INTEGER, 错 INTEGER, 成绩 REAL)"));
 }
 
-void AppendHistory(const Database& db, const HistoryRecord& r)
+HistoryRowKey AppendHistory(const Database& db, const HistoryRecord& r)
 {
     db.execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
                               "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                {r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
                 r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score});
+    // The same connection, straight after the insert: the key of the row just added.
+    return db.query(QStringLiteral("SELECT last_insert_rowid()")).rows.at(0).at(0).toLongLong();
 }
 
 void ReadHistoryIndex(const Database& db, const std::function<void(HistoryRowKey, bool)>& onRow)
@@ -46,5 +50,12 @@ void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey new
 
 int ClearHistory(const Database& db)
 {
-    return db.execute(QStringLiteral("delete  from 历史记录"));
+    // The statistics go with their rows: history keys are given out again once the table is
+    // empty, and old figures must not attach themselves to new sessions.
+    int deleted = 0;
+    InTransaction(db, [&] {
+        deleted = db.execute(QStringLiteral("delete  from 历史记录"));
+        ClearSessionStatistics(db);
+    });
+    return deleted;
 }

@@ -35,8 +35,8 @@ inline constexpr int kHistoryValueCount = 13;
 // Makes table 历史记录, for a new practice database.
 void CreateHistoryTable(const Database& db);
 
-// Adds one row. Throws DatabaseError.
-void AppendHistory(const Database& db, const HistoryRecord& record);
+// Adds one row and returns its key. Throws DatabaseError.
+HistoryRowKey AppendHistory(const Database& db, const HistoryRecord& record);
 
 // Hands every row's key, newest first, with whether the row carries a recording date (a row
 // without one is shown blank). No text is copied per row, so years of history list at once.
@@ -48,5 +48,6 @@ void ReadHistoryIndex(const Database& db, const std::function<void(HistoryRowKey
 void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey newest,
                      const std::function<void(HistoryRowKey, const Row& values)>& onRow);
 
-// Deletes every row; returns how many. Throws DatabaseError; then no row is deleted.
+// Deletes every row, and with them the statistics recorded for them; returns how many
+// history rows went. Throws DatabaseError; then nothing is deleted.
 int ClearHistory(const Database& db);

@@ -17,6 +17,7 @@
 #include "core/dialogs.h"
 #include "core/history_store.h"
 #include "core/roster_store.h"
+#include "core/session_stats_store.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 
@@ -109,6 +110,7 @@ void CreatePracticeDatabase(const QString& path, const QString& key)
                 db.execute(QStringLiteral(
                     "CREATE TABLE 数据块 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 标题 TEXT, 数据块 TEXT, "
                     "密码 TEXT, 生成时间 TEXT, 小数位 INTEGER, 整数位 INTEGER, 个数 INTEGER)"));
+                CreateSessionStatsTables(db);
             });
         }
         if (!SyncToDisk(building, false))
@@ -197,6 +199,13 @@ PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key
                 // Not now (a busy or read-only folder): the duplicate check still guards the roster.
             }
         }
+        if (!prepared.readOnly) {
+            try {
+                EnsureSessionStatsTables(prepared.db);
+            } catch (const DatabaseError&) {
+                // Not now (busy): recording a session adds them, and reading does without.
+            }
+        }
     } catch (const DatabaseError& e) {
         prepared.failure = e.kind();
     }
@@ -264,7 +273,9 @@ static double RecordedScore(float score) { return ShortestDecimal(score).toDoubl
 
 QString HistoryDate(const QDate& date) { return date.toString(QStringLiteral("MM月dd日")); }
 
-bool RecordHistory(AppContext& ctx)
+namespace {
+
+HistoryRecord RecordOf(const AppContext& ctx)
 {
     const SessionState& s = ctx.state;
     HistoryRecord record;
@@ -284,12 +295,58 @@ bool RecordHistory(AppContext& ctx)
     record.rightCount = s.gRightCount;
     record.wrongCount = s.gWrongCount;
     record.score = RecordedScore(s.gScore);
+    return record;
+}
+
+// Writes the figures inside the history row's transaction, behind a savepoint: when they
+// cannot be written (a table of that name that is not ours, say), only they are undone.
+// Returns the failure, if any.
+std::optional<DatabaseError> AppendStatisticsOrUndo(const Database& db, HistoryRowKey row,
+                                                    const SessionStatistics& statistics)
+{
+    db.execute(QStringLiteral("SAVEPOINT session_statistics"));
     try {
-        AppendHistory(s.gConn, record);
+        // A file opened while it was busy may still lack the tables.
+        AddMissingSessionStatsTables(db);
+        AppendSessionStatistics(db, row, statistics);
+        db.execute(QStringLiteral("RELEASE session_statistics"));
+        return std::nullopt;
+    } catch (const DatabaseError& e) {
+        try {
+            db.execute(QStringLiteral("ROLLBACK TO session_statistics"));
+            db.execute(QStringLiteral("RELEASE session_statistics"));
+        } catch (const DatabaseError&) {
+            throw e;   // the transaction itself is lost: the history row with it
+        }
+        return e;
+    }
+}
+
+bool Record(AppContext& ctx, const SessionStatistics* statistics)
+{
+    const Database& db = ctx.state.gConn;
+    const HistoryRecord record = RecordOf(ctx);
+    std::optional<DatabaseError> statisticsFailure;
+    try {
+        InTransaction(db, [&] {
+            const HistoryRowKey row = AppendHistory(db, record);
+            if (statistics)
+                statisticsFailure = AppendStatisticsOrUndo(db, row, *statistics);
+        });
     } catch (const DatabaseError& e) {
         ctx.dialogs.message(QStringLiteral("成绩没有保存到历史记录：") + FailureText(e), QStringLiteral("错误"),
                             MessageIcon::Error);
         return false;
     }
+    if (statisticsFailure)
+        ctx.dialogs.message(QStringLiteral("成绩已保存到历史记录，但这次练习的击键统计没有保存：") +
+                                FailureText(*statisticsFailure),
+                            QStringLiteral("警告"), MessageIcon::Warning);
     return true;
 }
+
+}   // namespace
+
+bool RecordHistory(AppContext& ctx) { return Record(ctx, nullptr); }
+
+bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics) { return Record(ctx, &statistics); }

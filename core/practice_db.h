@@ -8,9 +8,10 @@
 #include "core/database.h"
 
 struct AppContext;
+struct SessionStatistics;
 
 // Makes a new, empty, encrypted practice database with the tables 用户 (with its unique
-// index on 姓名), 历史记录 and 数据块, readable by its owner only. The file is built under a
+// index on 姓名), 历史记录 and 数据块, and the statistics tables 会话统计 and 按键统计, readable by its owner only. The file is built under a
 // temporary name beside `path` and renamed into place only when it is complete and on disk,
 // so an interrupted set-up leaves either no file or a whole one; leftovers of an earlier
 // interrupted run are removed. Throws DatabaseError when the file exists already (it is
@@ -23,7 +24,8 @@ void CreatePracticeDatabase(const QString& path, const QString& key);
 // tables), is told to the user with the file's name and ends the program through
 // ctx.endProgram(); then false is returned. A file or folder that cannot be written is
 // told once as a warning, and the program carries on. A file made before the roster's
-// unique name index existed gets it here, when its users allow it.
+// unique name index existed gets it here, when its users allow it; one made before the
+// statistics tables gets them (quietly not, when the file cannot be written now).
 bool OpenPracticeDatabase(AppContext& ctx);
 
 // Opening in two steps, so that the slow one (deriving the key from the password) can run
@@ -46,6 +48,10 @@ bool OpenImportDatabase(AppContext& ctx, Database& slot, const QString& path);
 // Writes one row of 历史记录 from the session record. A failure is told to the user and
 // false is returned; nothing is dropped in silence.
 bool RecordHistory(AppContext& ctx);
+// The same, with the session's keystroke figures in 会话统计 and 按键统计, in the one
+// transaction that adds the row. Figures that cannot be written never cost the history row:
+// the row is kept, the user is told that the figures were not saved, and true is returned.
+bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics);
 
 // Today's date as the history records it: "03月07日".
 QString HistoryDate(const class QDate& date);
