@@ -25,12 +25,14 @@
 #include "core/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
+#include "core/session_stats_store.h"
 #include "core/sound.h"
 #include "core/text_format.h"
 #include "core/twips.h"
 #include "ui/common/key_preview.h"
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
+#include "ui/frame/num_lock_banner.h"
 
 namespace {
 const QString kButtonFolder = QStringLiteral("\\image\\按钮\\");
@@ -174,6 +176,8 @@ void SessionFrame::buildFrame()
     }
 
     FraZt = buildStatusBar();
+    // Keypad digits typed with Num Lock off are judged wrong: say why, over the status bar.
+    new NumLockBanner(this, FraZt->geometry());
 
     ImgKJ = makeLabel(this, QStringLiteral("ImgKJ"), QString());
     ImgKJ->setScaledContents(true);
@@ -894,7 +898,8 @@ void SessionFrame::farewell()
     if (QWidget* w = workArea())
         w->hide();
     FraZt->hide();
-    RecordHistory(ctx_);
+    // The clock is held at the end of the session: its reading is the time worked.
+    RecordHistory(ctx_, StatisticsOf(keystrokes_, clock_.elapsed(now())));
     ImgCmd[0]->show();
     setCommandImage(1, QStringLiteral("F2开始"));
     ImgCmd[1]->show();
