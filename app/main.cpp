@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/sound.h"
 #include "ui/common/fonts.h"
+#include "ui/common/locale.h"
 #include "ui/common/qt_dialogs.h"
 #include "ui/main/main_window.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     // while a drill window is open, and closing that drill must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutions();
+    InstallChineseLocale(app);
     const QString programDir = QCoreApplication::applicationDirPath();
 
     static SessionState state;

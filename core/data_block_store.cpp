@@ -173,7 +173,7 @@ namespace {
 // The title the user gives the new block; empty when the user gives up asking.
 QString askTitle(AppContext& ctx)
 {
-    const QString proposed = QLocale::system().toString(ctx.clock.today(), QLocale::ShortFormat);
+    const QString proposed = QLocale().toString(ctx.clock.today(), QLocale::ShortFormat);
     for (;;) {
         // A cancelled box gives an empty name, as an emptied one does.
         const QString title = ctx.dialogs.input(QStringLiteral("请给数据块取个名字"), QStringLiteral("传票名"), proposed)

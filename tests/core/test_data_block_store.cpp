@@ -83,9 +83,10 @@ private slots:
         AppContext asked{ctx.state, ctx.clock, ctx.random, dialogs, ctx.sound, ctx.programDir, ctx.endProgram};
         s.t.clock.now = 8 * 3600 + 5 * 60 + 9.75;
         s.t.dialogs.inputAnswers = {QStringLiteral("  第一套  ")};
+        // The trainer runs with the Chinese locale whatever the system's language.
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
         QCOMPARE(GenerateBlock(asked), std::optional<QString>(QStringLiteral("第一套")));
-        QCOMPARE(dialogs.proposals,
-                 QStringList{QStringLiteral("传票名|") + QLocale::system().toString(QDate(2026, 3, 7), QLocale::ShortFormat)});
+        QCOMPARE(dialogs.proposals, QStringList{QStringLiteral("传票名|2026/3/7")});
         QCOMPARE(s.t.dialogs.prompts, QStringList{QStringLiteral("请给数据块取个名字")});
         const std::optional<DataBlock> b = s.store().blockListedAs(QStringLiteral("第一套"));
         QVERIFY(b);
