@@ -1,5 +1,7 @@
 #include "core/session_stats_store.h"
 
+#include <algorithm>
+
 #include "core/kph.h"
 
 namespace {
@@ -24,15 +26,45 @@ void CreateKeyTable(const Database& db)
                               "PRIMARY KEY (历史序号, 按键)) WITHOUT ROWID"));
 }
 
-bool TableExists(const Database& db, const QString& table)
+// Finds one student's rows of one drill without reading the whole history: the statistics
+// window asks for a student and a drill at a time, and a school's history grows to hundreds
+// of thousands of rows. On the plain columns, so that the engine can list the students and
+// their drills from the index alone; the rowid in every entry leads on to the statistics.
+const QString kStudentIndex = QStringLiteral("历史记录_学生");
+
+void CreateStudentIndex(const Database& db)
+{
+    db.execute(QStringLiteral("CREATE INDEX \"%1\" ON 历史记录 (班级, 姓名, 考试形式)").arg(kStudentIndex));
+}
+
+bool SchemaHas(const Database& db, const QString& type, const QString& name)
 {
     const QueryResult r =
-        db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table});
+        db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ?"), {type, name});
     return !r.rows.isEmpty() && r.rows[0][0].toInt() > 0;
 }
 
-// The filter on one student, with NULL read as empty; two parameters: class, name.
-const QString kStudentFilter = QStringLiteral("ifnull(h.班级, '') = ? AND ifnull(h.姓名, '') = ?");
+bool TableExists(const Database& db, const QString& table) { return SchemaHas(db, QStringLiteral("table"), table); }
+
+// The filter on one student (and one drill, unless it is empty) that the student index
+// answers: each column equal to the student's, an empty one matching NULL too (a student is
+// read with NULL as empty).
+QString StudentFilter(const Student& student, const QString& drillName, QVariantList& params)
+{
+    const auto equal = [&](const QString& column, const QString& value) {
+        if (value.isEmpty())
+            return QStringLiteral("(h.%1 IS NULL OR h.%1 = '')").arg(column);
+        params << value;
+        return QStringLiteral("h.%1 = ?").arg(column);
+    };
+    // One after the other: the parameters go in the order of the text.
+    const QString byClass = equal(QStringLiteral("班级"), student.userClass);
+    const QString byName = equal(QStringLiteral("姓名"), student.userName);
+    if (drillName.isEmpty())
+        return byClass + QStringLiteral(" AND ") + byName;
+    params << drillName;
+    return byClass + QStringLiteral(" AND ") + byName + QStringLiteral(" AND h.考试形式 = ?");
+}
 const QString kDated = QStringLiteral("ifnull(h.记录时间, '') <> ''");
 
 std::optional<double> OptionalDouble(const QVariant& v)
@@ -75,6 +107,7 @@ void CreateSessionStatsTables(const Database& db)
 {
     CreateSessionTable(db);
     CreateKeyTable(db);
+    CreateStudentIndex(db);
 }
 
 bool SessionStatsTablesExist(const Database& db)
@@ -84,7 +117,7 @@ bool SessionStatsTablesExist(const Database& db)
 
 void EnsureSessionStatsTables(const Database& db)
 {
-    if (SessionStatsTablesExist(db))
+    if (SessionStatsTablesExist(db) && SchemaHas(db, QStringLiteral("index"), kStudentIndex))
         return;
     // Checked again under the write lock: another copy of the trainer may have just added them.
     InWriteTransaction(db, [&] { AddMissingSessionStatsTables(db); });
@@ -96,6 +129,8 @@ void AddMissingSessionStatsTables(const Database& db)
         CreateSessionTable(db);
     if (!TableExists(db, kKeyTable))
         CreateKeyTable(db);
+    if (!SchemaHas(db, QStringLiteral("index"), kStudentIndex))
+        CreateStudentIndex(db);
 }
 
 void AppendSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& s)
@@ -127,28 +162,71 @@ void ClearSessionStatistics(const Database& db)
         db.execute(QStringLiteral("DELETE FROM 按键统计"));
 }
 
+namespace {
+// The values of `column` in the rows of the history that `where` leaves (with `params`), in
+// order, each found by one seek in the student index (a skip scan): so listing the students
+// costs a few steps for each of them instead of a pass over every row. NULL is handed first,
+// as an invalid QVariant, when there is one.
+void EachValue(const Database& db, const QString& column, const QString& where, const QVariantList& params,
+               const std::function<void(const QVariant&)>& onValue)
+{
+    const QString from = QStringLiteral(" FROM 历史记录 WHERE ") + where;
+    if (!db.query(QStringLiteral("SELECT 1") + from + QStringLiteral(" AND %1 IS NULL LIMIT 1").arg(column), params)
+             .rows.isEmpty())
+        onValue(QVariant());
+    // Every value of the column is a text (its type makes it one), and every text is >= ''.
+    QVariant after = QString();
+    QString bound = QStringLiteral(" >= ?");
+    for (;;) {
+        const QueryResult r =
+            db.query(QStringLiteral("SELECT %1").arg(column) + from + QStringLiteral(" AND %1").arg(column) + bound +
+                         QStringLiteral(" ORDER BY %1 LIMIT 1").arg(column),
+                     QVariantList(params) << after);
+        if (r.rows.isEmpty())
+            return;
+        after = r.rows[0][0];
+        bound = QStringLiteral(" > ?");
+        onValue(after);
+    }
+}
+}   // namespace
+
 QVector<Student> ReadStudents(const Database& db)
 {
     QVector<Student> students;
-    db.queryEach(QStringLiteral("SELECT DISTINCT ifnull(h.班级, ''), ifnull(h.姓名, '') FROM 历史记录 h WHERE ") +
-                     kDated + QStringLiteral(" ORDER BY 1, 2"),
-                 {}, [&](const Row& row) {
-                     students.push_back({row.at(0).toString(), row.at(1).toString()});
-                     return true;
-                 });
+    EachValue(db, QStringLiteral("班级"), QStringLiteral("1"), {}, [&](const QVariant& userClass) {
+        EachValue(db, QStringLiteral("姓名"), QStringLiteral("班级 IS ?"), {userClass}, [&](const QVariant& name) {
+            students.push_back({userClass.toString(), name.toString()});
+        });
+    });
+    // NULL reads as empty: a class or name stored both ways is one.
+    std::sort(students.begin(), students.end(), [](const Student& a, const Student& b) {
+        return std::pair(a.userClass, a.userName) < std::pair(b.userClass, b.userName);
+    });
+    students.erase(std::unique(students.begin(), students.end()), students.end());
     return students;
 }
 
 QString LatestDrillOf(const Database& db, const Student& student)
 {
-    const QueryResult r = db.query(QStringLiteral("SELECT ifnull(h.考试形式, '') FROM 历史记录 h WHERE ") +
-                                       kStudentFilter + QStringLiteral(" AND ") + kDated +
-                                       QStringLiteral(" ORDER BY h.rowid DESC LIMIT 1"),
-                                   {student.userClass, student.userName});
-    return r.rows.isEmpty() ? QString() : r.rows[0][0].toString();
+    // The newest row of each drill, from the student index alone.
+    QVariantList params;
+    const QString filter = StudentFilter(student, {}, params);
+    QString latest;
+    qint64 newest = -1;
+    db.queryEach(QStringLiteral("SELECT ifnull(h.考试形式, ''), max(h.rowid) FROM 历史记录 h WHERE ") + filter +
+                     QStringLiteral(" GROUP BY h.考试形式"),
+                 params, [&](const Row& row) {
+                     if (row.at(1).toLongLong() > newest) {
+                         newest = row.at(1).toLongLong();
+                         latest = row.at(0).toString();
+                     }
+                     return true;
+                 });
+    return latest;
 }
 
-QVector<SessionFigures> ReadStudentSessions(const Database& db, const Student& student)
+QVector<SessionFigures> ReadStudentSessions(const Database& db, const Student& student, const QString& drillName)
 {
     QVector<SessionFigures> sessions;
     // Rows recorded before the statistics existed have none: they still count as sessions.
@@ -157,10 +235,12 @@ QVector<SessionFigures> ReadStudentSessions(const Database& db, const Student& s
                                 ? QStringLiteral("s.历史序号 IS NOT NULL, s.击键数, s.错键数, s.练习秒数, s.每小时击键, s.正确率")
                                 : QStringLiteral("0, NULL, NULL, NULL, NULL, NULL");
     const QString join = withStatistics ? QStringLiteral(" LEFT JOIN 会话统计 s ON s.历史序号 = h.rowid") : QString();
+    QVariantList params;
+    const QString filter = StudentFilter(student, drillName, params);
     db.queryEach(QStringLiteral("SELECT h.rowid, ifnull(h.考试形式, ''), h.记录时间, h.对, h.错, ") + figures +
-                     QStringLiteral(" FROM 历史记录 h") + join + QStringLiteral(" WHERE ") + kStudentFilter +
+                     QStringLiteral(" FROM 历史记录 h") + join + QStringLiteral(" WHERE ") + filter +
                      QStringLiteral(" AND ") + kDated + QStringLiteral(" ORDER BY h.rowid"),
-                 {student.userClass, student.userName}, [&](const Row& row) {
+                 params, [&](const Row& row) {
                      SessionFigures f;
                      f.row = row.at(0).toLongLong();
                      f.drillName = row.at(1).toString();
@@ -181,15 +261,19 @@ QVector<SessionFigures> ReadStudentSessions(const Database& db, const Student& s
     return sessions;
 }
 
-void ReadStudentKeys(const Database& db, const Student& student,
+void ReadStudentKeys(const Database& db, const Student& student, const QString& drillName,
                      const std::function<void(HistoryRowKey, PadKey, int64_t, int64_t)>& onKey)
 {
     if (!SessionStatsTablesExist(db))
         return;
+    // Every row of the student, dated or not (the caller keeps those of the sessions it
+    // has): so the history table itself is not read, only its student index.
+    QVariantList params;
+    const QString filter = StudentFilter(student, drillName, params);
     db.queryEach(QStringLiteral("SELECT k.历史序号, k.按键, k.击键数, k.错误数 FROM 历史记录 h "
                                 "JOIN 按键统计 k ON k.历史序号 = h.rowid WHERE ") +
-                     kStudentFilter + QStringLiteral(" AND ") + kDated,
-                 {student.userClass, student.userName}, [&](const Row& row) {
+                     filter,
+                 params, [&](const Row& row) {
                      const PadKey key = PadKeyFromName(row.at(1).toString());
                      if (key != PadKey::Count)
                          onKey(row.at(0).toLongLong(), key, row.at(2).toLongLong(), row.at(3).toLongLong());
@@ -203,6 +287,8 @@ void ReadExportRows(const Database& db, const ExportScope& scope, const std::fun
     const QString figures = withStatistics ? QStringLiteral("s.击键数, s.练习秒数, s.每小时击键, s.正确率")
                                            : QStringLiteral("NULL, NULL, NULL, NULL");
     const QString join = withStatistics ? QStringLiteral(" LEFT JOIN 会话统计 s ON s.历史序号 = h.rowid") : QString();
+    // A class is most of the table: one pass over it and a sort beat fetching its rows one
+    // by one through the student index.
     QString where = QStringLiteral("ifnull(h.班级, '') = ?");
     QVariantList params{scope.userClass};
     if (scope.userName) {

@@ -9,7 +9,8 @@
 //   会话统计 (历史序号 INTEGER PRIMARY KEY, 击键数 INTEGER, 错键数 INTEGER, 练习秒数 REAL,
 //            每小时击键 REAL (none without working time), 正确率 REAL (percent, none without keystrokes))
 //   按键统计 (历史序号 INTEGER, 按键 TEXT, 击键数 INTEGER, 错误数 INTEGER; key (历史序号, 按键))
-// A key that was never pressed has no row.
+// A key that was never pressed has no row. An index on 历史记录 (班级, 姓名, 考试形式) finds
+// one student's rows of one drill without reading the whole history.
 #include <QString>
 #include <QVector>
 #include <array>
@@ -34,12 +35,14 @@ SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds);
 QString PadKeyName(PadKey key);
 PadKey PadKeyFromName(const QString& name);
 
-// Makes both tables, for a new practice database (inside its building transaction).
+// Makes both tables and the student index, for a new practice database (inside its
+// building transaction).
 void CreateSessionStatsTables(const Database& db);
 // Whether both tables are there (a file made before them has neither).
 bool SessionStatsTablesExist(const Database& db);
-// Adds whichever table is missing to an older file, in one transaction; no other table or
-// row is touched, and a file that has both is not written at all. Throws DatabaseError.
+// Adds whichever table (or the student index) is missing to an older file, in one
+// transaction; no table or row that is there is touched, and a file that has them all is not
+// written at all. Throws DatabaseError.
 void EnsureSessionStatsTables(const Database& db);
 // The same inside a transaction the caller holds.
 void AddMissingSessionStatsTables(const Database& db);
@@ -60,10 +63,10 @@ struct Student {
     friend bool operator==(const Student&, const Student&) = default;
 };
 
-// Every student with a dated history row, sorted by class, then name.
+// Every student with a history row (dated or not), sorted by class, then name.
 QVector<Student> ReadStudents(const Database& db);
 
-// The drill of the student's newest dated row; empty when the student has none.
+// The drill of the student's newest row; empty when the student has none.
 QString LatestDrillOf(const Database& db, const Student& student);
 
 // One dated session of a student, with its figures when it has any.
@@ -81,11 +84,14 @@ struct SessionFigures {
     std::optional<double> accuracy;   // percent
 };
 
-// Every dated session of the student, oldest first. Throws DatabaseError.
-QVector<SessionFigures> ReadStudentSessions(const Database& db, const Student& student);
+// Every dated session of the student in the drill `drillName` (every drill when it is
+// empty), oldest first. Throws DatabaseError.
+QVector<SessionFigures> ReadStudentSessions(const Database& db, const Student& student,
+                                            const QString& drillName = {});
 
-// Every per-key row of the student's dated sessions. Throws DatabaseError.
-void ReadStudentKeys(const Database& db, const Student& student,
+// Every per-key row of the student's sessions in that drill (undated ones too: match them
+// against ReadStudentSessions). Throws DatabaseError.
+void ReadStudentKeys(const Database& db, const Student& student, const QString& drillName,
                      const std::function<void(HistoryRowKey, PadKey, int64_t pressed, int64_t wrong)>& onKey);
 
 // Which rows an export takes: one student, or every student of a class.

@@ -135,6 +135,8 @@ private slots:
         QVERIFY(t.dialogs.messages.isEmpty());
         const Database& db = t.state.gConn;
         QVERIFY(SessionStatsTablesExist(db));
+        QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '历史记录'"))
+                     .rows[0][0].toInt(), 1);   // the student index, beside the table
         for (const QString& table : kOldTables) {
             QCOMPARE(rowsOf(db, table), rowsBefore[table]);
             QCOMPARE(tableSql(db, table), sqlBefore[table]);
@@ -167,14 +169,15 @@ private slots:
         const Database& db = t.state.gConn;
         QVERIFY(!SessionStatsTablesExist(db));
         const Student o{QStringLiteral("会计一班"), QStringLiteral("O'Neil")};
-        QCOMPARE(ReadStudents(db), (QVector<Student>{{QStringLiteral("会计一班"), QStringLiteral("O'Neil")},
+        QCOMPARE(ReadStudents(db), (QVector<Student>{{QString(), QStringLiteral("无日期")},
+                                                     {QStringLiteral("会计一班"), QStringLiteral("O'Neil")},
                                                      {QStringLiteral("会计一班"), QStringLiteral("王小明")}}));
         const QVector<SessionFigures> sessions = ReadStudentSessions(db, o);
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions[0].drillName, DrillName::Comprehensive);
         QVERIFY(!sessions[0].hasStatistics);
         int keys = 0;
-        ReadStudentKeys(db, o, [&](HistoryRowKey, PadKey, int64_t, int64_t) { ++keys; });
+        ReadStudentKeys(db, o, {}, [&](HistoryRowKey, PadKey, int64_t, int64_t) { ++keys; });
         QCOMPARE(keys, 0);
         int exported = 0;
         ReadExportRows(db, {QStringLiteral("会计一班"), std::nullopt}, [&](const Row& row) {
@@ -288,13 +291,35 @@ private slots:
         QCOMPARE(sessions[1].keystrokes, qint64(24));
         QCOMPARE(sessions[1].recordedOn, QStringLiteral("03月07日"));
         int64_t eights = 0;
-        ReadStudentKeys(db, wang, [&](HistoryRowKey, PadKey key, int64_t pressed, int64_t wrong) {
+        QCOMPARE(ReadStudentSessions(db, wang, DrillName::Ledger).size(), 1);
+        QCOMPARE(ReadStudentSessions(db, wang, DrillName::Mole).size(), 0);
+        ReadStudentKeys(db, wang, {}, [&](HistoryRowKey, PadKey key, int64_t pressed, int64_t wrong) {
             if (key == PadKey::Eight) {
                 QCOMPARE(pressed, wrong);
                 eights += wrong;
             }
         });
         QCOMPARE(eights, int64_t(4));   // not 李红's
+        int ledgerKeys = 0;
+        ReadStudentKeys(db, wang, DrillName::Ledger, [&](HistoryRowKey, PadKey key, int64_t, int64_t) {
+            QCOMPARE(key, PadKey::Seven);   // the ledger session typed only sevens
+            ++ledgerKeys;
+        });
+        QCOMPARE(ledgerKeys, 1);
+    }
+
+    void aStudentWithoutClassOrNameIsFoundAsEmpty()
+    {
+        // Rows written by other programs may hold NULL where the trainer writes a text.
+        TestContext t;
+        t.openPracticeDatabase();
+        const Database& db = t.state.gConn;
+        db.execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 记录时间) VALUES (NULL, '无班级', '台帐录入', '03月01日'), "
+                                  "('', '无班级', '打地鼠', '03月02日'), ('一班', NULL, '台帐录入', '03月03日')"));
+        QCOMPARE(ReadStudents(db), (QVector<Student>{{QString(), QStringLiteral("无班级")}, {QStringLiteral("一班"), QString()}}));
+        QCOMPARE(ReadStudentSessions(db, {QString(), QStringLiteral("无班级")}).size(), 2);
+        QCOMPARE(LatestDrillOf(db, {QString(), QStringLiteral("无班级")}), DrillName::Mole);
+        QCOMPARE(ReadStudentSessions(db, {QStringLiteral("一班"), QString()}).size(), 1);
     }
 
     void keyNamesGoBothWays()
