@@ -953,7 +953,7 @@ QStringList DrawPictures(const QString& programDir)
         {"F2开始置.jpg", kGreen, "F2", "开始"}, {"F3暂停.jpg", kOrange, "F3", "暂停"},
         {"F4结束.jpg", kCoral, "F4", "结束"}, {"ESC返回.jpg", kBlue, "ESC", "返回"},
         {"ESC暂停.jpg", kOrange, "ESC", "暂停"}, {"F6查看.jpg", kTeal, "F6", "查看"},
-        {"F1清空.jpg", kCoral, "F1", "清空"},
+        {"F1清空.jpg", kCoral, "F1", "清空"}, {"F2统计.jpg", kTeal, "F2", "统计"},
     };
     for (const auto& c : commands)
         out.save(CommandButton({c.colour, QString::fromUtf8(c.key), QString::fromUtf8(c.caption)}),

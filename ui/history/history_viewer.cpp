@@ -18,6 +18,7 @@
 #include "core/twips.h"
 #include "ui/history/history_model.h"
 #include "ui/history/history_rows.h"
+#include "ui/stats/statistics_window.h"
 
 namespace {
 // A label that reports a click, for the close cross.
@@ -94,11 +95,13 @@ void HistoryViewer::buildControls()
         ctx_.dialogs.message(message, QStringLiteral("错误"), MessageIcon::Error);
     });
 
-    const std::array<QString, 2> pictures{QStringLiteral("\\image\\按钮\\F1清空.jpg"),
-                                          QStringLiteral("\\image\\按钮\\ESC返回.jpg")};
-    const std::array<QString, 2> captions{QStringLiteral("F1 清空"), QStringLiteral("ESC返回")};
-    const std::array<int, 2> lefts{6195, 7320};
-    for (int i = 0; i < 2; ++i) {
+    // The statistics image sits beside the two others, in their row.
+    const std::array<QString, 3> pictures{QStringLiteral("\\image\\按钮\\F1清空.jpg"),
+                                          QStringLiteral("\\image\\按钮\\ESC返回.jpg"),
+                                          QStringLiteral("\\image\\按钮\\F2统计.jpg")};
+    const std::array<QString, 3> captions{QStringLiteral("F1 清空"), QStringLiteral("ESC返回"), QStringLiteral("F2 统计")};
+    const std::array<int, 3> lefts{6195, 7320, 8445};
+    for (int i = 0; i < 3; ++i) {
         auto* image = new ImageButton(this);
         image->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
         image->setGeometry(TwRect(lefts[i], 10260, 1125, 465));
@@ -113,6 +116,7 @@ void HistoryViewer::buildControls()
     }
     connect(ImgCmd_[0], &ImageButton::clicked, this, &HistoryViewer::clearHistory);
     connect(ImgCmd_[1], &ImageButton::clicked, this, &QDialog::reject);
+    connect(ImgCmd_[2], &ImageButton::clicked, this, &HistoryViewer::openStatistics);
 
     auto* close = new ClickLabel(QStringLiteral("×"), this);
     close->setObjectName(QStringLiteral("LabClose"));
@@ -200,7 +204,28 @@ bool HistoryViewer::handleKey(QKeyEvent* event)
         reject();
         return true;
     }
+    if (event->key() == Qt::Key_F2 && !event->isAutoRepeat()) {
+        openStatistics();
+        return true;
+    }
     return false;
+}
+
+StatisticsWindow* HistoryViewer::statisticsWindow() const { return statistics_; }
+
+StatisticsWindow* HistoryViewer::openStatistics()
+{
+    if (!statistics_) {
+        statistics_ = new StatisticsWindow(ctx_, this);
+        statistics_->setAttribute(Qt::WA_DeleteOnClose);
+        // Over the viewer, which is itself modal over the main window; shown without a
+        // nested event loop, so the viewer's caller is not held up twice.
+        statistics_->setWindowModality(Qt::ApplicationModal);
+    }
+    statistics_->show();
+    statistics_->raise();
+    statistics_->activateWindow();
+    return statistics_;
 }
 
 void HistoryViewer::paintEvent(QPaintEvent* event)

@@ -3,6 +3,7 @@
 // from the main menu; it reads the table once, when it is made.
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <array>
 
 class QKeyEvent;
@@ -11,6 +12,7 @@ class QTableView;
 class HistoryModel;
 class ImageButton;
 class KeyPreview;
+class StatisticsWindow;
 struct AppContext;
 
 class HistoryViewer : public QDialog {
@@ -24,6 +26,10 @@ public:
     // Asks first ("确定要清空全部历史记录吗？", Yes/No); on Yes empties 历史记录 and cuts the
     // grid to its header.
     void clearHistory();
+    // Opens the statistics window "练习统计" over the viewer (its image "统计", or F2); it
+    // reads its figures now. Returns the window (the one already open, if it is).
+    StatisticsWindow* openStatistics();
+    StatisticsWindow* statisticsWindow() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,7 +47,8 @@ private:
     QLabel* Label1_ = nullptr;
     QTableView* MsFG_ = nullptr;
     HistoryModel* model_ = nullptr;
-    std::array<ImageButton*, 2> ImgCmd_{};
+    std::array<ImageButton*, 3> ImgCmd_{};   // clear, close, statistics
+    QPointer<StatisticsWindow> statistics_;
     QLabel* LabClose_ = nullptr;
     KeyPreview* keyPreview_ = nullptr;
 };
