@@ -301,7 +301,9 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
     auto* layout = new QHBoxLayout(timeRow_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(new QLabel(label, timeRow_));
+    timeLabel_ = new QLabel(label, timeRow_);
+    layout->addWidget(timeLabel_);
+    layout->addSpacing(grid->horizontalSpacing());
     TxtSj = new QLineEdit(QStringLiteral("5"), timeRow_);
     TxtSj->setObjectName(desc_.timeBoxName);
     TxtSj->setAlignment(Qt::AlignCenter);
@@ -360,6 +362,7 @@ QWidget* SessionFrame::buildSettingsPanel()
     auto* grid = new QGridLayout(panel);
     grid->setContentsMargins(Tw(360), Tw(180), Tw(360), Tw(180));
     grid->setVerticalSpacing(Tw(120));
+    grid->setColumnStretch(1, 1);   // the labels take what they need, the lists the rest
     int row = 0;
     LabGg[7] = makeLabel(panel, QStringLiteral("LabGg(7)"), QStringLiteral("参数设置"));
     LabGg[7]->setFont(QFont(QStringLiteral("黑体"), 16, QFont::Bold));
@@ -367,6 +370,18 @@ QWidget* SessionFrame::buildSettingsPanel()
     grid->addWidget(LabGg[7], row++, 0, 1, 3);
 
     buildSettingsRows(grid, row);
+    // The minutes row spans the panel (a game hides it whole), so its label is given the
+    // width of the label column, and its box lines up with the lists.
+    if (timeLabel_) {
+        int labelWidth = 0;
+        for (int i = 0; i < grid->count(); ++i) {
+            int r = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(i, &r, &column, &rows, &columns);
+            if (column == 0 && columns == 1 && grid->itemAt(i)->widget())
+                labelWidth = std::max(labelWidth, grid->itemAt(i)->widget()->sizeHint().width());
+        }
+        timeLabel_->setFixedWidth(std::max(labelWidth, timeLabel_->sizeHint().width()));
+    }
 
     auto* buttons = new QWidget(panel);
     auto* buttonLayout = new QHBoxLayout(buttons);

@@ -324,6 +324,7 @@ private:
     QLabel* LbJdk = nullptr;            // progress frame
     QLabel* LbJdt = nullptr;            // progress bar
     QWidget* timeRow_ = nullptr;
+    QLabel* timeLabel_ = nullptr;
     QLineEdit* TxtSj = nullptr;         // training time (minutes)
     QScrollBar* VSSj = nullptr;         // its spin bar
     QComboBox* ComYy = nullptr;         // music
