@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <map>
 #include <memory>
 
@@ -145,6 +146,41 @@ void BM_ExportClassCsv(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_ExportClassCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first opening of a file made before the statistics: the two tables and the student
+// index are added once (the index sorts every history row); the time opening takes anyway
+// (deriving the key) is left out.
+void BM_AddStatisticsToOlderFile(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    TestContext t;
+    const QString older = t.dir.filePath(QStringLiteral("older.vqd"));
+    {
+        Database db;
+        db.create(older, t.state.gDbPassword);
+        InTransaction(db, [&] {
+            db.execute(QStringLiteral("CREATE TABLE 历史记录 (班级 TEXT, 姓名 TEXT, 考试形式 TEXT, 模块 TEXT, 考试范围 TEXT, "
+                                      "考试难度 TEXT, 整数位数 INTEGER, 小数位数 INTEGER, 记录时间 TEXT, 持续时间 TEXT, "
+                                      "对 INTEGER, 错 INTEGER, 成绩 REAL)"));
+            for (int i = 0; i < rows; ++i)
+                AppendHistory(db, {classOf(i % 40), nameOf(i % 40), kDrills[(i / 40) % 5], QStringLiteral("练习"),
+                                   QStringLiteral("随机"), QStringLiteral("第1关"), 0, 9, QStringLiteral("03月07日"),
+                                   QStringLiteral("4:58"), 40, 2, 37.5});
+        });
+    }
+    const QString copy = t.dir.filePath(QStringLiteral("copy.vqd"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(older, copy);
+        Database db;
+        db.open(copy, t.state.gDbPassword);
+        state.ResumeTiming();
+        EnsureSessionStatsTables(db);
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_AddStatisticsToOlderFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }   // namespace
 
