@@ -7,7 +7,9 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
+#include "core/data_block_store.h"
 #include "core/dialogs.h"
+#include "core/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"
@@ -47,6 +49,18 @@ struct QuietContext {
     {
         FillKeyGroups(state);
         FillRangeNames(state);
+    }
+    // A practice database of its own (in the temporary folder), with one data block.
+    void openPracticeDatabase()
+    {
+        state.gDbPath = folder.path() + QStringLiteral("/StCkDb.vqd");
+        state.gDbPassword = QStringLiteral("bench-password");
+        CreatePracticeDatabase(state.gDbPath, state.gDbPassword);
+        state.gConn.open(state.gDbPath, state.gDbPassword);
+        DataBlock block;
+        block.title = QStringLiteral("练习数据");
+        block.figures = MakeGeneratedFigures(random);
+        DataBlockStore(state.gConn).save(block);
     }
     QString programFolder() const
     {

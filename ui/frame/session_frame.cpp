@@ -142,11 +142,15 @@ void SessionFrame::buildFrame()
     ctx_.random.seed(ctx_.clock.secondsSinceMidnight());
     PlaceOnScreen(this);
 
+    // The two big pictures are decoded on another thread while the controls are made.
+    const QString backgroundFile = ctx_.path(desc_.background);
+    const QString frameFile = ctx_.path(QStringLiteral("\\image\\框\\设置框.png"));
+    PreloadPictures({backgroundFile, frameFile});
+
     PicBj = new BackgroundPicture(this);
     PicBj->setObjectName(QStringLiteral("PicBj"));
     PicBj->setGeometry(rect());
     KeepColoursWhenDisabled(PicBj);
-    PicBj->setPixmap(LoadPicture(ctx_.path(desc_.background)));
     PicBj->setAutoFillBackground(true);
     PicBj->installEventFilter(this);
 
@@ -181,7 +185,6 @@ void SessionFrame::buildFrame()
 
     ImgKJ = makeLabel(this, QStringLiteral("ImgKJ"), QString());
     ImgKJ->setScaledContents(true);
-    ImgKJ->setPixmap(LoadPicture(ctx_.path(QStringLiteral("\\image\\框\\设置框.png"))));
     FraCs = buildSettingsPanel();
     PicGg = buildNoticePanel();
 
@@ -201,6 +204,8 @@ void SessionFrame::buildFrame()
     PicGg->hide();
 
     PicBj->setEnabled(desc_.backgroundEnabledAtOpen);
+    PicBj->setPixmap(LoadPicture(backgroundFile));
+    ImgKJ->setPixmap(LoadPicture(frameFile));
     preview_ = new KeyPreview(this, [this](QKeyEvent* e) { return previewKey(e); });
 }
 
