@@ -206,7 +206,7 @@ void AssetsPresent::pictureLoadsAtItsControlSize_data()
     QTest::addColumn<int>("heightTwips");
     QTest::addColumn<bool>("laidOverOthers");   // must let what lies behind it show at its corners
 
-    const char* commandImages[] = {"F1设置", "F2开始", "F2开始置", "F3暂停", "F4结束", "ESC返回", "ESC暂停", "F6查看", "F1清空",
+    const char* commandImages[] = {"F1设置", "F2开始", "F2开始置", "F3暂停", "F4结束", "ESC返回", "ESC暂停", "F6查看", "F1清空", "F2统计",
                                    "继续玩", "不玩了", "再见", "下一关", "重新来", "确定", "取消"};
     for (const char* name : commandImages) {
         const QString file = QStringLiteral("image/按钮/") + QString::fromUtf8(name) + ".jpg";
