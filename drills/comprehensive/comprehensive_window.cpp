@@ -609,9 +609,7 @@ bool ComprehensiveWindow::pageKey(int vk)
 
 void ComprehensiveWindow::applyColours(const QColor& background, const QColor& text)
 {
-    const auto* list = findChild<QComboBox*>(QStringLiteral("ComBackColor"));
-    const int index = list ? std::clamp(list->currentIndex(), 0, 3) : kOpeningColourScheme;
-    const ColourScheme& scheme = ColourSchemes()[static_cast<size_t>(index)];
+    const ColourScheme& scheme = ColourSchemes()[static_cast<size_t>(colourScheme())];
     plainFormat_.setForeground(text);
     rightFormat_.setForeground(QColor(QRgb(scheme.right)));
     wrongFormat_.setForeground(QColor(QRgb(scheme.wrong)));
@@ -624,12 +622,7 @@ void ComprehensiveWindow::applyColours(const QColor& background, const QColor& t
         }
         pane->setPalette(p);
     }
-    if (auto* notice = findChild<QWidget*>(QStringLiteral("PicGg"))) {
-        QPalette p = notice->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            p.setColor(group, QPalette::Window, background);
-        notice->setPalette(p);
-    }
+    setNoticeColour(background);
 
     // What the panes already show takes the new colours: the page being typed keeps its
     // verdicts, a page in review is plain text.

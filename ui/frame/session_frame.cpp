@@ -263,7 +263,8 @@ QWidget* SessionFrame::buildStatusBar()
     auto* bar = new QWidget(PicBj);
     bar->setObjectName(QStringLiteral("FraZt"));
     FillPanel(bar, QColor(255, 255, 255, 220), Qt::black);
-    Place(bar, 3000, 90, 11300, 420);
+    // Clear of the minimise and close labels at the right, whatever the window's width.
+    Place(bar, 3000, 90, std::min(11300, desc_.widthTw - 960 - 3000), 420);
     const QFont font(QStringLiteral("微软雅黑"), 10);
 
     LbGuan = makeLabel(bar, QStringLiteral("LbGuan"), QStringLiteral("第1关"));
@@ -493,6 +494,15 @@ QWidget* SessionFrame::statusBar() const { return FraZt; }
 QLabel* SessionFrame::levelCaption() const { return LbGuan; }
 QLabel* SessionFrame::clockCaption() const { return LbTim; }
 QLabel* SessionFrame::progressFrame() const { return LbJdk; }
+int SessionFrame::colourScheme() const { return ComBackColor ? std::clamp(ComBackColor->currentIndex(), 0, 3) : 0; }
+
+void SessionFrame::setNoticeColour(const QColor& background)
+{
+    QPalette p = PicGg->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Window, background);
+    PicGg->setPalette(p);
+}
 QLineEdit* SessionFrame::trainingTimeBox() const { return TxtSj; }
 QWidget* SessionFrame::trainingTimeRow() const { return timeRow_; }
 QComboBox* SessionFrame::musicList() const { return ComYy; }

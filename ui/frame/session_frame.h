@@ -234,6 +234,9 @@ protected:
     QComboBox* musicList() const;       // ComYy
     QCheckBox* musicBox() const;        // ChkPlayYY
     QLabel* progressFrame() const;      // LbJdk
+    int colourScheme() const;           // ComBackColor's entry: 0 白色, 1 黑色, 2 深蓝色, 3 浅蓝色
+    // The notice panel's own background colour (a drill whose scheme colours it).
+    void setNoticeColour(const QColor& background);
     QWidget* settingsPanel() const;     // FraCs
     // The big title labBt, placed by finishLoad.
     void setTitleLabel(QLabel* title) { title_ = title; }
