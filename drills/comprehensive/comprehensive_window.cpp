@@ -20,6 +20,7 @@
 #include "ui/common/entry_guard.h"
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
+#include "ui/frame/page_bar.h"
 
 namespace {
 DrillDescription comprehensiveDescription()
@@ -177,7 +178,7 @@ ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, Q
 
     buildTexts();
     buildPanes();
-    buildPageBar();
+    FraFy = new PageBar(background(), ctx_, (desc_.widthTw - 3690) / 2, 9765, true);
     finishLoad();
 
     LbTs->adjustSize();
@@ -288,34 +289,6 @@ void ComprehensiveWindow::buildPanes()
     FraTm->hide();
 }
 
-void ComprehensiveWindow::buildPageBar()
-{
-    FraFy = new QWidget(background());
-    FraFy->setObjectName(QStringLiteral("FraFy"));
-    FillPanel(FraFy, Qt::white, Qt::black);
-    Place(FraFy, (desc_.widthTw - 3690) / 2, 9765, 3690, 540);
-
-    LabTs3 = new QLabel(QStringLiteral("第1页共1页"), FraFy);
-    LabTs3->setObjectName(QStringLiteral("LabTs3"));
-    LabTs3->setFont(QFont(QStringLiteral("宋体"), 15));
-    LabTs3->setAlignment(Qt::AlignCenter);
-    Place(LabTs3, 540, 60, 2610, 420);
-
-    static const char* const pictures[2] = {"前一页.png", "后一页.png"};
-    static const char* const tips[2] = {"前一页", "后一页"};
-    for (int i = 0; i < 2; ++i) {
-        ImgFy[i] = new ImageButton(FraFy);
-        ImgFy[i]->setObjectName(QStringLiteral("ImgFy(%1)").arg(i));
-        ImgFy[i]->setToolTip(QString::fromUtf8(tips[i]));
-        ImgFy[i]->setPicture(ctx_.path(QStringLiteral("\\image\\按钮\\") + QString::fromUtf8(pictures[i])));
-        Place(ImgFy[i], i == 0 ? 45 : 3690 - 45 - 450, 45, 450, 450);
-        ImgFy[i]->hide();
-    }
-    connect(ImgFy[0], &ImageButton::clicked, this, &ComprehensiveWindow::previousPage);
-    connect(ImgFy[1], &ImageButton::clicked, this, &ComprehensiveWindow::nextPage);
-    FraFy->hide();
-}
-
 QWidget* ComprehensiveWindow::workArea() const { return FraTm; }
 
 // ---- settings ----
@@ -359,17 +332,14 @@ void ComprehensiveWindow::readSettings()
 
 void ComprehensiveWindow::startSession()
 {
-    viewPage_ = 0;
-    ImgFy[0]->hide();
-    ImgFy[1]->hide();
+    FraFy->close();
     sheet_.startSession();
     showCurrentPage();
     for (QLabel* l : {lbZq, LbCw, LbZQL, LbSd, LbFs})
         l->clear();
     // The clock of the session before must not stand over the new one for a second.
     clockCaption()->setText(QStringLiteral("时间 0:0|") + ShortestDecimal(ctx_.state.gTrainMinutes));
-    FraFy->show();
-    FraFy->raise();
+    FraFy->showLine(sheet_.pageLine());
     focusEntry();
 }
 
@@ -396,7 +366,7 @@ void ComprehensiveWindow::showReading(const ClockReading& r)
 void ComprehensiveWindow::finishWork()
 {
     sheet_.finishSession();
-    FraFy->hide();
+    FraFy->close();
 }
 
 void ComprehensiveWindow::resumeWork() { focusEntry(); }
@@ -529,7 +499,7 @@ void ComprehensiveWindow::fillPane(QTextEdit* pane, const QString& text)
 
 void ComprehensiveWindow::showCurrentPage()
 {
-    LabTs3->setText(sheet_.pageLine());
+    FraFy->line()->setText(sheet_.pageLine());
     fillPane(Rtx, sheet_.source());
     fillPane(Rtx2, sheet_.entry());
 }
@@ -544,11 +514,11 @@ void ComprehensiveWindow::showCounts()
 
 // ---- review ----
 
-void ComprehensiveWindow::showPage(int page)
+QString ComprehensiveWindow::showPage(int page)
 {
-    LabTs3->setText(PageLine(page, sheet_.pageCount()));
     fillPane(Rtx, sheet_.sourcePage(page));
     fillPane(Rtx2, sheet_.typedPage(page));
+    return PageLine(page, sheet_.pageCount());
 }
 
 void ComprehensiveWindow::viewSession()
@@ -557,53 +527,15 @@ void ComprehensiveWindow::viewSession()
     if (shown(FraTm)) {
         FraTm->hide();
         statusBar()->hide();
-        FraFy->hide();
-        ImgFy[0]->hide();
-        ImgFy[1]->hide();
+        FraFy->close();
     } else {
         FraTm->show();
         statusBar()->show();
-        FraFy->show();
-        FraFy->raise();
-        viewPage_ = 1;
-        ImgFy[0]->hide();
-        ImgFy[1]->setVisible(sheet_.pageCount() > 1);
-        showPage(1);
+        FraFy->review(sheet_.pageCount(), [this](int page) { return showPage(page); });
     }
 }
 
-void ComprehensiveWindow::previousPage()
-{
-    if (viewPage_ <= 1)
-        return;
-    --viewPage_;
-    ImgFy[0]->setVisible(viewPage_ > 1);
-    ImgFy[1]->show();
-    showPage(viewPage_);
-}
-
-void ComprehensiveWindow::nextPage()
-{
-    if (viewPage_ < 1 || viewPage_ >= sheet_.pageCount())
-        return;
-    ++viewPage_;
-    ImgFy[1]->setVisible(viewPage_ < sheet_.pageCount());
-    ImgFy[0]->show();
-    showPage(viewPage_);
-}
-
-bool ComprehensiveWindow::pageKey(int vk)
-{
-    if (vk == Vk::Left && shown(ImgFy[0])) {
-        previousPage();
-        return true;
-    }
-    if (vk == Vk::Right && shown(ImgFy[1])) {
-        nextPage();
-        return true;
-    }
-    return false;
-}
+bool ComprehensiveWindow::pageKey(int vk) { return FraFy->pageKey(vk); }
 
 // ---- colours ----
 
@@ -633,7 +565,7 @@ void ComprehensiveWindow::applyColours(const QColor& background, const QColor& t
     QTextCursor source(Rtx->document());
     source.select(QTextCursor::Document);
     source.setCharFormat(plainFormat_);
-    if (viewPage_ == 0) {
+    if (FraFy->page() == 0) {
         const int n = int(sheet_.source().size());
         for (int i = 0; i < n && i < Rtx->document()->characterCount(); ++i)
             if (sheet_.verdict(i) != Verdict::Plain)

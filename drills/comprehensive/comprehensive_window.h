@@ -15,6 +15,7 @@
 class ComprehensiveWindow;
 class ImageButton;
 class QComboBox;
+class PageBar;
 class QLabel;
 
 // The source pane Rtx: shows the page and nothing more. It never takes the focus, a key or
@@ -65,14 +66,6 @@ public:
     ~ComprehensiveWindow() override;
 
     const ComprehensiveSheet& sheet() const { return sheet_; }
-    // The page shown in review; 0 while the page being typed is shown.
-    int viewPage() const { return viewPage_; }
-    // Every keystroke judged in this session, per keypad key.
-    const KeystrokeTally& judgedKeys() { return keystrokes(); }
-
-    // Review paging (the page images and the Left / Right arrows).
-    void previousPage();
-    void nextPage();
 
 protected:
     void addSettingsRows(QGridLayout* grid, int& row) override;
@@ -105,7 +98,7 @@ private:
     void editEntry(const EntryChange& change);
     void colourSource(int index, Verdict verdict);
     void showCurrentPage();
-    void showPage(int page);   // a kept page, in review
+    QString showPage(int page);   // a kept page, in review; returns its page line
     void showCounts();
     void showReading(const ClockReading& reading);
     void fillPane(QTextEdit* pane, const QString& text);
@@ -113,7 +106,6 @@ private:
 
     void buildTexts();
     void buildPanes();
-    void buildPageBar();
 
     ComprehensiveSheet sheet_;
 
@@ -128,9 +120,7 @@ private:
     QLabel* LbCw = nullptr;    // wrong
     QLabel* LbFs = nullptr;    // score
     QLabel* LbSd = nullptr;    // speed
-    QWidget* FraFy = nullptr;
-    QLabel* LabTs3 = nullptr;
-    std::array<ImageButton*, 2> ImgFy{};
+    PageBar* FraFy = nullptr;   // the page line, and paging in review
     QLabel* labBt = nullptr;
     QLabel* LbTs = nullptr;
 
@@ -142,5 +132,4 @@ private:
     QTextCharFormat wrongFormat_;
 
     int rememberedRange_ = 0;
-    int viewPage_ = 0;
 };

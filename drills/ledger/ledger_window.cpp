@@ -14,10 +14,11 @@
 #include "core/keys.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
+#include "core/twips.h"
 #include "ui/common/entry_guard.h"
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
-#include "core/twips.h"
+#include "ui/frame/page_bar.h"
 
 namespace {
 DrillDescription ledgerDescription()
@@ -117,7 +118,7 @@ LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent
 
     buildTexts();
     buildGrid();
-    buildPageBar();
+    FraFy = new PageBar(background(), ctx_, 5835, 9045, true);
     finishLoad();
 
     LbTs->adjustSize();
@@ -233,35 +234,6 @@ void LedgerWindow::buildGrid()
     PicTm->hide();
 }
 
-void LedgerWindow::buildPageBar()
-{
-    FraFy = new QWidget(background());
-    FraFy->setObjectName(QStringLiteral("FraFy"));
-    FillPanel(FraFy, Qt::white, Qt::black);
-    Place(FraFy, 5835, 9045, 3690, 540);
-
-    LabTs3 = new QLabel(QStringLiteral("第1页共1页"), FraFy);
-    LabTs3->setObjectName(QStringLiteral("LabTs3"));
-    LabTs3->setFont(QFont(QStringLiteral("宋体"), 15));
-    LabTs3->setAlignment(Qt::AlignCenter);
-    Place(LabTs3, 540, 60, 2610, 420);
-
-    static const char* const pictures[2] = {"前一页.png", "后一页.png"};
-    static const char* const tips[2] = {"前一页", "后一页"};
-    for (int i = 0; i < 2; ++i) {
-        ImgFy[i] = new ImageButton(FraFy);
-        ImgFy[i]->setObjectName(QStringLiteral("ImgFy(%1)").arg(i));
-        ImgFy[i]->setToolTip(QString::fromUtf8(tips[i]));
-        ImgFy[i]->setPicture(ctx_.path(QStringLiteral("\\image\\按钮\\") + QString::fromUtf8(pictures[i])));
-        Place(ImgFy[i], i == 0 ? 45 : 3690 - 45 - 450, 45, 450, 450);
-        ImgFy[i]->hide();
-    }
-    connect(ImgFy[0], &ImageButton::clicked, this, &LedgerWindow::previousPage);
-    connect(ImgFy[1], &ImageButton::clicked, this, &LedgerWindow::nextPage);
-    FraFy->hide();
-    FraFy->raise();
-}
-
 QWidget* LedgerWindow::workArea() const { return PicTm; }
 
 // ---- settings ----
@@ -325,10 +297,7 @@ void LedgerWindow::startSession()
 {
     // Empty stores, and the page bar without its review images.
     sheet_.startSession();
-    ImgFy[0]->hide();
-    ImgFy[1]->hide();
-    FraFy->show();
-    FraFy->raise();
+    FraFy->showLine(QString());
     PicTm->show();
     PicTm->setEnabled(true);
     // Counts are 0; the first page; the student starts in cell 0.
@@ -367,7 +336,7 @@ void LedgerWindow::finishWork()
         cellLeft(cell);
     held_ = true;
     heldCell_ = -1;
-    FraFy->hide();
+    FraFy->close();
 }
 
 void LedgerWindow::resumeWork()
@@ -437,7 +406,7 @@ void LedgerWindow::cellLeft(int i)
 void LedgerWindow::showSheet()
 {
     const int n = sheet_.pageCount();
-    LabTs3->setText(QStringLiteral("第%1页，共%2页").arg(n).arg(n));
+    FraFy->showLine(QStringLiteral("第%1页，共%2页").arg(n).arg(n));
     for (int i = 0; i < kCellsPerPage; ++i) {
         const auto& c = sheet_.cell(i);
         LbYp[i]->setText(c.caption);
@@ -454,15 +423,15 @@ void LedgerWindow::showStatus()
 
 // ---- review ----
 
-void LedgerWindow::showPage(int page)
+QString LedgerWindow::showPage(int page)
 {
-    LabTs3->setText(QStringLiteral("第%1页，共%2页").arg(page).arg(sheet_.pageCount()));
     for (int i = 0; i < kCellsPerPage; ++i) {
         const auto& kept = sheet_.stored(page, i);
         LbDc[i]->setText(kept.mark);
         TxtSr[i]->setText(kept.entry);
         LbYp[i]->setText(kept.figure);
     }
+    return QStringLiteral("第%1页，共%2页").arg(page).arg(sheet_.pageCount());
 }
 
 void LedgerWindow::viewSession()
@@ -471,53 +440,15 @@ void LedgerWindow::viewSession()
     if (shown(PicTm)) {
         PicTm->hide();
         statusBar()->hide();
-        ImgFy[0]->hide();
-        ImgFy[1]->hide();
-        FraFy->hide();
+        FraFy->close();
     } else {
         PicTm->show();
         statusBar()->show();
-        FraFy->show();
-        FraFy->raise();
-        viewPage_ = 1;
-        ImgFy[0]->hide();
-        ImgFy[1]->setVisible(sheet_.pageCount() > 1);
-        showPage(1);
+        FraFy->review(sheet_.pageCount(), [this](int page) { return showPage(page); });
     }
 }
 
-void LedgerWindow::previousPage()
-{
-    if (viewPage_ <= 1)
-        return;
-    --viewPage_;
-    ImgFy[0]->setVisible(viewPage_ > 1);
-    ImgFy[1]->show();
-    showPage(viewPage_);
-}
-
-void LedgerWindow::nextPage()
-{
-    if (viewPage_ >= sheet_.pageCount())
-        return;
-    ++viewPage_;
-    ImgFy[1]->setVisible(viewPage_ < sheet_.pageCount());
-    ImgFy[0]->show();
-    showPage(viewPage_);
-}
-
-bool LedgerWindow::pageKey(int vk)
-{
-    if (vk == Vk::Left && shown(ImgFy[0])) {
-        previousPage();
-        return true;
-    }
-    if (vk == Vk::Right && shown(ImgFy[1])) {
-        nextPage();
-        return true;
-    }
-    return false;
-}
+bool LedgerWindow::pageKey(int vk) { return FraFy->pageKey(vk); }
 
 void LedgerWindow::applyColours(const QColor& background, const QColor& text)
 {

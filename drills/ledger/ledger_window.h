@@ -10,6 +10,7 @@
 
 class LedgerWindow;
 class QComboBox;
+class PageBar;
 class QLabel;
 
 // One entry cell TxtSr(i): takes only what a figure is made of and moves the focus on
@@ -39,11 +40,6 @@ public:
     ~LedgerWindow() override;
 
     const LedgerSheet& sheet() const { return sheet_; }
-    int viewPage() const { return viewPage_; }
-
-    // Review paging (the page images and the Left / Right arrows).
-    void previousPage();
-    void nextPage();
 
 protected:
     void addSettingsRows(QGridLayout* grid, int& row) override;
@@ -69,9 +65,8 @@ private:
     void cellLeft(int i);
     void buildGrid();
     void buildTexts();
-    void buildPageBar();
     void showSheet();        // the page being typed
-    void showPage(int page); // a kept page, in review
+    QString showPage(int page); // a kept page, in review; returns its page line
     void showStatus();
     int focusedCell() const;
 
@@ -86,12 +81,9 @@ private:
     QComboBox* ComCk = nullptr;
     QLabel* Lbduic = nullptr;
     QLabel* LbFs = nullptr;
-    QWidget* FraFy = nullptr;
-    QLabel* LabTs3 = nullptr;
-    std::array<ImageButton*, 2> ImgFy{};
+    PageBar* FraFy = nullptr;   // the review page bar
     QLabel* labBt = nullptr;
     QLabel* LbTs = nullptr;
-    int viewPage_ = 0;
     // While the session is held (paused, settings open, stopped) focus changes that Qt
     // makes on its own judge nothing; heldCell_ is where the student was typing.
     bool held_ = true;

@@ -187,7 +187,6 @@ void VoucherSession::start(const VoucherBook& book, Random& random)
     groups_.clear();
     entries_ = {};
     cellCount_ = 0;
-    viewGroup_ = 0;
     rightGroups_ = 0;
     wrongGroups_ = 0;
     unfinishedScored_ = false;
@@ -387,18 +386,6 @@ ReviewPage VoucherSession::reviewPage(int p) const
         page.marks[i - 1] = MarkText(g.marks[i]);
     }
     return page;
-}
-
-void VoucherSession::previousGroup()
-{
-    if (viewGroup_ > 1)
-        --viewGroup_;
-}
-
-void VoucherSession::nextGroup()
-{
-    if (viewGroup_ < groupCount())
-        ++viewGroup_;
 }
 
 float SessionTrainMinutes(float minutes) { return minutes > 0 && std::isfinite(minutes) ? minutes : 5.0f; }

@@ -160,12 +160,6 @@ public:
 
     // --- Review after the session ---
     ReviewPage reviewPage(int g) const;
-    void openReview() { viewGroup_ = groups_.empty() ? 0 : 1; }   // the view command
-    int viewGroup() const { return viewGroup_; }
-    bool previousVisible() const { return viewGroup_ > 1; }                 // ImgFy(0)
-    bool nextVisible() const { return viewGroup_ < groupCount(); }          // ImgFy(1)
-    void previousGroup();
-    void nextGroup();
 
 private:
     QString nextCellHint() const;
@@ -180,7 +174,6 @@ private:
     int cellCount_ = 0;
     int16_t rightGroups_ = 0;
     int16_t wrongGroups_ = 0;
-    int viewGroup_ = 0;
     bool unfinishedScored_ = false;
     QString hint_;
 };

@@ -21,6 +21,7 @@
 #include "ui/common/entry_guard.h"
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
+#include "ui/frame/page_bar.h"
 
 namespace {
 DrillDescription voucherDescription()
@@ -110,7 +111,8 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* pare
     buildInputStrip();
     buildSheet();
     buildInstructions();
-    buildPageBar();
+    // No fill of its own: while a session runs the bar shows nothing but the paper.
+    FraFy = new PageBar(background(), ctx_, 5640, 10230, false);
 
     ComXs->setCurrentIndex(0);
     listTitles();
@@ -242,32 +244,6 @@ void VoucherWindow::buildInstructions()
     Place(Label12[2], 7620, 1140, 720, 480);
     Place(LbDc[kCellsPerGroup], 8340, 1140, 600, 480);
     PicZong->hide();
-}
-
-void VoucherWindow::buildPageBar()
-{
-    // No fill of its own: while a session runs the bar shows nothing but the paper.
-    FraFy = new QWidget(background());
-    FraFy->setObjectName(QStringLiteral("FraFy"));
-    Place(FraFy, 5640, 10230, 3690, 540);
-
-    LabTs3 = makeLabel(FraFy, QStringLiteral("LabTs3"), QStringLiteral("第1页共5页"),
-                       QFont(QStringLiteral("宋体"), 15), Qt::AlignCenter);
-    Place(LabTs3, 540, 60, 2610, 420);
-
-    static const char* const pictures[2] = {"前一页.png", "后一页.png"};
-    static const char* const tips[2] = {"前一页", "后一页"};
-    for (int i = 0; i < 2; ++i) {
-        ImgFy[i] = new ImageButton(FraFy);
-        ImgFy[i]->setObjectName(indexed("ImgFy", i));
-        ImgFy[i]->setToolTip(QString::fromUtf8(tips[i]));
-        ImgFy[i]->setPicture(ctx_.path(QStringLiteral("\\image\\按钮\\") + QString::fromUtf8(pictures[i])));
-        Place(ImgFy[i], i == 0 ? 45 : 3690 - 45 - 450, 45, 450, 450);
-        ImgFy[i]->hide();
-    }
-    connect(ImgFy[0], &ImageButton::clicked, this, &VoucherWindow::previousGroup);
-    connect(ImgFy[1], &ImageButton::clicked, this, &VoucherWindow::nextGroup);
-    FraFy->hide();
 }
 
 QWidget* VoucherWindow::workArea() const { return FrSr; }
@@ -426,10 +402,7 @@ void VoucherWindow::startSession()
 
     FraTm->setVisible(sheetWanted());
     FraTm->setEnabled(true);
-    FraFy->show();
-    LabTs3->clear();
-    ImgFy[0]->hide();
-    ImgFy[1]->hide();
+    FraFy->showLine(QString());
     PicZong->show();
     LbZz->show();
     FrSr->show();
@@ -478,14 +451,15 @@ void VoucherWindow::finishWork()
     PicZong->hide();
     for (QLabel* l : {LabZS, LabFw, Label1[kCellsPerGroup], Lby[kCellsPerGroup], LbDc[kCellsPerGroup]})
         l->clear();
-    FraFy->hide();
+    FraFy->close();
 }
 
 void VoucherWindow::afterFarewell()
 {
     // The session's panels all go; View opens them again for review.
-    for (QWidget* w : {static_cast<QWidget*>(FraTm), FrSr, PicZong, FraFy})
+    for (QWidget* w : {static_cast<QWidget*>(FraTm), FrSr, PicZong})
         w->hide();
+    FraFy->close();
 }
 
 // ---- keys in the entry box ----
@@ -593,9 +567,7 @@ void VoucherWindow::viewSession()
     if (shown(FraTm)) {
         FraTm->hide();
         statusBar()->hide();
-        FraFy->hide();
-        ImgFy[0]->hide();
-        ImgFy[1]->hide();
+        FraFy->close();
         LbZz->show();
         // Leaving the review takes its sum group along; a running session keeps it.
         if (!sessionRuns)
@@ -607,18 +579,15 @@ void VoucherWindow::viewSession()
     PicZong->show();
     if (sessionRuns)
         return;
-    FraFy->show();
     LbZz->hide();
-    session_.openReview();
-    showReviewGroup();
+    FraFy->review(session_.groupCount(), [this](int group) { return showReviewGroup(group); });
 }
 
-void VoucherWindow::showReviewGroup()
+QString VoucherWindow::showReviewGroup(int group)
 {
-    const ReviewPage page = session_.reviewPage(session_.viewGroup());
+    const ReviewPage page = session_.reviewPage(group);
     LabZS->setText(page.groupNumber);
     LabFw->setText(page.address);
-    LabTs3->setText(page.pageLine);
     for (int i = 0; i <= kCellsPerGroup; ++i) {
         Lby[i]->setText(page.figures[static_cast<size_t>(i)]);
         Label1[i]->setText(page.entries[static_cast<size_t>(i)]);
@@ -627,38 +596,10 @@ void VoucherWindow::showReviewGroup()
     // A reviewed group shows all its totals.
     Label12[0]->show();
     Label12[2]->show();
-    ImgFy[0]->setVisible(session_.previousVisible());
-    ImgFy[1]->setVisible(session_.nextVisible());
+    return page.pageLine;
 }
 
-void VoucherWindow::previousGroup()
-{
-    if (!session_.previousVisible())
-        return;
-    session_.previousGroup();
-    showReviewGroup();
-}
-
-void VoucherWindow::nextGroup()
-{
-    if (!session_.nextVisible())
-        return;
-    session_.nextGroup();
-    showReviewGroup();
-}
-
-bool VoucherWindow::pageKey(int vk)
-{
-    if (vk == Vk::Left && shown(ImgFy[0])) {
-        previousGroup();
-        return true;
-    }
-    if (vk == Vk::Right && shown(ImgFy[1])) {
-        nextGroup();
-        return true;
-    }
-    return false;
-}
+bool VoucherWindow::pageKey(int vk) { return FraFy->pageKey(vk); }
 
 void VoucherWindow::applyColours(const QColor& background, const QColor& text)
 {

@@ -13,6 +13,7 @@
 class ImageButton;
 class QComboBox;
 class QFrame;
+class PageBar;
 class QLabel;
 class VoucherWindow;
 
@@ -36,10 +37,6 @@ public:
     VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
 
     const VoucherSession& session() const { return session_; }
-
-    // Review paging (the group images and the Left / Right arrows).
-    void previousGroup();
-    void nextGroup();
 
 protected:
     void addSettingsRows(QGridLayout* grid, int& row) override;
@@ -72,7 +69,6 @@ private:
     void buildInputStrip();
     void buildSheet();
     void buildInstructions();
-    void buildPageBar();
     // The titles of 数据块 into ComFw; the title shown before stays selected when it is
     // still listed.
     void listTitles();
@@ -83,7 +79,7 @@ private:
     void showGroupTexts();          // LabZS, LabFw, LblTs, the totals and the pointer
     void showStatus();
     void movePointer(int cell);
-    void showReviewGroup();
+    QString showReviewGroup(int group);   // a group in review; returns its page line
     bool sheetWanted() const;       // 详细信息 on, and the block is not one a teacher reads out
 
     VoucherSession session_;
@@ -113,9 +109,7 @@ private:
     QLabel* LabFw = nullptr;        // group address
     std::array<QLabel*, 3> Label12{};   // "答案", "结果", "判断"
 
-    QWidget* FraFy = nullptr;       // review page line
-    QLabel* LabTs3 = nullptr;
-    std::array<ImageButton*, 2> ImgFy{};
+    PageBar* FraFy = nullptr;       // review page line and paging
 
     QLabel* LbZQL = nullptr;        // accuracy
     QLabel* lbZq = nullptr;         // right groups

@@ -134,9 +134,9 @@ private slots:
         QCOMPARE(d.text(QStringLiteral("lbZq")), QStringLiteral("√%1").arg(space + 1));
         QCOMPARE(d.text(QStringLiteral("LbCw")), QStringLiteral("×1"));
         QVERIFY(d.text(QStringLiteral("LbZQL")).startsWith(QStringLiteral("准确率:")));
-        QCOMPARE(d.w->judgedKeys().key(PadKey::Add).right, 1);
-        QCOMPARE(d.w->judgedKeys().key(PadKey::Add).wrong, 1);
-        QCOMPARE(d.w->judgedKeys().keystrokes(), space + 2);
+        QCOMPARE(d.w->keystrokeTally().key(PadKey::Add).right, 1);
+        QCOMPARE(d.w->keystrokeTally().key(PadKey::Add).wrong, 1);
+        QCOMPARE(d.w->keystrokeTally().keystrokes(), space + 2);
     }
 
     void theEightiethCharacterBreaksTheLine()
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(d.colourAt(0), kWhite);
         QCOMPARE(d.colourAt(kPageCharacters - 1 + kPageLines - 1), kWhite);
         QCOMPARE(d.t.state.gRightCount, int16_t(kPageCharacters));
-        QCOMPARE(d.w->judgedKeys().keystrokes(), kPageCharacters);
+        QCOMPARE(d.w->keystrokeTally().keystrokes(), kPageCharacters);
         d.typeRight(1);
         QCOMPARE(d.colourAt(0), kRight);
     }

@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(s.session.figureText(1), QStringLiteral("7.5"));
     }
 
-    void reviewPagesThroughTheGroupsDealt()
+    void everyGroupDealtCanBeReviewed()
     {
         Session s;
         for (int g = 0; g < 2; ++g) {
@@ -388,23 +388,8 @@ private slots:
             s.enter(QStringLiteral("12345.67"));
         }
         QCOMPARE(s.session.groupCount(), 3);
-        s.session.openReview();
-        QCOMPARE(s.session.viewGroup(), 1);
-        QVERIFY(!s.session.previousVisible());
-        QVERIFY(s.session.nextVisible());
-        s.session.nextGroup();
-        QVERIFY(s.session.previousVisible());
-        QVERIFY(s.session.nextVisible());
-        s.session.nextGroup();
-        QCOMPARE(s.session.viewGroup(), 3);
-        QVERIFY(s.session.previousVisible());
-        QVERIFY(!s.session.nextVisible());
-        s.session.nextGroup();   // no further page
-        QCOMPARE(s.session.viewGroup(), 3);
-        s.session.previousGroup();
-        s.session.previousGroup();
-        QCOMPARE(s.session.viewGroup(), 1);
-        QVERIFY(!s.session.previousVisible());
+        for (int g = 1; g <= 3; ++g)
+            QCOMPARE(s.session.reviewPage(g).pageLine, QStringLiteral("第%1页，共3页").arg(g));
     }
 
     void reviewPageShowsAStoredGroup()

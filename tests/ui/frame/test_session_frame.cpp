@@ -20,6 +20,8 @@
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
+#include "core/keys.h"
+#include "ui/frame/page_bar.h"
 #include "ui/frame/session_frame.h"
 
 namespace {
@@ -678,6 +680,43 @@ private slots:
             for (int x = 0; x < drawn.width(); x += 2)
                 colours.insert(drawn.pixel(x, y));
         QVERIFY(colours.size() > 3);   // a caption, not a blank patch
+    }
+
+    // The review page bar: it opens on page 1, shows the image of each way only while there
+    // is a page that way, and stops at either end; Left and Right page only while their
+    // image shows.
+    void thePageBarPagesThroughAReview()
+    {
+        Fixture f;
+        QVERIFY(f.show());
+        auto* bar = new PageBar(f.w->findChild<QWidget*>(QStringLiteral("PicBj")), f.t.ctx, 100, 100, true);
+        QStringList shown;
+        bar->review(3, [&](int page) {
+            shown << QString::number(page);
+            return QStringLiteral("第%1页，共3页").arg(page);
+        });
+        auto images = [&] {
+            return QString::number(f.child(QStringLiteral("ImgFy(0)"))->isVisible()) +
+                   QString::number(f.child(QStringLiteral("ImgFy(1)"))->isVisible());
+        };
+        QCOMPARE(images(), QStringLiteral("01"));
+        QVERIFY(!bar->pageKey(Vk::Left));
+        QVERIFY(bar->pageKey(Vk::Right));
+        QCOMPARE(images(), QStringLiteral("11"));
+        bar->next();
+        QCOMPARE(images(), QStringLiteral("10"));
+        QVERIFY(!bar->pageKey(Vk::Right));   // no page further on
+        bar->next();
+        QCOMPARE(bar->page(), 3);
+        bar->previous();
+        bar->previous();
+        bar->previous();
+        QCOMPARE(bar->page(), 1);
+        QCOMPARE(shown, (QStringList{"1", "2", "3", "2", "1"}));
+        QCOMPARE(bar->line()->text(), QStringLiteral("第1页，共3页"));
+        bar->close();
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->page(), 0);
     }
 
     void cancelAtLoadKeepsTheTimeBox()
