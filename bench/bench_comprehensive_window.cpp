@@ -24,51 +24,22 @@
 #include "core/sound.h"
 #include "drills/comprehensive/comprehensive_rules.h"
 #include "drills/comprehensive/comprehensive_window.h"
+#include "support/quiet_context.h"
 #include "ui/common/fonts.h"
 
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    double secondsSinceMidnight() const override { return 8 * 3600.0; }
-    QDate today() const override { return QDate(2026, 3, 7); }
-};
-
-class SilentDialogs final : public Dialogs {
-public:
-    void message(const QString&, const QString&, MessageIcon) override {}
-    bool ask(const QString&, const QString&, MessageIcon) override { return false; }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
-    QString openFileName(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
-};
-
-class SilentSound final : public SoundOutput {
-public:
-    void playWave(const QString&) override {}
-    QString musicCommand(const QString&) override { return {}; }
-};
-
 // A shown window with a running session, typed into as the keypad would.
 struct Session {
-    QTemporaryDir folder;
-    SessionState state;
-    FixedClock clock;
-    StdRandom random{42};
-    SilentDialogs dialogs;
-    SilentSound sound;
-    AppContext ctx{state, clock, random, dialogs, sound,
-                   qEnvironmentVariableIsSet("KEYVORA_PROGRAM_DIR") ? qEnvironmentVariable("KEYVORA_PROGRAM_DIR")
-                                                                    : folder.path(),
-                   [] {}};
+    QuietContext q;
+    SessionState& state = q.state;
+    AppContext& ctx = q.ctx;
     QWidget mainWindow;
     std::unique_ptr<ComprehensiveWindow> window;
     QTextEdit* entry = nullptr;
 
     Session()
     {
-        FillKeyGroups(state);
-        FillRangeNames(state);
         state.gModuleName = DrillName::Comprehensive;
         window = std::make_unique<ComprehensiveWindow>(ctx, &mainWindow);
         window->show();

@@ -18,35 +18,10 @@
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "drills/mole/mole_window.h"
-#include "tests/support/fakes.h"
+#include "support/quiet_context.h"
 #include "ui/common/fonts.h"
 
 namespace {
-
-class BenchClock final : public Clock {
-public:
-    double now = 8 * 3600.0;
-    double secondsSinceMidnight() const override { return now; }
-    QDate today() const override { return QDate(2026, 3, 7); }
-};
-
-// Cues cost nothing here: playback is asynchronous and not the window's work.
-class SilentSound final : public SoundOutput {
-public:
-    void playWave(const QString&) override {}
-    QString musicCommand(const QString&) override { return {}; }
-};
-
-QString programDir()
-{
-    const QString fromEnv = qEnvironmentVariable("KEYVORA_PROGRAM_DIR");
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../program");
-    if (QDir(beside + QStringLiteral("/image")).exists())
-        return QDir(beside).canonicalPath();
-    return QDir::tempPath();
-}
 
 void sendKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::KeypadModifier)
 {
@@ -75,12 +50,10 @@ int keypadKey(QChar symbol)
 // that escapes never end it; the key record, which grows by a line per key, is dropped now and
 // then by opening the window anew outside the timing.
 struct ThreeMoles {
-    SessionState state;
-    BenchClock clock;
-    StdRandom random{42};
-    RecordingDialogs dialogs;
-    SilentSound sound;
-    AppContext ctx{state, clock, random, dialogs, sound, programDir(), [] {}};
+    QuietContext q;   // cues cost nothing here: playback is asynchronous and not the window's work
+    SessionState& state = q.state;
+    BenchClock& clock = q.clock;
+    AppContext& ctx = q.ctx;
     QWidget mainWindow;
     std::unique_ptr<MoleWindow> window;
     int calls = 0;
