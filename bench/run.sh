@@ -14,7 +14,7 @@ export KEYVORA_PROGRAM_DIR="$PWD/program"
 
 if [ "$what" = all ] || [ "$what" = drills ]; then
   for b in "$BUILD"/bench/bench_*; do
-    [ -x "$b" ] || continue
+    [ -f "$b" ] && [ -x "$b" ] || continue
     echo "== $(basename "$b")"
     QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$b" --benchmark_min_time=0.3 2>&1 | grep -v '^\*\*\*'
   done
