@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -128,8 +129,34 @@ void PageTurn(benchmark::State& state)
     }
 }
 
+// Memory over a long session: every page a session makes is kept for review, so what the
+// process holds grows with the pages typed; it must grow by little more than their text.
+double residentMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void LongSession(benchmark::State& state)
+{
+    const int pages = int(state.range(0));
+    for (auto _ : state) {
+        Session s;
+        const double before = residentMiB();
+        s.typeRight(pages * kPageCharacters);
+        state.counters["pages"] = pages;
+        state.counters["rss_MiB"] = residentMiB();
+        state.counters["rss_growth_MiB"] = residentMiB() - before;
+    }
+}
+
 }   // namespace
 
+BENCHMARK(LongSession)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Keystroke, page_start_right, 0, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Keystroke, first_line_end_right, kLineCharacters - 2, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Keystroke, page_end_right, kPageCharacters - 2, true)->Unit(benchmark::kMicrosecond);
