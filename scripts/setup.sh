@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher
   libsdl2-mixer-dev timgm6mb-soundfont
   fonts-noto-cjk
-  libbenchmark-dev
+  libbenchmark-dev libx11-dev libxdamage-dev xvfb
 )
 
 missing=()
