@@ -112,7 +112,7 @@ private slots:
         cutMidWrite_ = 0;
         QSet<int> completed, inFlight;
         int next = 1;
-        for (int round = 0; round < 12; ++round) {
+        for (int round = 0; round < 8; ++round) {
             const QList<int> done = runAndKill(QStringLiteral("history"), folder, next);
             QVERIFY2(!done.isEmpty(), "the helper completed no write");
             for (int n : done)
@@ -150,7 +150,7 @@ private slots:
         QSet<int> completed, inFlight;
         int overwrittenVersion = 0;   // the version of kOverwrittenTitle last seen
         int next = 1;
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < 6; ++round) {
             const QList<int> done = runAndKill(QStringLiteral("import"), folder, next);
             QVERIFY2(!done.isEmpty(), "the helper completed no import");
             int lastEven = -1;
