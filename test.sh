@@ -1,7 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, builds, and runs every test headless; then the same tests again
+# in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and a short
+# run of every fuzz target (build-fuzz/, see fuzz/run.sh). Any failure or report fails it.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir build --output-on-failure -j2
+
+# The sanitizer build: memory faults, leaks and undefined behaviour anywhere in the program's
+# own code end the test that met them. Its program folder lies inside it, apart from the
+# trainer's. No benchmarks and no fuzzers in it.
+if [ ! -f build-asan/build.ninja ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYVORA_SANITIZE=ON \
+        -DKEYVORA_PROGRAM_DIR="$PWD/build-asan/program"
+fi
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+cmake --build build-asan
+ctest --test-dir build-asan --output-on-failure -j2
+
+bash fuzz/run.sh --short

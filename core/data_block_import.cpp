@@ -119,12 +119,18 @@ ImportResult ImportBlocks(AppContext& ctx)
 
 std::optional<QString> DecodeImportText(const QByteArray& bytes)
 {
+    // Every decoder is stateless: a character cut off at the end of what it is given is then
+    // an error, where a stateful one would quietly keep its bytes for a next call that never
+    // comes, and a broken file would pass as sound with those bytes dropped.
+    constexpr auto kWhole = QStringConverter::Flag::Stateless;
     // A byte-order mark names its encoding (Notepad's "Unicode" is UTF-16 with one).
     const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes);
     if (marked && *marked != QStringConverter::Utf8) {
-        QStringDecoder decoder(*marked);
+        // A character of UTF-16 is 2 bytes, of UTF-32 4: a file of another length is cut short.
+        const bool utf32 = *marked == QStringConverter::Utf32LE || *marked == QStringConverter::Utf32BE;
+        QStringDecoder decoder(*marked, kWhole);
         const QString text = decoder.decode(bytes);
-        if (!decoder.hasError())
+        if (!decoder.hasError() && bytes.size() % (utf32 ? 4 : 2) == 0)
             return text;
     }
     // The figures are plain ASCII, which reads the same in UTF-8 and GB18030; usually only the
@@ -141,11 +147,11 @@ std::optional<QString> DecodeImportText(const QByteArray& bytes)
     const QByteArray head = bytes.left(cut);
     const QString tail = QString::fromLatin1(bytes.constData() + cut, bytes.size() - cut);
 
-    QStringDecoder utf8(QStringConverter::Utf8);   // skips a leading BOM
+    QStringDecoder utf8(QStringConverter::Utf8, kWhole);   // skips a leading BOM
     const QString text = utf8.decode(head);
     if (!utf8.hasError())
         return text + tail;
-    QStringDecoder gb18030("GB18030");
+    QStringDecoder gb18030("GB18030", kWhole);
     if (gb18030.isValid()) {
         const QString decoded = gb18030.decode(head);
         if (!gb18030.hasError())
@@ -154,10 +160,16 @@ std::optional<QString> DecodeImportText(const QByteArray& bytes)
     return std::nullopt;
 }
 
-bool IsImportTitle(const QString& line)
+bool IsImportTitle(QStringView line)
 {
-    const qsizetype characters = line.toUcs4().size();   // a character outside the BMP counts once
-    return characters >= 1 && characters <= 50;
+    // Characters, not UTF-16 units: one outside the BMP (an emoji) counts once. Counting
+    // stops past the limit, so a file of one endless line is refused without copying it.
+    constexpr qsizetype kMost = 50;
+    qsizetype characters = 0;
+    for (qsizetype i = 0; i < line.size() && characters <= kMost; ++i)
+        if (!(line[i].isLowSurrogate() && i > 0 && line[i - 1].isHighSurrogate()))
+            ++characters;
+    return characters >= 1 && characters <= kMost;
 }
 
 std::optional<DeclaredValues> ReadDeclaredLine(const QString& line)
@@ -198,6 +210,15 @@ bool ImportTextFile(AppContext& ctx, const QString& path)
     const QByteArray bytes = file.readAll();
     file.close();
     const std::optional<QString> decoded = DecodeImportText(bytes);
+    // A text file has no NUL character; a file with one is a picture, a program or some other
+    // binary file, whether or not its bytes happen to decode, and its "figures" would only be
+    // garbage. (In UTF-16 and UTF-32, marked as such, NUL bytes are parts of characters.)
+    const bool wide =
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8) != QStringConverter::Utf8;
+    if (decoded ? decoded->contains(QChar(0)) : !wide && bytes.contains('\0')) {
+        tellFailure(ctx, readFailure(path, QStringLiteral("文件中有空字符（NUL），这不是文本文件")));
+        return false;
+    }
     if (!decoded) {
         tellFailure(ctx, readFailure(path, QStringLiteral("文字编码既不是 UTF-8 也不是 GB18030")));
         return false;
@@ -205,11 +226,12 @@ bool ImportTextFile(AppContext& ctx, const QString& path)
     const QStringView text(*decoded);
     qsizetype pos = 0;
 
-    const QString title = nextLine(text, pos).value_or(QStringView()).toString();
-    if (!IsImportTitle(title)) {
+    const QStringView titleLine = nextLine(text, pos).value_or(QStringView());
+    if (!IsImportTitle(titleLine)) {
         tellFailure(ctx, QStringLiteral("文本文件第一行标题不规范，导入失败"));
         return false;
     }
+    const QString title = titleLine.toString();
 
     DataBlock b;
     b.title = title;
@@ -241,7 +263,7 @@ bool ImportTextFile(AppContext& ctx, const QString& path)
         b.count = numberValue(declared->count);
         store.save(b, overwrite);
     } catch (const DatabaseError& e) {
-        ctx.dialogs.message(DataBlockText::NotStored(title, e.message()), kErrorTitle, MessageIcon::Error);
+        ctx.dialogs.message(DataBlockText::NotStored(title, FailureText(e)), kErrorTitle, MessageIcon::Error);
         return false;
     }
     ctx.dialogs.message(title + kLineBreak + QStringLiteral("导入成功"), kSuccessTitle, MessageIcon::Information);
@@ -273,7 +295,7 @@ DatabaseImportResult ImportDatabaseFile(AppContext& ctx, const QString& path)
     try {
         rows = from.titleRows();
     } catch (const DatabaseError& e) {
-        tellFailure(ctx, QStringLiteral("读取数据库文件 ") + path + QStringLiteral(" 出错：") + e.message() +
+        tellFailure(ctx, QStringLiteral("读取数据库文件 ") + path + QStringLiteral(" 出错：") + FailureText(e) +
                              QStringLiteral("\r\n导入失败，练习数据库没有改动。"));
         return result;
     }
@@ -302,7 +324,7 @@ DatabaseImportResult ImportDatabaseFile(AppContext& ctx, const QString& path)
         } catch (const DatabaseError& e) {
             // The blocks stored so far stay whole; the rest are not tried, as the same fault
             // would only repeat for each of them.
-            ctx.dialogs.message(DataBlockText::NotStored(row.title, e.message()) +
+            ctx.dialogs.message(DataBlockText::NotStored(row.title, FailureText(e)) +
                                     QStringLiteral("\r\n导入中断，已导入的数据块保留。"),
                                 kErrorTitle, MessageIcon::Error);
             return result;

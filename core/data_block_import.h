@@ -4,6 +4,7 @@
 // every block of another practice database file with the same password.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <array>
 #include <optional>
 
@@ -52,7 +53,7 @@ DatabaseImportResult ImportDatabaseFile(AppContext& ctx, const QString& path);
 std::optional<QString> DecodeImportText(const QByteArray& bytes);
 
 // Line 1 is a usable title: 1 to 50 characters.
-bool IsImportTitle(const QString& line);
+bool IsImportTitle(QStringView line);
 
 // The three values declared by line 2; nullopt when "小数", "整数" and "数据个数" do not
 // first occur at character positions 2, 7 and 11 or later.

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/dialogs.h"
+#include "core/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"
@@ -208,7 +209,7 @@ std::optional<QString> GenerateBlock(AppContext& ctx)
         b.createdAt = StoredTimeText(ctx.clock);
         store.save(b, overwrite);
     } catch (const DatabaseError& e) {
-        ctx.dialogs.message(DataBlockText::NotStored(b.title, e.message()), QStringLiteral("错误"),
+        ctx.dialogs.message(DataBlockText::NotStored(b.title, FailureText(e)), QStringLiteral("错误"),
                             MessageIcon::Error);
         return std::nullopt;
     }

@@ -11,6 +11,7 @@ PACKAGES=(
   libsdl2-mixer-dev timgm6mb-soundfont
   fonts-noto-cjk
   libbenchmark-dev libx11-dev libxdamage-dev xvfb
+  clang-14 libclang-rt-14-dev   # libFuzzer, for the fuzz runs of ./test.sh
 )
 
 missing=()

@@ -27,11 +27,13 @@ QString incrementDigits(QString digits)
     return QLatin1Char('1') + digits;
 }
 
+// The digits 0 to 9 of a text. Other scripts' digits (Arabic-Indic, full-width) are left out
+// with everything else: the rounding below counts on '0' to '9', and a caption shows only them.
 QString digitsOnly(const QString& text)
 {
     QString out;
     for (QChar c : text)
-        if (c.isDigit())
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             out += c;
     return out;
 }

@@ -17,8 +17,10 @@ QString number(qsizetype n) { return QString::number(n); }
 // Sheet form of a non-negative number written in decimal: grouped, rounded to three places.
 QString groupedMagnitude(double magnitude, bool withPoint)
 {
+    // Rounded as a double, halves to even: a whole-number type would stop at 9e18, and a
+    // figure or a total of 1e20 would be shown as 9,000,000,000,000,000,000.
     if (!withPoint)
-        magnitude = static_cast<double>(RoundHalfEven(magnitude));
+        magnitude = std::nearbyint(magnitude);
     QString s = FormatFigure(ShortestDecimal(magnitude));
     if (withPoint && !s.contains(QLatin1Char('.')))
         s += QLatin1Char('.');
