@@ -253,7 +253,9 @@ static void run(sqlite3* db, const QString& sql, const QVariantList& params, QSt
         throw engineError(db, prepared);
     if (!s.stmt)
         return;   // only whitespace or a comment
-    const bool writes = sqlite3_stmt_readonly(s.stmt) == 0;
+    // A statement run inside a transaction (COMMIT among them, which the engine calls
+    // read-only) fails as a write: the disk it could not write to is what the user must hear of.
+    const bool writes = sqlite3_stmt_readonly(s.stmt) == 0 || sqlite3_get_autocommit(db) == 0;
     bindAll(db, s.stmt, params);
     const int n = sqlite3_column_count(s.stmt);
     if (columns)

@@ -35,6 +35,7 @@ class PenguinWindow : public SessionFrame {
     Q_OBJECT
 public:
     PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+    ~PenguinWindow() override;
 
     const PenguinGame& game() const { return game_; }
     // Gives penguin i this figure and shows it (a replay, a test).

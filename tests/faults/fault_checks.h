@@ -10,8 +10,9 @@
 #include "core/text_format.h"
 #include "faults/fault_child.h"
 
-// Every table of the file (its schema too), every row in rowid order, every value with its
-// kind, so that an empty text and a NULL, or 1 and "1", do not look alike.
+// Every table of the file (its schema too), every row in rowid order (key order in a table
+// without rowids), every value with its kind, so that an empty text and a NULL, or 1 and "1",
+// do not look alike.
 inline QString TablesDump(const Database& db)
 {
     QString dump;
@@ -20,7 +21,9 @@ inline QString TablesDump(const Database& db)
     for (const Row& table : tables.rows) {
         dump += table[0].toString() + QLatin1Char(':') + table[1].toString() + QLatin1Char('\n');
         const QString name = table[0].toString();
-        for (const Row& row : db.query(QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\" ORDER BY rowid")).rows) {
+        const bool keyOrdered = table[1].toString().contains(QStringLiteral("WITHOUT ROWID"), Qt::CaseInsensitive);
+        const QString order = keyOrdered ? QString() : QStringLiteral(" ORDER BY rowid");
+        for (const Row& row : db.query(QStringLiteral("SELECT * FROM \"") + name + QStringLiteral("\"") + order).rows) {
             for (const QVariant& v : row)
                 dump += QString::number(v.isNull() ? 0 : v.typeId()) + QLatin1Char('=') + v.toString() + QLatin1Char('|');
             dump += QLatin1Char('\n');
