@@ -4,38 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/database.h"
 #include "core/practice_db.h"
 #include "core/session_stats_store.h"
 #include "support/fakes.h"
+#include "support/permissions.h"
 
 namespace {
-
-// Root passes every permission check: for its lifetime this takes those rights away from the
-// running thread, so that a read-only file is read-only to the test too.
-class WithoutOverridingPermissions {
-public:
-    WithoutOverridingPermissions()
-    {
-        syscall(SYS_capget, &header_, saved_);
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            reduced[cap / 32].effective &= ~(1u << (cap % 32));
-        syscall(SYS_capset, &header_, reduced);
-    }
-    ~WithoutOverridingPermissions() { syscall(SYS_capset, &header_, saved_); }
-    WithoutOverridingPermissions(const WithoutOverridingPermissions&) = delete;
-    WithoutOverridingPermissions& operator=(const WithoutOverridingPermissions&) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-};
 
 // A practice database as the trainer made them before the statistics existed, with a few
 // rows in every table, among them a name with a quote and a row without a date.
