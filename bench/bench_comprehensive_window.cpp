@@ -26,7 +26,7 @@
 #include "drills/comprehensive/comprehensive_rules.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "support/quiet_context.h"
-#include "ui/common/fonts.h"
+#include "support/widget_bench.h"
 
 namespace {
 
@@ -166,14 +166,4 @@ BENCHMARK_CAPTURE(Keystroke, page_end_wrong, kPageCharacters - 2, false)->Unit(b
 BENCHMARK(WholePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageTurn)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KEYVORA_WIDGET_BENCHMARK_MAIN()

@@ -11,8 +11,8 @@
 
 #include "app/drill_table.h"
 #include "support/quiet_context.h"
+#include "support/widget_bench.h"
 #include "ui/main/main_window.h"
-#include "ui/common/fonts.h"
 
 namespace {
 QuietContext* context = nullptr;
@@ -62,10 +62,7 @@ BENCHMARK(BM_OpenDrill)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
+    BenchApplication app(argc, argv);
     QuietContext q;
     q.openPracticeDatabase();
     context = &q;
@@ -75,7 +72,6 @@ int main(int argc, char** argv)
     menu.show();
     menu.repaint();
     QApplication::processEvents();
-    benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

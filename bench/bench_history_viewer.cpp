@@ -13,9 +13,9 @@
 #include "core/database.h"
 #include "core/practice_db.h"
 #include "tests/support/fakes.h"
-#include "ui/common/fonts.h"
 #include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"
+#include "support/widget_bench.h"
 
 namespace {
 // Resident memory of this process in kB, from /proc/self/status.
@@ -78,14 +78,4 @@ void BM_OpenHistoryViewer(benchmark::State& state)
 BENCHMARK(BM_OpenHistoryViewer)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KEYVORA_WIDGET_BENCHMARK_MAIN()

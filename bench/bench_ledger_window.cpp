@@ -11,7 +11,7 @@
 #include "drills/ledger/ledger_rules.h"
 #include "drills/ledger/ledger_window.h"
 #include "support/quiet_context.h"
-#include "ui/common/fonts.h"
+#include "support/widget_bench.h"
 
 namespace {
 void press(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
@@ -47,13 +47,4 @@ void BM_LedgerCellLeave(benchmark::State& st)
 BENCHMARK(BM_LedgerCellLeave)->Unit(benchmark::kMicrosecond);
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+KEYVORA_WIDGET_BENCHMARK_MAIN()

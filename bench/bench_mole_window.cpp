@@ -19,7 +19,7 @@
 #include "core/sound.h"
 #include "drills/mole/mole_window.h"
 #include "support/quiet_context.h"
-#include "ui/common/fonts.h"
+#include "support/widget_bench.h"
 
 namespace {
 
@@ -174,14 +174,4 @@ BENCHMARK(KeyHit);
 BENCHMARK(KeyHitPainted);
 BENCHMARK(KeyMiss);
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KEYVORA_WIDGET_BENCHMARK_MAIN()

@@ -13,7 +13,7 @@
 
 #include "drills/penguin/penguin_window.h"
 #include "tests/support/fakes.h"
-#include "ui/common/fonts.h"
+#include "support/widget_bench.h"
 
 namespace {
 
@@ -117,11 +117,7 @@ BENCHMARK(KeystrokeHit)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
+    BenchApplication app(argc, argv);
     {
         EightPenguins g;
         shownGame = &g;

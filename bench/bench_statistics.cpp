@@ -16,9 +16,9 @@
 #include "core/practice_db.h"
 #include "core/session_stats_store.h"
 #include "tests/support/fakes.h"
-#include "ui/common/fonts.h"
 #include "ui/stats/statistics_export.h"
 #include "ui/stats/statistics_window.h"
+#include "support/widget_bench.h"
 
 namespace {
 
@@ -184,14 +184,4 @@ BENCHMARK(BM_AddStatisticsToOlderFile)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 }   // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KEYVORA_WIDGET_BENCHMARK_MAIN()

@@ -13,6 +13,7 @@
 #include "core/practice_db.h"
 #include "drills/voucher/voucher_window.h"
 #include "tests/support/fakes.h"
+#include "support/widget_bench.h"
 
 namespace {
 
@@ -105,10 +106,7 @@ BENCHMARK(BM_WindowEnterDealsAGroup)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    BenchApplication app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     gFixture.reset();
