@@ -226,11 +226,7 @@ void ComprehensiveWindow::addStatusItems(QWidget* bar, int leftTw)
 
 void ComprehensiveWindow::buildTexts()
 {
-    labBt = new QLabel(QStringLiteral("综合训练"), background());
-    labBt->setObjectName(QStringLiteral("labBt"));
-    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
-    labBt->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
-    setTitleLabel(labBt);
+    labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("综合训练"), QColor(35, 57, 91));
 
     LbTs = new QLabel(background());
     LbTs->setObjectName(QStringLiteral("LbTs"));

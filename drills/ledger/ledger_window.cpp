@@ -171,11 +171,7 @@ void LedgerWindow::addStatusItems(QWidget* bar, int leftTw)
 
 void LedgerWindow::buildTexts()
 {
-    labBt = new QLabel(QStringLiteral("台账录入"), background());
-    labBt->setObjectName(QStringLiteral("labBt"));
-    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
-    labBt->setStyleSheet(QStringLiteral("color: rgb(120, 40, 20);"));
-    setTitleLabel(labBt);
+    labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("台账录入"), QColor(120, 40, 20));
 
     // The explanation in pieces of 35 characters, each followed by an empty line.
     LbTs = new QLabel(background());

@@ -186,11 +186,7 @@ void MoleWindow::buildField()
 
 void MoleWindow::buildTexts()
 {
-    labBt = new QLabel(QStringLiteral("打地鼠"), background());
-    labBt->setObjectName(QStringLiteral("labBt"));
-    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
-    labBt->setStyleSheet(QStringLiteral("color: yellow;"));
-    setTitleLabel(labBt);
+    labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("打地鼠"), QColor(Qt::yellow));
 
     static const char* const hints[4] = {"说明：", "1. “┛”：表示回车键", "2. F1:设置速度，地鼠个数，时间等信息",
                                          "3. F6:查看用户录入的详细信息"};

@@ -213,11 +213,7 @@ void PenguinWindow::addStatusItems(QWidget* bar, int leftTw)
 
 void PenguinWindow::buildTexts()
 {
-    labBt = new QLabel(kTitle, background());
-    labBt->setObjectName(QStringLiteral("labBt"));
-    labBt->setFont(QFont(QStringLiteral("华文行楷"), 72));
-    labBt->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
-    setTitleLabel(labBt);
+    labBt = addTitleLabel(QStringLiteral("labBt"), kTitle, QColor(35, 57, 91));
 
     // The help text in pieces of 30 characters, each followed by an empty line.
     LbTs = new QLabel(background());

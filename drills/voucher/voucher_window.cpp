@@ -101,10 +101,7 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* pare
     // Nothing near the close and minimise labels at the top right.
     Place(statusBar(), 2760, 90, 11160, 420);
 
-    Label3_1 = makeLabel(background(), QStringLiteral("Label3(1)"), QStringLiteral("传票录入"),
-                         QFont(QStringLiteral("华文行楷"), 72));
-    Label3_1->setStyleSheet(QStringLiteral("color: rgb(150, 70, 30);"));
-    setTitleLabel(Label3_1);
+    Label3_1 = addTitleLabel(QStringLiteral("Label3(1)"), QStringLiteral("传票录入"), QColor(150, 70, 30));
     LbTs = makeLabel(background(), QStringLiteral("LbTs"), QString(), QFont(QStringLiteral("微软雅黑"), 11));
     Place(LbTs, 450, 10300, 4800, 330);
 

@@ -448,13 +448,19 @@ QWidget* SessionFrame::buildNoticePanel()
     return panel;
 }
 
+QLabel* SessionFrame::addTitleLabel(const QString& objectName, const QString& text, const QColor& colour)
+{
+    title_ = new QLabel(text, background());
+    title_->setObjectName(objectName);
+    title_->setFont(QFont(QStringLiteral("华文行楷"), 72));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    return title_;
+}
+
 void SessionFrame::finishLoad()
 {
     // The big title: centred across, a third of the free height above it.
     if (title_) {
-        QFont f = title_->font();
-        f.setPointSize(72);
-        title_->setFont(f);
         title_->adjustSize();
         title_->move((width() - title_->width()) / 2, (height() - title_->height()) / 3);
     }

@@ -238,8 +238,9 @@ protected:
     // The notice panel's own background colour (a drill whose scheme colours it).
     void setNoticeColour(const QColor& background);
     QWidget* settingsPanel() const;     // FraCs
-    // The big title labBt, placed by finishLoad.
-    void setTitleLabel(QLabel* title) { title_ = title; }
+    // The big title (labBt in most drills) in the drill's colour, on the background; finishLoad
+    // places it.
+    QLabel* addTitleLabel(const QString& objectName, const QString& text, const QColor& colour);
 
     SessionClock& sessionClock() { return clock_; }
     // Every keystroke the drill judged, with its verdict: the session's keystroke counts,
