@@ -374,6 +374,8 @@ QWidget* SessionFrame::buildSettingsPanel()
     LabGg[7]->setFont(QFont(QStringLiteral("黑体"), 16, QFont::Bold));
     LabGg[7]->setAlignment(Qt::AlignCenter);
     grid->addWidget(LabGg[7], row++, 0, 1, 3);
+    // The rows and buttons stand in the middle of the room below the title, whatever their number.
+    grid->setRowStretch(row++, 1);
 
     buildSettingsRows(grid, row);
     // The minutes row spans the panel (a game hides it whole), so its label is given the
