@@ -130,7 +130,9 @@ std::optional<QString> DecodeImportText(const QByteArray& bytes)
         const bool utf32 = *marked == QStringConverter::Utf32LE || *marked == QStringConverter::Utf32BE;
         QStringDecoder decoder(*marked, kWhole);
         const QString text = decoder.decode(bytes);
-        if (!decoder.hasError() && bytes.size() % (utf32 ? 4 : 2) == 0)
+        // The UTF-16 decoder lets a surrogate without its partner through; the database would
+        // store it as U+FFFD, another text than the one read.
+        if (!decoder.hasError() && bytes.size() % (utf32 ? 4 : 2) == 0 && QStringView(text).isValidUtf16())
             return text;
     }
     // The figures are plain ASCII, which reads the same in UTF-8 and GB18030; usually only the

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,18 @@ namespace {
 std::atomic<int> gLockWaitMs{Database::kDefaultLockWaitMs};
 
 QString lastError(sqlite3* db) { return QString::fromUtf8(sqlite3_errmsg(db)); }
+
+// A text as it was stored. QString::fromUtf8 drops a byte-order mark at the start, so a text
+// that begins with U+FEFF (a block imported from a file with a mark on a later line) is
+// decoded keeping it.
+QString storedText(const char* utf8, int size)
+{
+    if (size < 3 || std::memcmp(utf8, "\xef\xbb\xbf", 3) != 0)
+        return QString::fromUtf8(utf8, size);
+    QStringDecoder keepingMark(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return keepingMark.decode(QByteArrayView(utf8, size));
+}
 
 // The engine's result code in the program's own terms. `writes`: the statement changes the
 // file, so a file the engine cannot open (its journal beside it) means the folder is not
@@ -232,8 +245,8 @@ Row readRow(sqlite3_stmt* stmt, int n)
             row << QVariant();
             break;
         default:
-            row << QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
-                                              sqlite3_column_bytes(stmt, c)));
+            row << QVariant(storedText(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                       sqlite3_column_bytes(stmt, c)));
         }
     }
     return row;

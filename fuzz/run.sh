@@ -55,7 +55,9 @@ for t in "${targets[@]}"; do
   case "$mode" in
     short)
       # Bounded both ways: a few seconds on a slow machine, a fixed number of inputs on a fast one.
-      options+=(-max_total_time=5 -runs=300000)
+      # A fixed seed makes the same inputs on every run, so a red test run names a fault that
+      # comes again, not a lucky find; finding new faults is the long run's work.
+      options+=(-max_total_time=5 -runs=300000 -seed=1)
       ;;
     long)
       options+=(-max_total_time="${FUZZ_SECONDS:-600}")

@@ -199,6 +199,21 @@ private slots:
         QCOMPARE(s.store().titles(), QStringList{title});
     }
 
+    // A text is read back exactly as stored, a byte-order mark at its start included.
+    void textsComeBackExactlyAsStored()
+    {
+        Store s;
+        const QString figures = QChar(0xFEFF) + QStringLiteral(" 1.5\t2.5 ");
+        const QString title = QChar(0xFEFF) + QStringLiteral("期末");
+        s.add(title, figures);
+        const std::vector<qint64> ids = s.store().idsWithTitle(title);
+        QCOMPARE(ids.size(), size_t(1));
+        const std::optional<DataBlock> b = s.store().block(ids.front());
+        QVERIFY(b);
+        QCOMPARE(b->title, title);
+        QCOMPARE(b->figures, figures);
+    }
+
     void overwritingARowThatHasGoneAddsIt()
     {
         Store s;

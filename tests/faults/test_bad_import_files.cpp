@@ -65,7 +65,16 @@ private slots:
         QTest::newRow("UTF-16 with a byte too few")
             << "bytes" << "a.txt" << QByteArray("\xff\xfeh\x00\x98\x98\r\x00\n\x00\x31", 11) << encoding;
         QTest::newRow("UTF-16 mark, then a broken pair")
-            << "bytes" << "a.txt" << QByteArray("\xff\xfe\x00\xd8\x41\x00\r\x00\n\x00", 10) << "";
+            << "bytes" << "a.txt" << QByteArray("\xff\xfe\x00\xd8\x41\x00\r\x00\n\x00", 10) << encoding;
+        {
+            // A well-formed file but for one half of a pair among the figures.
+            const QString text = QStringLiteral("标题\r\n") + QString::fromUtf8(kDeclared) + QStringLiteral("\r\n1.5 ") +
+                                 QChar(0xDDBE) + QStringLiteral(" 2.5\r\n");
+            QByteArray utf16le("\xff\xfe", 2);
+            for (const QChar c : text)
+                utf16le.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+            QTest::newRow("UTF-16 with a lone surrogate among the figures") << "bytes" << "a.txt" << utf16le << encoding;
+        }
         QTest::newRow("100 MB on a single line") << "huge line" << "a.txt" << QByteArray() << title;
         QTest::newRow("title of 51 characters")
             << "bytes" << "a.txt" << QString(51, QChar(0x6807)).toUtf8() + "\r\n" + kDeclared + "\r\n1.5\r\n" << title;
