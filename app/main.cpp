@@ -1,5 +1,6 @@
 // Keyvora: numeric-keypad data-entry trainer.
 #include <QApplication>
+#include <QFileInfo>
 #include <future>
 
 #include "app/drill_table.h"
@@ -17,8 +18,27 @@
 #include "ui/common/qt_dialogs.h"
 #include "ui/main/main_window.h"
 
+namespace {
+// The folder the program runs from, as QCoreApplication::applicationDirPath gives it, but
+// before there is an application.
+QString ProgramFolder() { return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path(); }
+}   // namespace
+
 int main(int argc, char** argv)
 {
+    // Deriving the database key takes a good part of start-up: it runs on a second thread from
+    // the very start, while Qt is set up and the main window is built; the window then takes
+    // the opened database (or says why not).
+    const QString earlyProgramDir = ProgramFolder();
+    const PasswordSetting earlySetting = ReadPasswordSetting(earlyProgramDir);
+    const auto startOpening = [](const QString& dbPath, const QString& password) {
+        return std::async(std::launch::async, PreparePracticeDatabase, dbPath, password);
+    };
+    const QString earlyDbPath = earlyProgramDir + QStringLiteral("/db/StCkDb.vqd");
+    std::future<PreparedDatabase> opening;
+    if (earlySetting.password && !earlySetting.pendingPassword)   // not after an interrupted change
+        opening = startOpening(earlyDbPath, *earlySetting.password);
+
     QApplication app(argc, argv);
     // The program ends only through endProgram: the main window is hidden, not closed,
     // while a drill window is open, and closing that drill must not end the run.
@@ -44,15 +64,16 @@ int main(int argc, char** argv)
     };
     AppContext ctx{state, clock, random, dialogs, sound, programDir, endProgram};
 
+    // The setting is read again to tell its warnings and errors; the early opening is kept
+    // when it used the file and the password that count.
     state.gDbPath = ctx.path(QStringLiteral("\\db\\StCkDb.vqd"));
     if (!LoadPasswordSettingAtStart(ctx))
         return 1;
+    if (!opening.valid() || state.gDbPath != earlyDbPath || state.gDbPassword != earlySetting.password)
+        opening = startOpening(state.gDbPath, state.gDbPassword);
     FillKeyGroups(state);
     FillRangeNames(state);
 
-    // Deriving the database key takes a good part of start-up: it runs on a second thread
-    // while the main window is built, which then takes the opened database (or says why not).
-    auto opening = std::async(std::launch::async, PreparePracticeDatabase, state.gDbPath, state.gDbPassword);
     MainWindow mainWindow(ctx, MakeDrillTable(), [&opening] { return opening.get(); });
     if (ending || !mainWindow.loaded())
         return 1;
