@@ -17,9 +17,10 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> input(const QString& prompt, const QString& title,
                                          const QString& defaultText) = 0;
-    // File dialogs; an empty string when cancelled.
+    // File dialogs; an empty string when cancelled. The save dialog starts with the proposed
+    // file name filled in.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& filter, const QString& proposedName) = 0;
 };
 
 // The application's title, used as the caption of messages that name none.

@@ -29,7 +29,10 @@ public:
         return inner_.input(prompt, title, proposed);
     }
     QString openFileName(const QString& t, const QString& f) override { return inner_.openFileName(t, f); }
-    QString saveFileName(const QString& t, const QString& f) override { return inner_.saveFileName(t, f); }
+    QString saveFileName(const QString& t, const QString& f, const QString& n) override
+    {
+        return inner_.saveFileName(t, f, n);
+    }
 
 private:
     RecordingDialogs& inner_;

@@ -125,7 +125,7 @@ public:
     bool ask(const QString&, const QString&, MessageIcon) override { return true; }
     std::optional<QString> input(const QString&, const QString&, const QString&) override { return std::nullopt; }
     QString openFileName(const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
 class SilentSound final : public SoundOutput {

@@ -56,6 +56,7 @@ public:
     std::deque<bool> askAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> fileAnswers;
+    QStringList proposedNames;   // what each save dialog proposed
     QStringList prompts;
     // Runs while a message is "open", as the event loop of a real message box would.
     std::function<void()> onMessage;
@@ -87,7 +88,11 @@ public:
         return a;
     }
     QString openFileName(const QString& title, const QString&) override { return nextFile(title); }
-    QString saveFileName(const QString& title, const QString&) override { return nextFile(title); }
+    QString saveFileName(const QString& title, const QString&, const QString& proposedName) override
+    {
+        proposedNames << proposedName;
+        return nextFile(title);
+    }
 
 private:
     QString nextFile(const QString& title)

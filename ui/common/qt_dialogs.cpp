@@ -1,6 +1,7 @@
 #include "ui/common/qt_dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -49,7 +50,8 @@ QString QtDialogs::openFileName(const QString& title, const QString& filter)
     return QFileDialog::getOpenFileName(parentWindow(), title, QString(), filter);
 }
 
-QString QtDialogs::saveFileName(const QString& title, const QString& filter)
+QString QtDialogs::saveFileName(const QString& title, const QString& filter, const QString& proposedName)
 {
-    return QFileDialog::getSaveFileName(parentWindow(), title, QString(), filter);
+    // In the user's home folder: the program's own folder is no place for a user's files.
+    return QFileDialog::getSaveFileName(parentWindow(), title, QDir::home().filePath(proposedName), filter);
 }

@@ -44,6 +44,18 @@ QStringList HistoryCsvRecord(const Row& values)
     return record;
 }
 
+QString ExportFileName(const ExportScope& scope)
+{
+    QString name = QStringLiteral("练习记录_") + scope.userClass.trimmed();
+    if (scope.userName)
+        name += QLatin1Char('_') + scope.userName->trimmed();
+    // Not in a file name here or on a Windows share the file may be copied to.
+    for (QChar& c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    return name + QStringLiteral(".csv");
+}
+
 ExportOutcome ExportHistoryCsv(const Database& db, const ExportScope& scope, const QString& path)
 {
     ExportOutcome outcome;

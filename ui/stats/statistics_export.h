@@ -21,6 +21,10 @@ struct ExportOutcome {
     QString problem;    // why nothing was written, in the user's words
 };
 
+// The file name the save dialog proposes: "练习记录_班级_姓名.csv", or "练习记录_班级.csv" for a
+// whole class, with the characters no file name may hold (a slash among them) made "_".
+QString ExportFileName(const ExportScope& scope);
+
 // Writes the rows of `scope` to `path` (UTF-8 with a byte-order mark, RFC 4180), through a
 // temporary file renamed into place: on failure an earlier file of that name is untouched.
 ExportOutcome ExportHistoryCsv(const Database& db, const ExportScope& scope, const QString& path);

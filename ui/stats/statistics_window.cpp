@@ -295,7 +295,12 @@ void StatisticsWindow::exportCsv()
         ctx_.dialogs.message(QStringLiteral("还没有练习记录可以导出。"), kTitle, MessageIcon::Information);
         return;
     }
-    QString path = ctx_.dialogs.saveFileName(QStringLiteral("导出CSV"), QStringLiteral("CSV 文件 (*.csv)"));
+    const Student& student = students_[shown];
+    ExportScope scope{student.userClass, student.userName};
+    if (exportScope_->currentIndex() == 1)
+        scope.userName.reset();
+    QString path =
+        ctx_.dialogs.saveFileName(QStringLiteral("导出CSV"), QStringLiteral("CSV 文件 (*.csv)"), ExportFileName(scope));
     if (path.isEmpty())
         return;
     // A name typed without an ending gets ".csv", so a spreadsheet opens it; the dialog's own
@@ -306,10 +311,6 @@ void StatisticsWindow::exportCsv()
             !ctx_.dialogs.ask(QStringLiteral("文件 %1 已经存在，要替换它吗？").arg(path), kTitle, MessageIcon::Question))
             return;
     }
-    const Student& student = students_[shown];
-    ExportScope scope{student.userClass, student.userName};
-    if (exportScope_->currentIndex() == 1)
-        scope.userName.reset();
     // A whole class's years of history take a moment to write.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportOutcome outcome = ExportHistoryCsv(ctx_.state.gConn, scope, path);

@@ -260,6 +260,7 @@ private slots:
         f.child<QComboBox>(QStringLiteral("ComDc"))->setCurrentIndex(1);   // the whole class
         QTest::mouseClick(f.child<QPushButton>(QStringLiteral("CmdDc")), Qt::LeftButton);
 
+        QCOMPARE(f.t.dialogs.proposedNames, QStringList{QStringLiteral("练习记录_会计,一班.csv")});
         QCOMPARE(f.t.dialogs.messages.size(), 1);
         QCOMPARE(f.t.dialogs.messages[0].text, QStringLiteral("已把 3 条练习记录导出到文件 ") + path);
         const QByteArray bytes = readFile(path);
@@ -288,6 +289,16 @@ private slots:
             parseCsv(QString::fromUtf8(readFile(f.t.dir.filePath(QStringLiteral("王小明.csv"))).mid(3)));
         QCOMPARE(records.size(), 2);
         QCOMPARE(records[1][2], QStringLiteral("王小明"));
+        QCOMPARE(f.t.dialogs.proposedNames, QStringList{QStringLiteral("练习记录_会计一班_王小明.csv")});
+    }
+
+    // The proposed name never leads out of the folder the dialog shows, nor holds what a
+    // file name cannot.
+    void proposedFileNameIsOneSafeName()
+    {
+        const ExportScope student{QStringLiteral(" 会计/一班 "), QStringLiteral("..\\王\"小\"明?\n")};
+        QCOMPARE(ExportFileName(student), QStringLiteral("练习记录_会计_一班_.._王_小_明_.csv"));
+        QCOMPARE(ExportFileName(ExportScope{QStringLiteral("../.."), std::nullopt}), QStringLiteral("练习记录_.._...csv"));
     }
 
     void aFailedExportNamesTheFileAndWritesNothing()
