@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -26,6 +25,7 @@
 #include "drills/comprehensive/comprehensive_rules.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "support/quiet_context.h"
+#include "support/resident_memory.h"
 #include "support/widget_bench.h"
 
 namespace {
@@ -131,26 +131,16 @@ void PageTurn(benchmark::State& state)
 
 // Memory over a long session: every page a session makes is kept for review, so what the
 // process holds grows with the pages typed; it must grow by little more than their text.
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 void LongSession(benchmark::State& state)
 {
     const int pages = int(state.range(0));
     for (auto _ : state) {
         Session s;
-        const double before = residentMiB();
+        const double before = ResidentMiB();
         s.typeRight(pages * kPageCharacters);
         state.counters["pages"] = pages;
-        state.counters["rss_MiB"] = residentMiB();
-        state.counters["rss_growth_MiB"] = residentMiB() - before;
+        state.counters["rss_MiB"] = ResidentMiB();
+        state.counters["rss_growth_MiB"] = ResidentMiB() - before;
     }
 }
 

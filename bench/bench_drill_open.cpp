@@ -6,26 +6,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QWidget>
 
 #include "app/drill_table.h"
 #include "support/quiet_context.h"
+#include "support/resident_memory.h"
 #include "support/widget_bench.h"
 #include "ui/main/main_window.h"
 
 namespace {
 QuietContext* context = nullptr;
-
-double residentMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 // One opening: the window is made, shown and painted, then left and deleted.
 void openOnce(const DrillEntry& drill)
@@ -46,7 +36,7 @@ void BM_OpenDrill(benchmark::State& st)
     first.start();
     openOnce(drill);
     const double firstMs = first.nsecsElapsed() / 1e6;
-    const double before = residentMiB();
+    const double before = ResidentMiB();
     int opens = 0;
     for (auto _ : st) {
         openOnce(drill);
@@ -54,7 +44,7 @@ void BM_OpenDrill(benchmark::State& st)
     }
     st.counters["first_ms"] = firstMs;
     st.counters["opens"] = opens;
-    st.counters["rss_growth_MiB"] = residentMiB() - before;
+    st.counters["rss_growth_MiB"] = ResidentMiB() - before;
     st.SetLabel(drill.recordedName.toStdString());
 }
 BENCHMARK(BM_OpenDrill)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(20);

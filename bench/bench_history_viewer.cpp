@@ -4,9 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTableView>
-#include <QTextStream>
 #include <map>
 #include <memory>
 
@@ -15,22 +13,10 @@
 #include "tests/support/fakes.h"
 #include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"
+#include "support/resident_memory.h"
 #include "support/widget_bench.h"
 
 namespace {
-// Resident memory of this process in kB, from /proc/self/status.
-long residentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
-    QTextStream in(&status);
-    for (QString line = in.readLine(); !line.isNull(); line = in.readLine())
-        if (line.startsWith(QLatin1String("VmRSS:")))
-            return line.mid(6).trimmed().split(QLatin1Char(' ')).value(0).toLong();
-    return 0;
-}
-
 // One practice database per size, filled once and kept open for every run of that size.
 TestContext& contextWithRows(int rows)
 {
@@ -62,13 +48,13 @@ void BM_OpenHistoryViewer(benchmark::State& state)
     QWidget mainWindow;
     long growthKb = -1;
     for (auto _ : state) {
-        const long before = residentKb();
+        const long before = ResidentKb();
         HistoryViewer viewer(t.ctx, &mainWindow);
         viewer.show();
         QApplication::processEvents();   // lay out and paint the first screen of rows
         benchmark::DoNotOptimize(viewer.grab());
         if (growthKb < 0)
-            growthKb = residentKb() - before;
+            growthKb = ResidentKb() - before;
         if (viewer.model()->rowCount() != rows)
             state.SkipWithError("the viewer did not list every row");
     }
