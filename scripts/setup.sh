@@ -3,9 +3,12 @@
 # Run by run.sh and test.sh; quiet and quick when everything is there.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# Compilations are cached by content, not by the folder of the clone, so a fresh clone
+# (or a second work tree) reuses what an earlier build compiled.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
   libsdl2-mixer-dev timgm6mb-soundfont
