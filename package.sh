@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package keyvora_VERSION_amd64.deb into this folder: installs what is
-# missing and builds (scripts/setup.sh, as ./run.sh does), then packs the build with CPack,
-# and checks the package with lintian, which fails it on any error.
+# missing and builds what the package holds in build/ (scripts/setup.sh, as ./run.sh does),
+# then packs it with CPack, and checks the package with lintian, which fails it on any error.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash scripts/setup.sh
+bash scripts/setup.sh keyvora-package-contents
 if ! command -v lintian >/dev/null; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
