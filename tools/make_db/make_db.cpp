@@ -1,9 +1,12 @@
 // Makes the empty practice database for a fresh installation, or gives an existing one a
-// school's own password:
+// school's own password, or sets up a class server:
 //   keyvora-make-db PROGRAM_DIR
 //   keyvora-make-db --change-password PROGRAM_DIR     (the new password on standard input)
+//   keyvora-make-db --server CONNINFO [--teacher-password] PROGRAM_DIR
+//   keyvora-make-db --server-from PROGRAM_DIR
 // The password comes from the program folder's setting (or KEYVORA_DB_PASSWORD), never
-// from the command line. An existing database is never replaced.
+// from the command line. An existing database is never replaced. The server's administrator
+// connection is used for the set-up only: the setting file receives the application role's.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,9 +18,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "core/settings.h"
+#include "core/store/class_server_setup.h"
 
 namespace {
 
@@ -186,6 +190,56 @@ int ChangePassword(const QString& programDir)
     return 0;
 }
 
+// Reads one line from standard input without showing it when it is a terminal.
+std::optional<QString> ReadSecretLine()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved {};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!got)
+        return std::nullopt;
+    return QString::fromStdString(line);
+}
+
+int SetUpServer(const QString& adminConninfo, bool teacherPassword, const QString& programDir)
+{
+    std::optional<QString> teacher;
+    if (teacherPassword) {
+        if (::isatty(STDIN_FILENO) == 1)
+            Say(stderr, QStringLiteral("请输入教师密码："));
+        teacher = ReadSecretLine();
+        if (!teacher || teacher->trimmed().isEmpty()) {
+            Say(stderr, QStringLiteral("没有读到教师密码，班级服务器没有改动。"));
+            return 1;
+        }
+    }
+    const ServerSetUpResult result = SetUpClassServer(adminConninfo, teacher, programDir);
+    Say(result.ok ? stdout : stderr, result.report);
+    return result.ok ? 0 : 1;
+}
+
+int CopyToServer(const QString& programDir)
+{
+    const auto setting = ReadSetting(programDir);
+    if (!setting)
+        return 1;
+    const ServerSetUpResult result =
+        CopyPracticeFileToServer(DbPath(programDir), WorkingDbPassword(DbPath(programDir), *setting),
+                                 ReadServerSetting(programDir), setting->filePath);
+    Say(result.ok ? stdout : stderr, result.report);
+    return result.ok ? 0 : 1;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -193,12 +247,23 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::umask(077);   // every file made here holds or guards the students' data
     const QStringList args = app.arguments().mid(1);
-    const bool change = args.size() == 2 && args[0] == QLatin1String("--change-password");
-    if (!(args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) && !change) {
+    const auto is = [&](int i, const char* flag) { return args.size() > i && args[i] == QLatin1String(flag); };
+    const bool plain = args.size() == 1 && !args[0].startsWith(QLatin1String("--"));
+    const bool change = args.size() == 2 && is(0, "--change-password");
+    const bool server = (args.size() == 3 || (args.size() == 4 && is(2, "--teacher-password"))) && is(0, "--server");
+    const bool copy = args.size() == 2 && is(0, "--server-from");
+    if (!plain && !change && !server && !copy) {
         Say(stderr, QStringLiteral("用法：keyvora-make-db 程序目录\n"
-                                   "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）"));
+                                   "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）\n"
+                                   "      keyvora-make-db --server 连接字符串 [--teacher-password] 程序目录\n"
+                                   "                       （管理员的 libpq 连接字符串；教师密码从标准输入读取）\n"
+                                   "      keyvora-make-db --server-from 程序目录    （把本机的练习数据复制到班级服务器）"));
         return 2;
     }
     const QString programDir = QDir(args.last()).absolutePath();
+    if (server)
+        return SetUpServer(args[1], args.size() == 4, programDir);
+    if (copy)
+        return CopyToServer(programDir);
     return change ? ChangePassword(programDir) : MakeDatabase(programDir);
 }
