@@ -199,7 +199,7 @@ void EachValue(const Database& db, const QString& column, const QString& where, 
 QVector<Student> ReadStudents(const Database& db)
 {
     QVector<Student> students;
-    EachValue(db, QStringLiteral("班级"), QStringLiteral("1"), {}, [&](const QVariant& userClass) {
+    EachValue(db, QStringLiteral("班级"), QStringLiteral("1 = 1"), {}, [&](const QVariant& userClass) {
         // `IS NULL` for a NULL class: the one comparison both engines read alike.
         const bool none = !userClass.isValid() || userClass.isNull();
         EachValue(db, QStringLiteral("姓名"), none ? QStringLiteral("班级 IS NULL") : QStringLiteral("班级 = ?"),

@@ -203,7 +203,7 @@ private slots:
         QSignalSpy sent(&back, &ClassServer::sent);
         QVERIFY(RecordHistory(t.ctx));
         QVERIFY(sent.wait(15000));
-        QVERIFY(heard.wait(15000));
+        QVERIFY(!heard.isEmpty() || heard.wait(15000));   // it may have come while the sending was awaited
         QCOMPARE(heard.first().first().toString(), QStringLiteral("会计一班"));
         QCOMPARE(count(server.app(), QStringLiteral("历史记录")), 3);
         QCOMPARE(t.dialogs.messages.size(), 1);
