@@ -38,10 +38,6 @@ DatabaseFailure failureOfState(const QString& state)
     return DatabaseFailure::Other;
 }
 
-struct Result {
-    PGresult* res = nullptr;
-    ~Result() { PQclear(res); }
-};
 
 // A result that failed, as a DatabaseError. A connection that broke meanwhile is Unreachable
 // whatever the statement was.
@@ -202,17 +198,35 @@ std::shared_ptr<PostgresEngine> PostgresEngine::connect(const QString& conninfo,
 
 PostgresEngine::~PostgresEngine() { PQfinish(conn_); }
 
-void PostgresEngine::run(const QString& sql, const QVariantList& params, QStringList* columns,
-                         const std::function<bool(const Row&)>& onRow)
+PostgresEngine::Result::~Result() { PQclear(res); }
+
+PostgresEngine::Result PostgresEngine::exec(const QString& sql, const QVariantList& params)
 {
     const QByteArray statement = NumberedPlaceholders(sql).toUtf8();
     const Parameters p(params);
-    Result r;
-    r.res = PQexecParams(conn_, statement.constData(), int(p.values.size()), nullptr, p.values.data(), nullptr,
-                         nullptr, 0);
-    const ExecStatusType status = r.res ? PQresultStatus(r.res) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+    // A connection the server dropped (it was restarted, say) is made anew once, when no
+    // transaction was open: the statement then either never ran or is run on a new session.
+    const bool outsideTransaction = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    for (int attempt = 0;; ++attempt) {
+        Result r;
+        r.res = PQexecParams(conn_, statement.constData(), int(p.values.size()), nullptr, p.values.data(), nullptr,
+                             nullptr, 0);
+        const ExecStatusType status = r.res ? PQresultStatus(r.res) : PGRES_FATAL_ERROR;
+        if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+            return r;
+        if (attempt == 0 && outsideTransaction && PQstatus(conn_) == CONNECTION_BAD) {
+            PQreset(conn_);
+            if (PQstatus(conn_) == CONNECTION_OK)
+                continue;
+        }
         throw resultError(conn_, r.res);
+    }
+}
+
+void PostgresEngine::run(const QString& sql, const QVariantList& params, QStringList* columns,
+                         const std::function<bool(const Row&)>& onRow)
+{
+    const Result r = exec(sql, params);
     const int n = PQnfields(r.res);
     if (columns)
         for (int c = 0; c < n; ++c)
@@ -231,14 +245,7 @@ void PostgresEngine::run(const QString& sql, const QVariantList& params, QString
 
 int PostgresEngine::execute(const QString& sql, const QVariantList& params)
 {
-    const QByteArray statement = NumberedPlaceholders(sql).toUtf8();
-    const Parameters p(params);
-    Result r;
-    r.res = PQexecParams(conn_, statement.constData(), int(p.values.size()), nullptr, p.values.data(), nullptr,
-                         nullptr, 0);
-    const ExecStatusType status = r.res ? PQresultStatus(r.res) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        throw resultError(conn_, r.res);
+    const Result r = exec(sql, params);
     return QByteArray(PQcmdTuples(r.res)).toInt();
 }
 

@@ -6,6 +6,7 @@
 #include "core/store/database.h"
 
 struct pg_conn;
+struct pg_result;
 
 class PostgresEngine final : public DatabaseEngine {
 public:
@@ -35,7 +36,16 @@ public:
     pg_conn* handle() const { return conn_; }
 
 private:
+    struct Result {
+        pg_result* res = nullptr;
+        Result() = default;
+        Result(Result&& other) noexcept : res(other.res) { other.res = nullptr; }
+        Result(const Result&) = delete;
+        ~Result();
+    };
     explicit PostgresEngine(pg_conn* conn) : conn_(conn) {}
+    // Runs one statement; throws DatabaseError when it fails.
+    Result exec(const QString& sql, const QVariantList& params);
     pg_conn* conn_;
 };
 

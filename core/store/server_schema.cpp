@@ -66,7 +66,7 @@ QStringList GrantSteps(const QString& role, const QString& verifier)
         QStringLiteral("DO $d$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
                        "CREATE ROLE %1 LOGIN; END IF; END $d$").arg(role),
         // A SCRAM verifier holds letters, digits and + / = $ : only: safe inside the quotes.
-        QStringLiteral("ALTER ROLE %1 WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOINHERIT PASSWORD '%2'")
+        QStringLiteral("ALTER ROLE %1 WITH LOGIN NOCREATEDB NOCREATEROLE NOINHERIT PASSWORD '%2'")
             .arg(role, verifier),
         QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2").arg(QStringLiteral("\"%1\""), role),
         QStringLiteral("REVOKE ALL ON FUNCTION keyvora_check_teacher(text), keyvora_clear_history(text), "

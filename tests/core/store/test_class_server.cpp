@@ -82,7 +82,7 @@ private slots:
         TestServer server;
         TestContext t;
         t.openPracticeDatabase();
-        Database app = server.app();
+        const Database app = server.app();
         for (int n = 0; n < 20; ++n) {
             KeepInOutbox(t.state.gConn, session(n));
             if (n == 9) {
@@ -97,7 +97,7 @@ private slots:
             QCOMPARE(e.kind(), DatabaseFailure::Unreachable);
         }
         QVERIFY(pgctl("start"));
-        app = server.app();
+        // The same connection: it is made anew by itself.
         QCOMPARE(SendOutbox(t.state.gConn, app), 10);
         QCOMPARE(count(app, QStringLiteral("历史记录")), 20);
         QCOMPARE(app.query(QStringLiteral("SELECT count(DISTINCT 会话号) FROM 历史记录")).rows[0][0].toInt(), 20);
