@@ -206,6 +206,9 @@ PostgresEngine::Result PostgresEngine::exec(const QString& sql, const QVariantLi
     const Parameters p(params);
     // A connection the server dropped (it was restarted, say) is made anew once, when no
     // transaction was open: the statement then either never ran or is run on a new session.
+    // One known to be broken already is made anew first.
+    if (PQstatus(conn_) == CONNECTION_BAD)
+        PQreset(conn_);
     const bool outsideTransaction = PQtransactionStatus(conn_) == PQTRANS_IDLE;
     for (int attempt = 0;; ++attempt) {
         Result r;
