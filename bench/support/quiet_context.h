@@ -7,9 +7,9 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/data_block_store.h"
+#include "core/store/data_block_store.h"
 #include "core/dialogs.h"
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "core/app_context.h"
-#include "core/data_block_import.h"
-#include "core/data_block_store.h"
-#include "core/database.h"
-#include "core/database_failure.h"
+#include "core/store/data_block_import.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
+#include "core/store/database_failure.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/session_state.h"

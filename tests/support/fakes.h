@@ -13,7 +13,7 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"

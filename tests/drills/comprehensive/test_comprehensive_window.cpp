@@ -17,7 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "drills/comprehensive/comprehensive_rules.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "support/window_driver.h"

@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "drills/ledger/ledger_rules.h"
 #include "drills/ledger/ledger_window.h"
 #include "support/window_driver.h"

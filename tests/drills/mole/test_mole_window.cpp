@@ -13,7 +13,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/twips.h"
 #include "drills/mole/mole_window.h"
 #include "support/window_driver.h"

@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/twips.h"
 #include "drills/penguin/penguin_window.h"
 #include "support/window_driver.h"

@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/data_block_store.h"
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "drills/voucher/voucher_window.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"

@@ -15,7 +15,7 @@
 #include <QMenu>
 #include <QSet>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/session_stats_store.h"
+#include "core/store/session_stats_store.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/placement.h"
