@@ -517,7 +517,7 @@ QComboBox* SessionFrame::musicList() const { return ComYy; }
 QCheckBox* SessionFrame::musicBox() const { return ChkPlayYY; }
 QWidget* SessionFrame::settingsPanel() const { return FraCs; }
 bool SessionFrame::clockRunning() const { return timer_->isActive(); }
-double SessionFrame::now() const { return ctx_.clock.secondsSinceMidnight(); }
+double SessionFrame::now() const { return ctx_.clock.steadySeconds(); }
 void SessionFrame::setClockInterval(int ms) { timer_->setInterval(ms); }
 
 void SessionFrame::setProgress(double fraction)
@@ -891,7 +891,7 @@ void SessionFrame::resume()
 {
     // The pause does not count: the start reading moves on by its length.
     const double t = now();
-    clockHeldFor(ElapsedSeconds(clock_.pauseTime(), t));
+    clockHeldFor(SessionClock::Between(clock_.pauseTime(), t));
     clock_.release(t);
     phase_ = Phase::Running;
     timer_->start();
