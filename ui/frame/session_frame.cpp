@@ -132,7 +132,8 @@ void SessionFrame::buildFrame()
         flags |= Qt::CustomizeWindowHint;
         break;
     case DrillDescription::Border::FixedDialog:
-        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // A fixed border and no title bar, like every other drill window.
+        flags = Qt::Dialog | Qt::CustomizeWindowHint;
         break;
     }
     setWindowFlags(flags);

@@ -102,6 +102,15 @@ private slots:
         QCOMPARE(v.t.state.gRangeName, QStringLiteral("第一册"));
     }
 
+    void theWindowHasNoTitleBar()
+    {
+        Voucher v;
+        v.openWindow();
+        QVERIFY(v.w->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!v.w->windowFlags().testFlag(Qt::WindowTitleHint));
+        QVERIFY(!v.w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    }
+
     void entriesAreJudgedOnTheSheet()
     {
         Voucher v;
