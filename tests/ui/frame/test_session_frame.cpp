@@ -1,6 +1,7 @@
 // The training-session frame on a plain drill of its own: the state table (menu items,
 // command images, Enter and Esc in each state), the clock with pauses and midnight, the
 // end panel and its record, leaving the window, and the music.
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -221,6 +222,29 @@ private slots:
         QCOMPARE(f.menuStates(), menu);
         QCOMPARE(f.child<QMenu>(QStringLiteral("caozuo"))->isEnabled(), popupMenu);
         QCOMPARE(f.visibleImages(), images);
+    }
+
+    // The command images and the panel's answers are pictures: their tags are their names.
+    void imagesAreNamedByTheirTags()
+    {
+        const auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        Game g;
+        QVERIFY(g.show());
+        QCOMPARE(name(g.child(QStringLiteral("ImgCs(0)"))), QStringLiteral("确定"));
+        QCOMPARE(name(g.child(QStringLiteral("ImgCs(1)"))), QStringLiteral("取消"));
+        g.drive({"Enter", "F2"});
+        QCOMPARE(name(g.child(QStringLiteral("ImgCmd(1)"))), QStringLiteral("F3暂停"));
+        QCOMPARE(name(g.child(QStringLiteral("ImgCmd(2)"))), QStringLiteral("F4结束"));
+        g.drive({"F3"});
+        QCOMPARE(name(g.child(QStringLiteral("ImgGg(0)"))), QStringLiteral("继续玩"));
+        QCOMPARE(name(g.child(QStringLiteral("ImgGg(1)"))), QStringLiteral("不玩了"));
+        g.drive({"F4"});
+        QCOMPARE(name(g.child(QStringLiteral("ImgGg(1)"))), QStringLiteral("再见"));
+        g.drive({"Enter"});
+        for (int i = 0; i < 4; ++i) {
+            auto* image = g.child<ImageButton>(QStringLiteral("ImgCmd(%1)").arg(i));
+            QCOMPARE(name(image), image->tag());
+        }
     }
 
     void enterAndEscapeInEachState_data()
