@@ -637,14 +637,16 @@ bool SessionFrame::previewKey(QKeyEvent* e)
 
 void SessionFrame::escapeKey()
 {
+    // A drill whose Esc goes on after a cancel cancels the panel first, also over a notice.
+    if (settingsOpen_ && desc_.escapeGoesOnAfterCancel)
+        settingsCancel();
     if (shown(PicGg)) {
         answer(shownAnswer(1));
         return;
     }
     if (settingsOpen_) {
         settingsCancel();
-        if (!desc_.escapeGoesOnAfterCancel)
-            return;
+        return;
     }
     if (commandEnabled(Command::Start))
         leaveWindow();   // no session: the music plays on and no cue sounds
@@ -711,9 +713,9 @@ void SessionFrame::settingsCommand()
     settingsOpen_ = true;
     FraCs->show();
     ImgKJ->show();
+    // The panel opened last shows on top, also over a notice.
     ImgKJ->raise();
     FraCs->raise();
-    PicGg->raise();
     rememberSettings();
     ctx_.state.gTrainMinutes = static_cast<float>(NumericValue(TxtSj->text()));
     settingsRemembered_ = true;
@@ -1033,9 +1035,8 @@ void SessionFrame::showNotice(const Notice& notice)
         setAnswer(i, notice.answers[static_cast<size_t>(i)]);
     if (desc_.noticeOnFrame) {
         ImgKJ->show();
-        ImgKJ->raise();
-        if (settingsOpen_)
-            FraCs->raise();
+        if (!settingsOpen_)
+            ImgKJ->raise();
     }
     PicGg->show();
     PicGg->raise();

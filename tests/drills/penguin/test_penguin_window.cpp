@@ -401,6 +401,25 @@ private slots:
         QVERIFY(g.mainWindow.isVisible());
     }
 
+    // F1 over the end panel: the settings panel, opened last, shows on top; one Esc cancels
+    // it and then answers the end panel.
+    void theSettingsPanelOverTheEndPanel()
+    {
+        Penguins g(true);
+        QVERIFY(g.show());
+        g.start(0, 1);
+        g.drive({"+1", "F4", "F1"});
+        const QObjectList& stacked = g.w->children();
+        QVERIFY(stacked.indexOf(g.child(QStringLiteral("FraCs"))) > stacked.indexOf(g.child(QStringLiteral("PicGg"))));
+        QSignalSpy left(g.w.data(), &SessionFrame::left);
+        g.drive({"Esc"});
+        QVERIFY(!g.visible(QStringLiteral("FraCs")));
+        QVERIFY(!g.noticeShown());
+        QCOMPARE(g.historyRows(), 1);
+        QCOMPARE(left.count(), 0);
+        QVERIFY(g.visible(QStringLiteral("ImgCmd(1)")));
+    }
+
     void escapeOnThePanelShownAtLoadLeaves()
     {
         Penguins g;
