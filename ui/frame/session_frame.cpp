@@ -42,6 +42,7 @@ constexpr int kFrameW = 7200, kFrameH = 6900;         // ImgKJ behind the settin
 constexpr int kSettingsW = 6240, kSettingsH = 6300;   // FraCs
 constexpr int kNoticeW = 4140, kNoticeH = 4605;       // PicGg
 constexpr int kImageW = 1125, kImageH = 465;          // command images
+constexpr int kNumLockBannerW = 4200, kNumLockBannerH = 420;
 
 // Each command's function key, which is also how a command image's tag names it.
 struct CommandKey {
@@ -181,8 +182,13 @@ void SessionFrame::buildFrame()
     }
 
     FraZt = buildStatusBar();
-    // Keypad digits typed with Num Lock off are judged wrong: say why, over the status bar.
-    new NumLockBanner(this, FraZt->geometry());
+    // Keypad figures typed with Num Lock off do not arrive: say why, at the bottom edge left
+    // of the command images, where it covers nothing the student reads.
+    if (desc_.numLockBanner) {
+        const int imagesLeft = desc_.widthTw - 300 - 4 * (kImageW + 120) + 120;
+        new NumLockBanner(this, TwRect(imagesLeft - 120 - kNumLockBannerW, imagesTop + kImageH - kNumLockBannerH,
+                                       kNumLockBannerW, kNumLockBannerH));
+    }
 
     ImgKJ = makeLabel(this, QStringLiteral("ImgKJ"), QString());
     ImgKJ->setScaledContents(true);
