@@ -468,6 +468,11 @@ bool VoucherWindow::entryKey(QKeyEvent* e)
     // Keys that type nothing (arrows, Home, Delete) edit the box as in any box.
     if (text.isEmpty() || vk == Vk::Delete)
         return false;
+    // A keypad whose decimal key sends "," types the point all the same.
+    if (vk == Vk::Decimal && text != QStringLiteral(".")) {
+        TxtSr->insert(QStringLiteral("."));
+        return true;
+    }
     switch (EntryBoxKey(text.at(0))) {
     case EntryBoxAction::Pass:
         return false;

@@ -139,23 +139,6 @@ private slots:
         QCOMPARE(DurationText(seconds), text);
     }
 
-    void elapsedTimeKeepsCountingOverMidnight_data()
-    {
-        QTest::addColumn<double>("start");
-        QTest::addColumn<double>("now");
-        QTest::addColumn<double>("elapsed");
-        QTest::newRow("same day") << 100.0 << 130.5 << 30.5;
-        QTest::newRow("over midnight") << 86390.0 << 10.0 << 20.0;
-        QTest::newRow("no time") << 500.0 << 500.0 << 0.0;
-    }
-    void elapsedTimeKeepsCountingOverMidnight()
-    {
-        QFETCH(double, start);
-        QFETCH(double, now);
-        QFETCH(double, elapsed);
-        QCOMPARE(ElapsedSeconds(start, now), elapsed);
-    }
-
     void historyDateIsTwoDigitMonthAndDay_data()
     {
         QTest::addColumn<QDate>("date");

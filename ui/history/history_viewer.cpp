@@ -107,6 +107,7 @@ void HistoryViewer::buildControls()
         image->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
         image->setGeometry(TwRect(lefts[i], 10260, 1125, 465));
         image->setPicture(ctx_.path(pictures[i]));
+        image->setAccessibleName(captions[i]);
         if (image->pixmap().isNull()) {
             // Without its picture the command still says what it does.
             image->setText(captions[i]);

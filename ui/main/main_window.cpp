@@ -130,6 +130,7 @@ void MainWindow::buildControls()
         auto* entry = new ImageButton(PicCmd_);
         entry->setObjectName(QStringLiteral("CmdMl(%1)").arg(i));
         entry->setGeometry(TwRect(3060, kMenuTops[i], 2010, 450));
+        entry->setAccessibleName(kMenuCaptions[i]);
         connect(entry, &ImageButton::clicked, this, [this, i] { chooseMenu(i); });
         CmdMl_[i] = entry;
     }
