@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-noto-cjk
   libbenchmark-dev libx11-dev libxdamage-dev xvfb
   clang-14 libclang-rt-14-dev   # libFuzzer, for the fuzz runs of ./test.sh
+  poppler-utils                 # pdftotext, pdffonts, pdfinfo: the tests read the PDF reports back
 )
 
 missing=()
