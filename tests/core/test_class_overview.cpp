@@ -3,24 +3,15 @@
 #include <QTest>
 
 #include "core/exam/class_overview.h"
+#include "support/class_sessions.h"
 
 namespace {
 const QString kClass = QStringLiteral("会计一班");
 const QDate kToday(2026, 3, 20);
 
-OverviewSession Session(const QString& name, qint64 row, const QString& on, int64_t keys, int64_t wrong,
-                        double seconds)
+OverviewSession Session(const QString& name, qint64 row, const QString& on, int64_t keys, int64_t wrong, double seconds)
 {
-    OverviewSession s;
-    s.userClass = kClass;
-    s.userName = name;
-    s.row = row;
-    s.recordedOn = on;
-    s.hasStatistics = true;
-    s.keystrokes = keys;
-    s.wrongKeystrokes = wrong;
-    s.workSeconds = seconds;
-    return s;
+    return ClassSession(kClass, name, row, on, keys, wrong, seconds);
 }
 }   // namespace
 

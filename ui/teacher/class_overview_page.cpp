@@ -19,7 +19,7 @@
 #include "ui/stats/keypad_heat_map.h"
 #include "ui/teacher/roster_import_dialog.h"
 #include "ui/teacher/teacher_data.h"
-#include "ui/teacher/teacher_table.h"
+#include "ui/teacher/teacher_controls.h"
 
 namespace {
 const QString kTitle = QStringLiteral("班级总览");
@@ -91,12 +91,8 @@ void ClassOverviewPage::buildControls()
     choice->addWidget(idleDays_);
     choice->addWidget(new QLabel(QStringLiteral("天没有练习"), this));
     choice->addStretch(1);
-    auto* refresh = new QPushButton(QStringLiteral("刷新"), this);
-    refresh->setObjectName(QStringLiteral("refreshOverview"));
-    refresh->setAccessibleName(refresh->text());
-    auto* import = new QPushButton(QStringLiteral("名单导入"), this);
-    import->setObjectName(QStringLiteral("importRoster"));
-    import->setAccessibleName(import->text());
+    auto* refresh = CommandButton(QStringLiteral("刷新"), QStringLiteral("refreshOverview"), this);
+    auto* import = CommandButton(QStringLiteral("名单导入"), QStringLiteral("importRoster"), this);
     choice->addWidget(refresh);
     choice->addWidget(import);
     layout->addLayout(choice);
@@ -121,9 +117,7 @@ void ClassOverviewPage::buildControls()
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("overviewSummary"));
     under->addWidget(summary_, 1);
-    auto* statistics = new QPushButton(QStringLiteral("查看统计"), this);
-    statistics->setObjectName(QStringLiteral("showStatistics"));
-    statistics->setAccessibleName(statistics->text());
+    auto* statistics = CommandButton(QStringLiteral("查看统计"), QStringLiteral("showStatistics"), this);
     under->addWidget(statistics);
     left->addLayout(under);
     body->addLayout(left, 1);

@@ -17,19 +17,10 @@
 #include "ui/teacher/grade_band_editor.h"
 #include "ui/teacher/live_board_window.h"
 #include "ui/teacher/teacher_data.h"
-#include "ui/teacher/teacher_table.h"
+#include "ui/teacher/teacher_controls.h"
 
 namespace {
 const QString kTitle = QStringLiteral("考试");
-
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QComboBox* Choice(const QString& name, const QString& accessibleName, QWidget* parent)
 {
@@ -69,11 +60,11 @@ void ExamPage::buildControls()
     list_->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(list_, 1);
     auto* commands = new QHBoxLayout;
-    new_ = Button(QStringLiteral("新建考试"), QStringLiteral("newExam"), this);
-    delete_ = Button(QStringLiteral("删除"), QStringLiteral("deleteExam"), this);
-    open_ = Button(QStringLiteral("开始考试"), QStringLiteral("openExam"), this);
-    close_ = Button(QStringLiteral("结束考试"), QStringLiteral("closeExam"), this);
-    boardButton_ = Button(QStringLiteral("实时看板"), QStringLiteral("openBoard"), this);
+    new_ = CommandButton(QStringLiteral("新建考试"), QStringLiteral("newExam"), this);
+    delete_ = CommandButton(QStringLiteral("删除"), QStringLiteral("deleteExam"), this);
+    open_ = CommandButton(QStringLiteral("开始考试"), QStringLiteral("openExam"), this);
+    close_ = CommandButton(QStringLiteral("结束考试"), QStringLiteral("closeExam"), this);
+    boardButton_ = CommandButton(QStringLiteral("实时看板"), QStringLiteral("openBoard"), this);
     for (QPushButton* b : {new_, delete_, open_, close_, boardButton_})
         commands->addWidget(b);
     left->addLayout(commands);
@@ -159,7 +150,7 @@ QWidget* ExamPage::buildForm()
     form_->addRow(QStringLiteral("评分标准："), bands_);
     outer->addWidget(formPanel_);
     outer->addStretch(1);
-    save_ = Button(QStringLiteral("保存考试"), QStringLiteral("saveExam"), box);
+    save_ = CommandButton(QStringLiteral("保存考试"), QStringLiteral("saveExam"), box);
     auto* saveRow = new QHBoxLayout;
     saveRow->addStretch(1);
     saveRow->addWidget(save_);

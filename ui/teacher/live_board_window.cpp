@@ -9,18 +9,8 @@
 
 #include "core/dialogs.h"
 #include "ui/teacher/live_board_view.h"
+#include "ui/teacher/teacher_controls.h"
 #include "ui/teacher/teacher_data.h"
-
-namespace {
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    b->setAutoDefault(false);
-    return b;
-}
-}   // namespace
 
 LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam& exam, QWidget* parent)
     : QWidget(parent, Qt::Window), data_(data), dialogs_(dialogs), exam_(exam)
@@ -58,10 +48,10 @@ LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam
         commands->addWidget(note);
     }
     commands->addStretch(1);
-    auto* refreshButton = Button(QStringLiteral("刷新"), QStringLiteral("refreshBoard"), commands_);
+    auto* refreshButton = CommandButton(QStringLiteral("刷新"), QStringLiteral("refreshBoard"), commands_);
     refreshButton->setVisible(!data_.reportsLive());
-    fullScreen_ = Button(QStringLiteral("全屏显示"), QStringLiteral("projectorView"), commands_);
-    auto* close = Button(QStringLiteral("关闭"), QStringLiteral("closeBoard"), commands_);
+    fullScreen_ = CommandButton(QStringLiteral("全屏显示"), QStringLiteral("projectorView"), commands_);
+    auto* close = CommandButton(QStringLiteral("关闭"), QStringLiteral("closeBoard"), commands_);
     commands->addWidget(refreshButton);
     commands->addWidget(fullScreen_);
     commands->addWidget(close);

@@ -15,19 +15,10 @@
 #include "core/dialogs.h"
 #include "ui/teacher/exam_results_export.h"
 #include "ui/teacher/teacher_data.h"
-#include "ui/teacher/teacher_table.h"
+#include "ui/teacher/teacher_controls.h"
 
 namespace {
 const QString kTitle = QStringLiteral("成绩");
-
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(text);
-    b->setAutoDefault(false);
-    return b;
-}
 
 QColor GradeColour(const RankedResult& r)
 {
@@ -84,8 +75,8 @@ void ResultsPage::buildControls()
     counts_ = new QLabel(this);
     counts_->setObjectName(QStringLiteral("gradeCounts"));
     under->addWidget(counts_, 1);
-    auto* csv = Button(QStringLiteral("导出CSV"), QStringLiteral("exportResultsCsv"), this);
-    auto* pdf = Button(QStringLiteral("导出PDF"), QStringLiteral("exportResultsPdf"), this);
+    auto* csv = CommandButton(QStringLiteral("导出CSV"), QStringLiteral("exportResultsCsv"), this);
+    auto* pdf = CommandButton(QStringLiteral("导出PDF"), QStringLiteral("exportResultsPdf"), this);
     under->addWidget(csv);
     under->addWidget(pdf);
     layout->addLayout(under);

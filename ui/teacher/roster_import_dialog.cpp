@@ -7,7 +7,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "ui/teacher/teacher_table.h"
+#include "ui/teacher/teacher_controls.h"
 
 namespace {
 void AddRow(QTableWidget* table, const QStringList& cells)
@@ -70,9 +70,7 @@ RosterImportDialog::RosterImportDialog(const RosterImportPlan& plan, QWidget* pa
     import_->setAccessibleName(import_->text());
     import_->setEnabled(!plan.toAdd.isEmpty());
     import_->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    cancel->setObjectName(QStringLiteral("cancelImport"));
-    cancel->setAccessibleName(cancel->text());
+    auto* cancel = CommandButton(QStringLiteral("取消"), QStringLiteral("cancelImport"), this);
     buttons->addWidget(import_);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

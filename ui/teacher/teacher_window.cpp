@@ -11,6 +11,7 @@
 #include "ui/teacher/class_overview_page.h"
 #include "ui/teacher/exam_page.h"
 #include "ui/teacher/results_page.h"
+#include "ui/teacher/teacher_controls.h"
 
 TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
@@ -36,10 +37,7 @@ TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, 
     tabs_->tabBar()->setAccessibleName(QStringLiteral("教师管理的页面"));
     layout->addWidget(tabs_, 1);
 
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("closeTeacher"));
-    close->setAccessibleName(close->text());
-    close->setAutoDefault(false);
+    auto* close = CommandButton(QStringLiteral("关闭"), QStringLiteral("closeTeacher"), this);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(close);

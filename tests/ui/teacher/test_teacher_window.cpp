@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/class_sessions.h"
 #include "support/fakes.h"
 #include "support/memory_teacher_data.h"
 #include "ui/common/fonts.h"
@@ -36,16 +37,7 @@ const QString kClass = QStringLiteral("会计一班");
 
 OverviewSession Session(const QString& name, qint64 row, const QString& on, int64_t keys, int64_t wrong, double seconds)
 {
-    OverviewSession s;
-    s.userClass = kClass;
-    s.userName = name;
-    s.row = row;
-    s.recordedOn = on;
-    s.hasStatistics = true;
-    s.keystrokes = keys;
-    s.wrongKeystrokes = wrong;
-    s.workSeconds = seconds;
-    return s;
+    return ClassSession(kClass, name, row, on, keys, wrong, seconds);
 }
 
 struct Console {

@@ -1,6 +1,7 @@
-#include "ui/teacher/teacher_table.h"
+#include "ui/teacher/teacher_controls.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 
 namespace {
 constexpr int kSortRole = Qt::UserRole + 1;
@@ -32,4 +33,13 @@ void SetUpTable(QTableWidget* table, const QStringList& headers, const QString& 
     table->setAccessibleName(accessibleName);
     table->horizontalHeader()->setAccessibleName(accessibleName + QStringLiteral("的列标题"));
     table->horizontalHeader()->setHighlightSections(false);
+}
+
+QPushButton* CommandButton(const QString& caption, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(caption);
+    b->setAutoDefault(false);
+    return b;
 }
