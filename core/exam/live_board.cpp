@@ -24,7 +24,7 @@ int LiveBoard::count(BoardPhase phase) const
     return n;
 }
 
-bool LiveBoard::apply(const ProgressReport& report)
+bool LiveBoard::apply(const ProgressReport& report, qsizetype* changed)
 {
     if (report.examId != examId_)
         return false;
@@ -55,6 +55,8 @@ bool LiveBoard::apply(const ProgressReport& report)
     s.accuracy = AccuracyPercent(report.keystrokes, report.wrongKeystrokes);
     s.keystrokes = report.keystrokes;
     s.secondsLeft = std::max(0.0, report.secondsLeft);
+    if (changed)
+        *changed = at;
     if (!report.finished) {
         s.phase = BoardPhase::Typing;
         return true;

@@ -45,11 +45,12 @@ class LiveBoard {
 public:
     LiveBoard(qint64 examId, const GradeBands& bands, const QVector<StudentName>& classStudents);
 
-    // Takes one report; true when the board changed. Reports of another exam, older ones
-    // (a lower attempt, or a lower sequence of the same attempt) and any report after an
-    // attempt's finish are ignored. A student not on the list (added to the roster after the
-    // board was opened) is added at its end.
-    bool apply(const ProgressReport& report);
+    // Takes one report; true when the board changed, and then `changed` (when given) is the
+    // place of the student whose line changed. Reports of another exam, older ones (a lower
+    // attempt, or a lower sequence of the same attempt) and any report after an attempt's
+    // finish are ignored. A student not on the list (added to the roster after the board was
+    // opened) is added at its end.
+    bool apply(const ProgressReport& report, qsizetype* changed = nullptr);
 
     const QVector<BoardStudent>& students() const { return students_; }
     // How many students are in each phase, in BoardPhase's order.

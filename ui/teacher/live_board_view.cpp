@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
@@ -57,11 +58,31 @@ LiveBoardView::LiveBoardView(QWidget* parent) : QWidget(parent)
 void LiveBoardView::setStudents(const QVector<BoardStudent>& students)
 {
     students_ = students;
+    describe();
+    update();
+}
+
+void LiveBoardView::describe()
+{
+    // What a screen reader says of the board: every tile's text.
     QStringList summary;
     for (const BoardStudent& s : students_)
         summary << TileLines(s).join(QLatin1Char(' '));
     setAccessibleDescription(summary.join(QStringLiteral("；")));
-    update();
+}
+
+void LiveBoardView::setStudent(qsizetype index, const BoardStudent& student)
+{
+    if (index < 0 || index >= students_.size()) {
+        QVector<BoardStudent> all = students_;
+        all.resize(std::max(index + 1, all.size()));
+        all[index] = student;
+        setStudents(all);
+        return;
+    }
+    students_[index] = student;
+    describe();
+    update(tileRect(int(index)).toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 QStringList LiveBoardView::TileLines(const BoardStudent& s)
@@ -130,7 +151,7 @@ QFont FittingFont(QFont font, int pixels, const QStringList& texts, double width
 }
 }   // namespace
 
-void LiveBoardView::paintEvent(QPaintEvent*)
+void LiveBoardView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -142,6 +163,8 @@ void LiveBoardView::paintEvent(QPaintEvent*)
     for (int i = 0; i < students_.size(); ++i) {
         const BoardStudent& s = students_[i];
         const QRectF tile = tileRect(i);
+        if (!event->rect().intersects(tile.toAlignedRect()))
+            continue;
         const TileColours c = ColoursOf(s);
         QPainterPath shape;
         shape.addRoundedRect(tile, tile.height() * 0.08, tile.height() * 0.08);

@@ -13,6 +13,9 @@ public:
     explicit LiveBoardView(QWidget* parent = nullptr);
 
     void setStudents(const QVector<BoardStudent>& students);
+    // One student's line changed: only their tile is drawn again (a class of sixty reports
+    // up to 120 times a second). A student beyond the list lays the whole board out anew.
+    void setStudent(qsizetype index, const BoardStudent& student);
     const QVector<BoardStudent>& students() const { return students_; }
 
     // What a tile says, line by line: the name, then one or two lines of its state.
@@ -26,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
     // The columns that give the largest tiles in the widget's room.
     int columns() const;
 

@@ -86,8 +86,11 @@ void LiveBoardWindow::refresh()
 
 void LiveBoardWindow::take(const ProgressReport& report)
 {
-    if (board_->apply(report))
-        showBoard();
+    qsizetype changed = -1;
+    if (!board_->apply(report, &changed))
+        return;
+    counts_->setText(countsText());
+    view_->setStudent(changed, board_->students().at(changed));
 }
 
 QString LiveBoardWindow::countsText() const
