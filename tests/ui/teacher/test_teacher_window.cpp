@@ -298,6 +298,12 @@ private slots:
         QCOMPARE(LiveBoardView::TileLines(board->view()->students().at(0)),
                  (QStringList{"王小明", "6000 击/小时　100.0%", "100 键　剩 4:00"}));
         QCOMPARE(board->countsText(), QStringLiteral("未开始 2　答题中 1　已交卷 0"));
+        // A student added to the roster after the board opened joins it.
+        ProgressReport late = r;
+        late.userName = QStringLiteral("新同学");
+        c.data.report(late);
+        QCOMPARE(board->view()->students().size(), 4);
+        QCOMPARE(board->view()->students().at(3).phase, BoardPhase::Typing);
 
         // The finish: the entry is recorded, then the report of it arrives.
         ExamEntry entry;
