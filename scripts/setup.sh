@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds Keyvora into build/.
-# Run by run.sh and test.sh; quiet and quick when everything is there.
+# Installs what is missing, then configures and builds Keyvora into build/ (only the given
+# targets, when some are given). Run by run.sh, test.sh and package.sh; quiet and quick when
+# everything is there.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Compilations are cached by content, not by the folder of the clone, so a fresh clone
@@ -15,6 +16,7 @@ PACKAGES=(
   fonts-noto-cjk
   libbenchmark-dev libx11-dev libxdamage-dev xvfb
   clang-14 libclang-rt-14-dev   # libFuzzer, for the fuzz runs of ./test.sh
+  dpkg-dev appstream desktop-file-utils xdotool   # package.sh and the package test
   poppler-utils                 # pdftotext, pdffonts, pdfinfo: the tests read the PDF reports back
 )
 
@@ -35,7 +37,7 @@ fi
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build
+cmake --build build ${1:+--target "$@"}
 
 # The setting with the database password, readable by its owner only.
 if [ ! -f program/keyvora.conf ]; then
