@@ -1,6 +1,7 @@
 // Keyvora: numeric-keypad data-entry trainer.
 #include <QApplication>
 #include <future>
+#include <memory>
 
 #include "app/drill_table.h"
 #include "core/app_context.h"
@@ -8,10 +9,11 @@
 #include "core/dialogs.h"
 #include "core/random.h"
 #include "core/lazy_sound_output.h"
-#include "core/practice_db.h"
 #include "core/program_paths.h"
+#include "core/store/practice_db.h"
 #include "core/session_state.h"
 #include "core/settings.h"
+#include "core/store/class_server.h"
 #include "core/sound.h"
 #include "core/user_files.h"
 #include "ui/common/fonts.h"
@@ -77,6 +79,16 @@ int main(int argc, char** argv)
     if (ending || !mainWindow.loaded())
         return 1;
     mainWindow.show();
+    // With a class server the worker connects and sends while the window is already up.
+    std::unique_ptr<ClassServer> classServer;
+    if (const QString server = ReadServerSetting(paths.settings); !server.isEmpty()) {
+        classServer = std::make_unique<ClassServer>(ctx, server);
+        ctx.server = classServer.get();
+        QObject::connect(classServer.get(), &ClassServer::reachableChanged, &mainWindow, [&mainWindow](bool reachable) {
+            if (reachable)
+                mainWindow.refreshRoster();
+        });
+    }
     state.gMusicOn = 0;
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <cerrno>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -12,7 +13,7 @@
 #include <unistd.h>
 
 #include "core/app_context.h"
-#include "core/database.h"
+#include "core/store/database.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
 
@@ -196,15 +197,13 @@ bool LoadPasswordSettingAtStart(AppContext& ctx, const SettingFiles& files)
     return true;
 }
 
-QString WritePasswordSetting(const QString& programDir, const QString& password,
-                             const std::optional<QString>& pendingPassword)
+namespace {
+
+// Rewrites the setting file with the lines `transform` makes of the old ones. The new file is
+// written beside the old one, put on disk and renamed over it, so the setting is always either
+// the old or the new one; it is readable by its owner only and keeps the old file's owner.
+QString WriteSettingLines(const QString& programDir, const std::function<QStringList(const QStringList&)>& transform)
 {
-    for (const QString& value : {password, pendingPassword.value_or(QStringLiteral("-"))}) {
-        // The reader trims the value and reads one line: such a password could never be read back.
-        if (value.isEmpty() || value != value.trimmed() || value.contains(QLatin1Char('\n')) ||
-            value.contains(QLatin1Char('\r')))
-            return QStringLiteral("密码不能为空，不能以空白开头或结尾，也不能含有换行");
-    }
     const QString path = SettingsPath(programDir);
 
     // Every other line stays; the password takes the place of the old one.
@@ -220,28 +219,7 @@ QString WritePasswordSetting(const QString& programDir, const QString& password,
         while (!in.atEnd())
             lines << in.readLine();
     }
-    QStringList written;
-    bool placed = false;
-    for (const QString& line : std::as_const(lines)) {
-        const QString key = KeyOf(line);
-        if (key == kPendingKey)
-            continue;
-        if (key == kPasswordKey) {
-            if (placed)
-                continue;
-            written << kPasswordKey + QLatin1Char('=') + password;
-            if (pendingPassword)
-                written << kPendingKey + QLatin1Char('=') + *pendingPassword;
-            placed = true;
-            continue;
-        }
-        written << line;
-    }
-    if (!placed) {
-        written << kPasswordKey + QLatin1Char('=') + password;
-        if (pendingPassword)
-            written << kPendingKey + QLatin1Char('=') + *pendingPassword;
-    }
+    const QStringList written = transform(lines);
     const QByteArray bytes = (written.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 
     const QString building = path + QStringLiteral(".new-") + QString::number(::getpid());
@@ -284,3 +262,84 @@ QString WritePasswordSetting(const QString& programDir, const QString& password,
     }
     return {};
 }
+
+}   // namespace
+
+QString WritePasswordSetting(const QString& programDir, const QString& password,
+                             const std::optional<QString>& pendingPassword)
+{
+    for (const QString& value : {password, pendingPassword.value_or(QStringLiteral("-"))}) {
+        // The reader trims the value and reads one line: such a password could never be read back.
+        if (value.isEmpty() || value != value.trimmed() || value.contains(QLatin1Char('\n')) ||
+            value.contains(QLatin1Char('\r')))
+            return QStringLiteral("密码不能为空，不能以空白开头或结尾，也不能含有换行");
+    }
+    return WriteSettingLines(programDir, [&](const QStringList& lines) {
+        QStringList written;
+        bool placed = false;
+        for (const QString& line : lines) {
+            const QString key = KeyOf(line);
+            if (key == kPendingKey)
+                continue;
+            if (key == kPasswordKey) {
+                if (placed)
+                    continue;
+                written << kPasswordKey + QLatin1Char('=') + password;
+                if (pendingPassword)
+                    written << kPendingKey + QLatin1Char('=') + *pendingPassword;
+                placed = true;
+                continue;
+            }
+            written << line;
+        }
+        if (!placed) {
+            written << kPasswordKey + QLatin1Char('=') + password;
+            if (pendingPassword)
+                written << kPendingKey + QLatin1Char('=') + *pendingPassword;
+        }
+        return written;
+    });
+}
+
+QString WriteSettingValue(const QString& programDir, const QString& key, const QString& value)
+{
+    if (value != value.trimmed() || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        return QStringLiteral("设置值不能以空白开头或结尾，也不能含有换行");
+    return WriteSettingLines(programDir, [&](const QStringList& lines) {
+        QStringList written;
+        bool placed = false;
+        for (const QString& line : lines) {
+            if (KeyOf(line) == key) {
+                if (!placed)
+                    written << key + QLatin1Char('=') + value;
+                placed = true;
+                continue;
+            }
+            written << line;
+        }
+        if (!placed)
+            written << key + QLatin1Char('=') + value;
+        return written;
+    });
+}
+
+std::optional<QString> ReadSettingValue(const QString& programDir, const QString& key)
+{
+    QFile file(SettingsPath(programDir));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (KeyOf(line) == key)
+            return ValueOf(line);
+    }
+    return std::nullopt;
+}
+
+QString ReadServerSetting(const SettingFiles& files)
+{
+    return ReadSettings(files).value(QLatin1String(kServerKey), kServerEnvironmentVariable, false).text.trimmed();
+}
+
+QString ReadServerSetting(const QString& programDir) { return ReadServerSetting(SettingFiles{QString(), programDir}); }

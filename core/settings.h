@@ -15,6 +15,8 @@ struct AppContext;
 
 inline constexpr const char* kSettingsFileName = "keyvora.conf";
 inline constexpr const char* kPasswordEnvironmentVariable = "KEYVORA_DB_PASSWORD";
+inline constexpr const char* kServerKey = "server";
+inline constexpr const char* kServerEnvironmentVariable = "KEYVORA_SERVER";
 
 // Where the layers lie.
 struct SettingFiles {
@@ -96,3 +98,20 @@ bool LoadPasswordSettingAtStart(AppContext& ctx);
 // its owner only and keeps the old file's owner. Returns an empty string, or what went wrong.
 QString WritePasswordSetting(const QString& programDir, const QString& password,
                              const std::optional<QString>& pendingPassword = std::nullopt);
+
+// The value of the line `key=...` of the setting file (the first such line), blanks around
+// it removed; nullopt when there is none or the file cannot be read.
+std::optional<QString> ReadSettingValue(const QString& programDir, const QString& key);
+
+// The class server's libpq connection string: KEYVORA_SERVER when it is set (an empty value
+// means the practice file on this PC), else the line server= of the user's setting file, else
+// that of the system file (an empty line in a higher layer also means the practice file);
+// empty for the practice file. It may hold a password: it is never logged or shown.
+QString ReadServerSetting(const SettingFiles& files);
+// The same for a program folder with its own file and no system file.
+QString ReadServerSetting(const QString& programDir);
+
+// Writes `key=value` into the setting file in place of the old line (or at its end), keeping
+// every other line, in the same safe way as WritePasswordSetting. Returns an empty string,
+// or what went wrong.
+QString WriteSettingValue(const QString& programDir, const QString& key, const QString& value);

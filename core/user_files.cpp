@@ -9,8 +9,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "core/program_paths.h"
 #include "core/settings.h"
 

@@ -12,6 +12,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
+  libpq-dev postgresql-15 openssl   # the class server's client library; the server for the tests
   libsdl2-mixer-dev timgm6mb-soundfont
   fonts-noto-cjk
   libbenchmark-dev libx11-dev libxdamage-dev xvfb

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/database.h"
+#include "core/store/database.h"
 #include "core/program_paths.h"
 #include "core/settings.h"
 #include "core/user_files.h"
