@@ -5,7 +5,7 @@
 #include <QHash>
 
 #include "core/csv.h"
-#include "core/data_block_import.h"
+#include "core/store/data_block_import.h"
 
 namespace {
 
