@@ -551,7 +551,7 @@ QImage MainBackground()
     p.setFont(Sans(12, false));
     p.setPen(kSlate);
     p.drawText(QRectF(Tw(5500), Tw(7800), Tw(2650), 24), Qt::AlignHCenter,
-               QString::fromUtf8("按 1–8 选择，回车进入"));
+               QString::fromUtf8("按 1–9 选择，回车进入"));
 
     // Right page: stars, a moon, soft hills, a thin gold border.
     std::mt19937 rng(11);
@@ -974,10 +974,10 @@ QStringList DrawPictures(const QString& programDir)
     const QString home = QString::fromUtf8("主界面/");
     out.save(MainBackground(), home + QString::fromUtf8("背景.jpg"));
     const char* captions[] = {"打地鼠 (1)", "消消看 (2)", "台帐录入(3)", "综合测试(4)",
-                              "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)"};
+                              "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)", "教师管理(9)"};
     const QColor menuColours[] = {kCoral, kOrange, QColor(0xF2, 0xA9, 0x00), kGreen,
-                                  kTeal, kBlue, kViolet, kSlate};
-    for (int i = 0; i < 8; ++i)
+                                  kTeal, kBlue, kViolet, kSlate, kNavy};
+    for (int i = 0; i < 9; ++i)
         out.save(MenuEntry(i, QString::fromUtf8(captions[i]), menuColours[i]),
                  home + QString::fromUtf8("菜单") + QString::number(i) + ".png");
     out.save(MenuPointer(), home + QString::fromUtf8("指针.png"));

@@ -5,7 +5,7 @@
 // TeacherData.
 #include <QDialog>
 
-#include "core/session_stats_store.h"
+#include "core/store/session_stats_store.h"
 
 class ClassOverviewPage;
 class Clock;
