@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSaveFile>
@@ -386,6 +387,15 @@ QImage MenuEntry(int index, const QString& caption, const QColor& colour)
         p.drawEllipse(c + QPointF(0, -3.5), 3.5, 3.5);
         p.drawChord(QRectF(c.x() - 7, c.y() + 1, 14, 12), 0, 180 * 16);
         break;
+    case 8: {   // teacher: a board on an easel with a tick
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRect(QRectF(c.x() - 7, c.y() - 6.5, 14, 9.5));
+        p.drawLine(c + QPointF(-3.5, 3), c + QPointF(-5.5, 7.5));
+        p.drawLine(c + QPointF(3.5, 3), c + QPointF(5.5, 7.5));
+        p.drawPolyline(QPolygonF{c + QPointF(-3.5, -2), c + QPointF(-1, 0.5), c + QPointF(4, -4)});
+        break;
+    }
     default: {   // exit: a power sign
         p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
