@@ -11,45 +11,13 @@
 #include "core/store/outbox.h"
 #include "core/store/roster_store.h"
 #include "support/fakes.h"
+#include "support/teacher_engines.h"
 #include "support/test_server.h"
 
 namespace {
 
-const QString kTeacher = QStringLiteral("老师的密码");
+const QString kTeacher = kTeacherPassword;
 const QDateTime kNow{QDate(2026, 3, 20), QTime(9, 0)};
-
-struct Engine {
-    TestContext t;
-    std::unique_ptr<TestServer> server;
-    Database db;
-
-    explicit Engine(const QString& kind)
-    {
-        if (kind == QLatin1String("file")) {
-            t.openPracticeDatabase();
-            db = std::move(t.state.gConn);
-            SetLocalTeacherPassword(db, kTeacher);
-            return;
-        }
-        server = std::make_unique<TestServer>();
-        SetTeacherPassword(server->admin(), kTeacher);
-        db = server->app();
-    }
-};
-
-void engines()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("file") << "file";
-    QTest::newRow("server") << "server";
-}
-
-#define OPEN_ENGINE()                                   \
-    QFETCH(QString, engine);                            \
-    if (engine == QLatin1String("server"))              \
-        SKIP_WITHOUT_TEST_SERVER();                     \
-    Engine e(engine);                                   \
-    const Database& db = e.db
 
 Exam ledgerExam(const QString& userClass = QStringLiteral("会计一班"))
 {
@@ -96,10 +64,10 @@ QString refusal(F&& f, DatabaseFailure kind = DatabaseFailure::ExamRefused)
 class TestExamStore : public QObject {
     Q_OBJECT
 private slots:
-    void teacherPassword_data() { engines(); }
+    void teacherPassword_data() { TeacherEngines(); }
     void teacherPassword()
     {
-        OPEN_ENGINE();
+        OPEN_TEACHER_ENGINE();
         QVERIFY(TeacherPasswordIsSet(db));
         QVERIFY(TeacherPasswordMatches(db, kTeacher));
         QVERIFY(!TeacherPasswordMatches(db, QStringLiteral("老师的密")));
@@ -120,10 +88,10 @@ private slots:
         QVERIFY(!TeacherPasswordMatches(t.state.gConn, QStringLiteral("x")));
     }
 
-    void anExamsLife_data() { engines(); }
+    void anExamsLife_data() { TeacherEngines(); }
     void anExamsLife()
     {
-        OPEN_ENGINE();
+        OPEN_TEACHER_ENGINE();
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
         addStudent(db, QStringLiteral("会计二班"), QStringLiteral("李四"));
         Exam draft = ledgerExam();
@@ -184,10 +152,10 @@ private slots:
 
     // Figures that no attempt of this exam can have are refused: longer than its time, more
     // errors than keystrokes.
-    void impossibleFiguresAreRefused_data() { engines(); }
+    void impossibleFiguresAreRefused_data() { TeacherEngines(); }
     void impossibleFiguresAreRefused()
     {
-        OPEN_ENGINE();
+        OPEN_TEACHER_ENGINE();
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         OpenExam(db, kTeacher, id, kNow);
@@ -200,10 +168,10 @@ private slots:
         QVERIFY(ReadExamEntries(db, id).isEmpty());
     }
 
-    void deletingADraft_data() { engines(); }
+    void deletingADraft_data() { TeacherEngines(); }
     void deletingADraft()
     {
-        OPEN_ENGINE();
+        OPEN_TEACHER_ENGINE();
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         DeleteExam(db, kTeacher, id);
         QVERIFY(ReadExams(db).isEmpty());
@@ -214,7 +182,7 @@ private slots:
     void theServerGuardsTheExams()
     {
         SKIP_WITHOUT_TEST_SERVER();
-        Engine e(QStringLiteral("server"));
+        TeacherEngine e(QStringLiteral("server"));
         const Database& db = e.db;
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
         try {
@@ -264,7 +232,7 @@ private slots:
     void theOutboxHandsAnAttemptInOnce()
     {
         SKIP_WITHOUT_TEST_SERVER();
-        Engine e(QStringLiteral("server"));
+        TeacherEngine e(QStringLiteral("server"));
         const Database& db = e.db;
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
@@ -296,7 +264,7 @@ private slots:
     void progressReachesTheBoard()
     {
         SKIP_WITHOUT_TEST_SERVER();
-        Engine e(QStringLiteral("server"));
+        TeacherEngine e(QStringLiteral("server"));
         const Database& db = e.db;
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);

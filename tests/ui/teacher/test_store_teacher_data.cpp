@@ -10,45 +10,16 @@
 #include "core/store/roster_store.h"
 #include "core/store/session_stats_store.h"
 #include "support/fakes.h"
+#include "support/teacher_engines.h"
 #include "support/test_server.h"
 #include "ui/teacher/store_teacher_data.h"
 
 namespace {
 
-const QString kTeacher = QStringLiteral("老师的密码");
+const QString kTeacher = kTeacherPassword;
 
-struct Engine {
-    TestContext t;
-    std::unique_ptr<TestServer> server;
-    Database db;
-
-    explicit Engine(const QString& kind)
-    {
-        if (kind == QLatin1String("file")) {
-            t.openPracticeDatabase();
-            db = std::move(t.state.gConn);
-            SetLocalTeacherPassword(db, kTeacher);
-            return;
-        }
-        server = std::make_unique<TestServer>();
-        SetTeacherPassword(server->admin(), kTeacher);
-        db = server->app();
-    }
-};
-
-void engines()
-{
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("file") << "file";
-    QTest::newRow("server") << "server";
-}
-
-#define OPEN_ENGINE()                                   \
-    QFETCH(QString, engine);                            \
-    if (engine == QLatin1String("server"))              \
-        SKIP_WITHOUT_TEST_SERVER();                     \
-    Engine e(engine);                                   \
-    const Database& db = e.db;                          \
+#define OPEN_ENGINE()      \
+    OPEN_TEACHER_ENGINE(); \
     StoreTeacherData data(db, kTeacher, e.t.clock)
 
 }   // namespace
@@ -56,7 +27,7 @@ void engines()
 class TestStoreTeacherData : public QObject {
     Q_OBJECT
 private slots:
-    void aClassAndItsPractice_data() { engines(); }
+    void aClassAndItsPractice_data() { TeacherEngines(); }
     void aClassAndItsPractice()
     {
         OPEN_ENGINE();
@@ -99,7 +70,7 @@ private slots:
         QCOMPARE(data.classKeyCounts(QStringLiteral("会计二班"))[size_t(PadKey::Seven)].pressed, int64_t(0));
     }
 
-    void rosterImportIsAllOrNothing_data() { engines(); }
+    void rosterImportIsAllOrNothing_data() { TeacherEngines(); }
     void rosterImportIsAllOrNothing()
     {
         OPEN_ENGINE();
@@ -117,7 +88,7 @@ private slots:
         QCOMPARE(data.roster().size(), 3);
     }
 
-    void anExamThroughTheConsole_data() { engines(); }
+    void anExamThroughTheConsole_data() { TeacherEngines(); }
     void anExamThroughTheConsole()
     {
         OPEN_ENGINE();
