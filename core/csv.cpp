@@ -76,3 +76,64 @@ void CsvFileWriter::fail()
     if (error_.isEmpty())
         error_ = file_.errorString().isEmpty() ? QStringLiteral("unknown error") : file_.errorString();
 }
+
+QVector<CsvInputRecord> ParseCsv(QStringView text, QChar separator)
+{
+    QVector<CsvInputRecord> records;
+    CsvInputRecord record;
+    QString field;
+    int line = 1;
+    bool quoted = false;      // inside a quoted field
+    bool atFieldStart = true;
+    bool recordOpen = false;  // something of the current record has been read
+    const auto endField = [&] {
+        record.fields << field;
+        field.clear();
+        atFieldStart = true;
+    };
+    const auto endRecord = [&] {
+        endField();
+        records << record;
+        record = CsvInputRecord();
+        recordOpen = false;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!recordOpen) {
+            record.line = line;
+            recordOpen = true;
+        }
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                    field += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+                continue;
+            }
+            if (c == QLatin1Char('\n') || (c == QLatin1Char('\r') && !(i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))))
+                ++line;
+            field += c;
+            continue;
+        }
+        if (c == QLatin1Char('"') && atFieldStart) {
+            quoted = true;
+            atFieldStart = false;
+        } else if (c == separator) {
+            endField();
+        } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+                ++i;
+            ++line;
+            endRecord();
+        } else {
+            field += c;
+            atFieldStart = false;
+        }
+    }
+    if (recordOpen)
+        endRecord();
+    return records;
+}

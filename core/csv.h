@@ -1,9 +1,10 @@
 #pragma once
 // Comma-separated text as spreadsheets read it (RFC 4180), written to a file that appears
-// whole or not at all. No widgets here.
+// whole or not at all, and read back. No widgets here.
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // One field: as it is, or in double quotes (a quote inside doubled) when it holds a comma,
 // a quote, a carriage return or a line feed. 王"小"明 → "王""小""明"; a,b → "a,b".
@@ -36,3 +37,17 @@ private:
     QSaveFile file_;
     QString error_;
 };
+
+// One record read from a CSV text, with the line of the text it starts on (counted from 1),
+// so that a message can point the user at it.
+struct CsvInputRecord {
+    int line = 0;
+    QStringList fields;
+};
+
+// The records of a CSV text as spreadsheets write it: fields split at `separator`, a field
+// in double quotes may hold separators, line breaks and doubled quotes; records end at CR LF,
+// LF or CR. A quote inside an unquoted field is kept as it is, and a quoted field left open
+// runs to the end of the text. An empty line is a record with one empty field; the line
+// break after the last record makes no record of its own.
+QVector<CsvInputRecord> ParseCsv(QStringView text, QChar separator = QLatin1Char(','));

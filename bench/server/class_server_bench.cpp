@@ -5,20 +5,30 @@
 //   load     60 trainers, each with its own connection, recording 200 sessions at once:
 //            every row present once, and the 99th percentile of a recording;
 //   open     the history viewer and the statistics window opened on 160,000 rows (40
-//            classes × 40 students × 100 sessions), server against file.
+//            classes × 40 students × 100 sessions), server against file;
+//   board    an exam's live board fed by 60 trainers, each with its own connection, reporting
+//            twice a second: the time from a report's sending to its arrival at the board, and
+//            a report's round trip against a bare `SELECT 1` on the same connections.
 // Needs the administrator's connection string of a server to make a database on, in
 // KEYVORA_TEST_SERVER (bench/run.sh server starts a throwaway one).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <QCoreApplication>
+#include <QHash>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "core/store/class_server.h"
 #include "core/store/database.h"
+#include "core/store/exam_listener.h"
+#include "core/store/exam_store.h"
+#include "core/store/roster_store.h"
 #include "core/store/history_store.h"
 #include "core/store/outbox.h"
 #include "core/store/practice_db.h"
@@ -150,6 +160,99 @@ void Load(int trainers, int sessions)
                 Worst(every));
 }
 
+double SteadyMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void Board(int trainers, int reportsEach)
+{
+    TestServer server;
+    SetTeacherPassword(server.admin(), QStringLiteral("t"));
+    const Database app = server.app();
+    for (int t = 0; t < trainers; ++t) {
+        NewUser u{QStringLiteral("会计一班"), QStringLiteral("学生%1").arg(t), QString()};
+        AddUser(app, u);
+    }
+    Exam exam;
+    exam.name = QStringLiteral("测验");
+    exam.userClass = QStringLiteral("会计一班");
+    exam.drillName = QStringLiteral("台帐录入");
+    exam.settings.minutes = 10;
+    const qint64 id = SaveExam(app, QStringLiteral("t"), exam, {});
+    OpenExam(app, QStringLiteral("t"), id, {});
+
+    ExamListener board(server.appConninfo);
+    std::mutex lock;
+    QHash<QString, double> sentAt;   // "name/sequence" -> when it was sent
+    std::vector<double> latencies;
+    QObject::connect(&board, &ExamListener::progressReported, [&](const ProgressReport& r) {
+        const double now = SteadyMs();
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = sentAt.constFind(r.userName + QLatin1Char('/') + QString::number(r.sequence));
+        if (it != sentAt.constEnd())
+            latencies.push_back(now - *it);
+    });
+    auto reportTimes = std::vector<std::vector<double>>(size_t(trainers));
+    auto pingTimes = std::vector<std::vector<double>>(size_t(trainers));
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < trainers; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                Database db;
+                db.connect(server.appConninfo, 10);
+                const QString name = QStringLiteral("学生%1").arg(t);
+                BeginExamAttempt(db, id, QStringLiteral("会计一班"), name, {});
+                // Spread over the half second, as sixty students do not start at once.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500 * t / trainers));
+                for (int i = 1; i <= reportsEach; ++i) {
+                    ProgressReport r{id, QStringLiteral("会计一班"), name, 1, i, false, i * 10, 0, i * 0.5, 600 - i * 0.5, 0};
+                    const double start = SteadyMs();
+                    {
+                        std::lock_guard<std::mutex> guard(lock);
+                        sentAt.insert(name + QLatin1Char('/') + QString::number(i), start);
+                    }
+                    ReportExamProgress(db, r);
+                    reportTimes[size_t(t)].push_back(SteadyMs() - start);
+                    const double ping = SteadyMs();
+                    db.query(QStringLiteral("SELECT 1"));
+                    pingTimes[size_t(t)].push_back(SteadyMs() - ping);
+                    const double next = start + 500 - SteadyMs();
+                    if (next > 0)
+                        std::this_thread::sleep_for(std::chrono::microseconds(qint64(next * 1000)));
+                }
+            } catch (const DatabaseError& e) {
+                std::fprintf(stderr, "trainer %d: %s\n", t, e.what());
+            }
+            ++done;
+        });
+    }
+    const size_t expected = size_t(trainers) * size_t(reportsEach);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::lock_guard<std::mutex> guard(lock);
+        if ((done == trainers && latencies.size() >= expected) || waited.elapsed() > (reportsEach / 2 + 30) * 1000)
+            break;
+    }
+    for (std::thread& th : threads)
+        th.join();
+    std::vector<double> reports, pings;
+    for (int t = 0; t < trainers; ++t) {
+        reports.insert(reports.end(), reportTimes[size_t(t)].begin(), reportTimes[size_t(t)].end());
+        pings.insert(pings.end(), pingTimes[size_t(t)].begin(), pingTimes[size_t(t)].end());
+    }
+    std::printf("board: %d trainers x %d reports at 2/s: %zu of %zu arrived\n", trainers, reportsEach,
+                latencies.size(), expected);
+    std::printf("  report to board ms: median %.2f, p99 %.2f, worst %.2f\n", Median(latencies),
+                Percentile(latencies, 0.99), Worst(latencies));
+    std::printf("  a report's round trip ms: median %.2f against SELECT 1 %.2f (ratio %.2f)\n", Median(reports),
+                Median(pings), Median(reports) / Median(pings));
+}
+
 // 40 classes x 40 students x 100 sessions, each with its figures (ten keys), on both
 // engines alike: the file row by row, the server in three statements.
 void FillHistory(const Database& db)
@@ -248,6 +351,8 @@ int main(int argc, char** argv)
             Load(60, 200);
         if (what == QLatin1String("all") || what == QLatin1String("open"))
             Open(7);
+        if (what == QLatin1String("all") || what == QLatin1String("board"))
+            Board(60, 40);
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -33,6 +33,7 @@ enum class DatabaseFailure {
     PermissionDenied,     // the server's rules do not allow this statement to this user
     MissingTables,        // the server has no practice tables (not set up)
     WrongTeacherPassword, // the teacher password given for a change of recorded rows is not the one set
+    ExamRefused,          // an exam's rules refused the change or the entry; the message says why, in Chinese
 };
 
 class DatabaseError : public std::runtime_error {

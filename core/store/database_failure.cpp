@@ -25,6 +25,7 @@ QString FailureReason(DatabaseFailure kind)
         return QStringLiteral("班级服务器上没有练习数据表，请管理员运行 keyvora-make-db --server，"
                               "并检查 keyvora.conf 中 server= 的 dbname");
     case DatabaseFailure::WrongTeacherPassword: return QStringLiteral("教师密码不对");
+    case DatabaseFailure::ExamRefused: return QStringLiteral("考试不允许这样做");
     case DatabaseFailure::Other: break;
     }
     return QStringLiteral("数据库出错");
@@ -32,6 +33,8 @@ QString FailureReason(DatabaseFailure kind)
 
 QString FailureText(const DatabaseError& error)
 {
+    if (error.kind() == DatabaseFailure::ExamRefused)   // its own text is the reason, in Chinese
+        return error.message();
     return FailureReason(error.kind()) + QStringLiteral("（") + error.message() + QStringLiteral("）");
 }
 

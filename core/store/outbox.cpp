@@ -66,6 +66,28 @@ SessionStatistics StatisticsFrom(const QJsonObject& o)
     return s;
 }
 
+QJsonObject HandInJson(const ExamHandIn& h)
+{
+    return QJsonObject{{QStringLiteral("exam"), h.examId},        {QStringLiteral("name"), h.userName},
+                       {QStringLiteral("attempt"), h.attempt},    {QStringLiteral("keystrokes"), qint64(h.keystrokes)},
+                       {QStringLiteral("wrong"), qint64(h.wrongKeystrokes)}, {QStringLiteral("seconds"), h.workSeconds},
+                       {QStringLiteral("score"), h.score}};
+}
+
+ExamHandIn HandInFrom(const QJsonObject& o, const QString& sessionId)
+{
+    ExamHandIn h;
+    h.examId = o.value(QStringLiteral("exam")).toInteger();
+    h.userName = o.value(QStringLiteral("name")).toString();
+    h.attempt = o.value(QStringLiteral("attempt")).toInt();
+    h.sessionId = sessionId;
+    h.keystrokes = o.value(QStringLiteral("keystrokes")).toInteger();
+    h.wrongKeystrokes = o.value(QStringLiteral("wrong")).toInteger();
+    h.workSeconds = o.value(QStringLiteral("seconds")).toDouble();
+    h.score = o.value(QStringLiteral("score")).toDouble();
+    return h;
+}
+
 void MakeOutboxTable(const Database& local)
 {
     if (!local.hasTable(kOutboxTable))
@@ -82,6 +104,8 @@ void KeepInOutbox(const Database& local, const OutboxSession& session)
     QJsonObject content{{QStringLiteral("record"), RecordJson(session.record)}};
     if (session.statistics)
         content.insert(QStringLiteral("statistics"), StatisticsJson(*session.statistics));
+    if (session.exam)
+        content.insert(QStringLiteral("exam"), HandInJson(*session.exam));
     InWriteTransaction(local, [&] {
         MakeOutboxTable(local);
         local.execute(QStringLiteral("INSERT INTO 待上传 (会话号, 内容) VALUES (?, ?)"),
@@ -111,6 +135,17 @@ bool SendSession(const Database& server, const OutboxSession& s)
             InsertSessionStatistics(server, *row, *s.statistics);
         added = row.has_value();
     });
+    if (s.exam) {
+        ExamHandIn h = *s.exam;
+        h.sessionId = s.id;
+        try {
+            HandInExamAttempt(server, h, QDateTime::currentDateTime());
+        } catch (const DatabaseError& e) {
+            // Refused for good (an attempt the server never began): resending cannot help.
+            if (e.kind() != DatabaseFailure::ExamRefused)
+                throw;
+        }
+    }
     return added;
 }
 
@@ -129,6 +164,8 @@ int SendOutbox(const Database& local, const Database& server)
         OutboxSession session{id, RecordFrom(content.value(QStringLiteral("record")).toObject()), std::nullopt};
         if (content.contains(QStringLiteral("statistics")))
             session.statistics = StatisticsFrom(content.value(QStringLiteral("statistics")).toObject());
+        if (content.contains(QStringLiteral("exam")))
+            session.exam = HandInFrom(content.value(QStringLiteral("exam")).toObject(), id);
         // The server keeps it first, then this PC forgets it: a crash in between sends it
         // again, and the server ignores the id it holds.
         SendSession(server, session);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/history_record.h"
+#include "core/store/exam_store.h"
 #include "core/store/session_stats_store.h"
 
 class Database;
@@ -15,6 +16,8 @@ struct OutboxSession {
     QString id;   // made on this PC: NewSessionId()
     HistoryRecord record;
     std::optional<SessionStatistics> statistics;
+    // A session that was an exam attempt hands it in with the session: its sessionId is `id`.
+    std::optional<ExamHandIn> exam;
 };
 
 // A new id, unique across PCs and runs.
@@ -32,5 +35,7 @@ int OutboxSize(const Database& local);
 int SendOutbox(const Database& local, const Database& server);
 
 // Adds one session (and its figures) to the server unless it holds that id already; true
-// when it was added. Throws DatabaseError.
+// when it was added. An exam attempt is then handed in, once (the server keeps the id); one
+// the exam's rules refuse (ExamRefused) is not handed in, and the session stays recorded.
+// Throws DatabaseError.
 bool SendSession(const Database& server, const OutboxSession& session);

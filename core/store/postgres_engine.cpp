@@ -20,6 +20,8 @@ DatabaseFailure failureOfState(const QString& state)
 {
     if (state == QLatin1String("KV401"))   // raised by the server's teacher-password check
         return DatabaseFailure::WrongTeacherPassword;
+    if (state.startsWith(QLatin1String("KV41")))   // an exam's rules, checked by the server's functions
+        return DatabaseFailure::ExamRefused;
     if (state == QLatin1String("23505"))
         return DatabaseFailure::Duplicate;
     if (state == QLatin1String("42501"))
@@ -47,7 +49,11 @@ DatabaseError resultError(PGconn* conn, PGresult* res)
     if (PQstatus(conn) == CONNECTION_BAD)
         return DatabaseError(message.isEmpty() ? connectionMessage(conn) : message, DatabaseFailure::Unreachable);
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-    return DatabaseError(message, state ? failureOfState(QString::fromLatin1(state)) : DatabaseFailure::Unreachable);
+    const DatabaseFailure kind = state ? failureOfState(QString::fromLatin1(state)) : DatabaseFailure::Unreachable;
+    // The exam functions' own reasons are written for the student: shown as they stand.
+    if (kind == DatabaseFailure::ExamRefused)
+        return DatabaseError(text(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)), kind);
+    return DatabaseError(message, kind);
 }
 
 // Every value is sent as text, its type left for the server to infer from where it stands.

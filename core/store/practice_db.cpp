@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/store/class_server.h"
+#include "core/store/exam_store.h"
 #include "core/store/history_store.h"
 #include "core/store/outbox.h"
 #include "core/store/roster_store.h"
@@ -113,6 +114,7 @@ void CreatePracticeDatabase(const QString& path, const QString& key)
                     "CREATE TABLE 数据块 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 标题 TEXT, 数据块 TEXT, "
                     "密码 TEXT, 生成时间 TEXT, 小数位 INTEGER, 整数位 INTEGER, 个数 INTEGER)"));
                 CreateSessionStatsTables(db);
+                EnsureExamTables(db);
             });
         }
         if (!SyncToDisk(building, false))
@@ -183,6 +185,7 @@ PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key
         if (!prepared.readOnly) {
             try {
                 EnsureSessionStatsTables(prepared.db);
+                EnsureExamTables(prepared.db);
             } catch (const DatabaseError&) {
                 // Not now (busy): recording a session adds them, and reading does without.
             }

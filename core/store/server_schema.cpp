@@ -59,6 +59,120 @@ const QStringList& VersionOneSteps()
     return steps;
 }
 
+// Version 2: exams and their entries. The trainers' role reads them; every change goes
+// through these functions, which run as their owner: the teacher's with the teacher password,
+// a student's entry checked against the exam's class, its attempts and the server's clock.
+const QStringList& VersionTwoSteps()
+{
+    static const QStringList steps{
+        QStringLiteral("CREATE TABLE IF NOT EXISTS 考试 (序号 bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
+                       "名称 text NOT NULL, 班级 text NOT NULL, 练习 text NOT NULL, 范围 text, 整数位数 integer, "
+                       "小数位数 integer, 分钟 integer NOT NULL CHECK (分钟 BETWEEN 1 AND 600), 数据块 text, "
+                       "游戏模式 integer, 关数 integer, 次数 integer NOT NULL CHECK (次数 BETWEEN 1 AND 100), "
+                       "优秀速度 bigint, 优秀正确率 double precision, 良好速度 bigint, 良好正确率 double precision, "
+                       "及格速度 bigint, 及格正确率 double precision, 状态 integer NOT NULL DEFAULT 0, "
+                       "开考时间 timestamptz, 结束时间 timestamptz)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS 考试成绩 (考试序号 bigint NOT NULL REFERENCES 考试 (序号), "
+                       "班级 text NOT NULL, 姓名 text NOT NULL, 次数 integer NOT NULL, 会话号 text UNIQUE, "
+                       "开始时间 timestamptz NOT NULL, 交卷时间 timestamptz, 击键数 bigint, 错键数 bigint, "
+                       "练习秒数 double precision, 成绩 double precision, PRIMARY KEY (考试序号, 姓名, 次数))"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION keyvora_teacher_is_set() RETURNS boolean "
+                       "LANGUAGE sql SECURITY DEFINER SET search_path FROM CURRENT AS $f$ "
+                       "SELECT EXISTS (SELECT 1 FROM keyvora_teacher WHERE id = 1) $f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION keyvora_teacher_ok(given text) RETURNS boolean "
+                       "LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$ DECLARE stored text; BEGIN "
+                       "SELECT hash INTO stored FROM keyvora_teacher WHERE id = 1; "
+                       "RETURN stored IS NOT NULL AND given IS NOT NULL AND crypt(given, stored) = stored; END $f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION keyvora_exam_save(teacher_password text, exam_id bigint, "
+                       "p_name text, p_class text, p_drill text, p_range text, p_int integer, p_dec integer, "
+                       "p_minutes integer, p_block text, p_mode integer, p_level integer, p_attempts integer, "
+                       "k1 bigint, a1 double precision, k2 bigint, a2 double precision, k3 bigint, a3 double precision) "
+                       "RETURNS bigint LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$ "
+                       "DECLARE id bigint; BEGIN "
+                       "PERFORM keyvora_check_teacher(teacher_password); "
+                       "IF exam_id = 0 THEN "
+                       "INSERT INTO 考试 (名称, 班级, 练习, 范围, 整数位数, 小数位数, 分钟, 数据块, 游戏模式, 关数, 次数, "
+                       "优秀速度, 优秀正确率, 良好速度, 良好正确率, 及格速度, 及格正确率) VALUES (p_name, p_class, p_drill, "
+                       "p_range, p_int, p_dec, p_minutes, p_block, p_mode, p_level, p_attempts, k1, a1, k2, a2, k3, a3) "
+                       "RETURNING 序号 INTO id; RETURN id; END IF; "
+                       "UPDATE 考试 SET 名称 = p_name, 班级 = p_class, 练习 = p_drill, 范围 = p_range, 整数位数 = p_int, "
+                       "小数位数 = p_dec, 分钟 = p_minutes, 数据块 = p_block, 游戏模式 = p_mode, 关数 = p_level, "
+                       "次数 = p_attempts, 优秀速度 = k1, 优秀正确率 = a1, 良好速度 = k2, 良好正确率 = a2, 及格速度 = k3, "
+                       "及格正确率 = a3 WHERE 序号 = exam_id AND 状态 = 0; "
+                       "IF NOT FOUND THEN RAISE EXCEPTION '这场考试已经开考或结束，不能再修改或删除。' USING ERRCODE = 'KV410'; "
+                       "END IF; RETURN exam_id; END $f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION keyvora_exam_action(teacher_password text, exam_id bigint, "
+                       "action text) RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$ "
+                       "BEGIN PERFORM keyvora_check_teacher(teacher_password); "
+                       "IF action = 'delete' THEN DELETE FROM 考试 WHERE 序号 = exam_id AND 状态 = 0; "
+                       "ELSIF action = 'open' THEN UPDATE 考试 SET 状态 = 1, 开考时间 = now() WHERE 序号 = exam_id AND 状态 = 0; "
+                       "ELSIF action = 'close' THEN UPDATE 考试 SET 状态 = 2, 结束时间 = now() WHERE 序号 = exam_id AND 状态 = 1; "
+                       "IF NOT FOUND THEN RAISE EXCEPTION '这场考试没有在进行。' USING ERRCODE = 'KV411'; END IF; "
+                       "ELSE RAISE EXCEPTION 'unknown action'; END IF; "
+                       "IF NOT FOUND THEN RAISE EXCEPTION '这场考试已经开考或结束，不能再修改或删除。' USING ERRCODE = 'KV410'; "
+                       "END IF; PERFORM pg_notify('keyvora_exam', exam_id::text); END $f$"),
+        // The class is the student's own on the roster, not the one the trainer claims; the
+        // exam's row is locked, so two trainers of one student cannot both take the last attempt.
+        QStringLiteral("CREATE OR REPLACE FUNCTION keyvora_exam_begin(exam_id bigint, p_class text, p_name text) "
+                       "RETURNS integer LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$ "
+                       "DECLARE e 考试%ROWTYPE; taken integer; BEGIN "
+                       "SELECT * INTO e FROM 考试 WHERE 序号 = exam_id FOR UPDATE; "
+                       "IF NOT FOUND OR e.状态 <> 1 THEN RAISE EXCEPTION '这场考试没有在进行。' USING ERRCODE = 'KV411'; END IF; "
+                       "IF e.班级 <> p_class OR NOT EXISTS (SELECT 1 FROM 用户 WHERE 姓名 = p_name "
+                       "AND COALESCE(班级, '') = e.班级) THEN "
+                       "RAISE EXCEPTION '这场考试不是你所在班级的考试。' USING ERRCODE = 'KV412'; END IF; "
+                       "SELECT count(*) INTO taken FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name; "
+                       "IF taken >= e.次数 THEN RAISE EXCEPTION '这场考试的次数已经用完。' USING ERRCODE = 'KV413'; END IF; "
+                       "INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (exam_id, e.班级, p_name, taken + 1, now()); "
+                       "PERFORM pg_notify('keyvora_exam', exam_id::text); "
+                       "RETURN taken + 1; END $f$"),
+        // A hand-in kept while the server was away arrives late: it is taken when its attempt
+        // was begun in time, and ends at the latest at the attempt's start and the exam's time.
+        QStringLiteral("CREATE OR REPLACE FUNCTION keyvora_exam_hand_in(exam_id bigint, p_name text, p_attempt integer, "
+                       "session_id text, keys bigint, wrong bigint, seconds double precision, p_score double precision) "
+                       "RETURNS boolean LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$ "
+                       "DECLARE started timestamptz; handed timestamptz; minutes integer; BEGIN "
+                       "IF EXISTS (SELECT 1 FROM 考试成绩 WHERE 会话号 = session_id) THEN RETURN false; END IF; "
+                       "SELECT a.开始时间, a.交卷时间, e.分钟 INTO started, handed, minutes FROM 考试成绩 a "
+                       "JOIN 考试 e ON e.序号 = a.考试序号 WHERE a.考试序号 = exam_id AND a.姓名 = p_name "
+                       "AND a.次数 = p_attempt FOR UPDATE OF a; "
+                       "IF NOT FOUND THEN RAISE EXCEPTION '没有这次考试的记录。' USING ERRCODE = 'KV414'; END IF; "
+                       "IF handed IS NOT NULL THEN RAISE EXCEPTION '这次考试已经交卷。' USING ERRCODE = 'KV415'; END IF; "
+                       "IF keys < 0 OR wrong < 0 OR wrong > keys OR seconds < 0 OR seconds > minutes * 60 + 5 "
+                       "OR session_id IS NULL THEN "
+                       "RAISE EXCEPTION '考试成绩不合理，没有记录。' USING ERRCODE = 'KV416'; END IF; "
+                       "UPDATE 考试成绩 SET 会话号 = session_id, 交卷时间 = LEAST(now(), started + make_interval(mins => minutes + 1)), "
+                       "击键数 = keys, 错键数 = wrong, 练习秒数 = seconds, 成绩 = p_score "
+                       "WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt; "
+                       "PERFORM pg_notify('keyvora_exam', exam_id::text); "
+                       "RETURN true; END $f$"),
+        // A running attempt's progress, told to the live boards as it comes and never stored:
+        // one indexed look-up and one notification, with the class as the roster has it.
+        // Fields, tab-separated: exam, class, name, attempt, sequence, finished, keys, wrong,
+        // seconds worked, seconds left, score.
+        QStringLiteral("CREATE OR REPLACE FUNCTION keyvora_exam_progress(exam_id bigint, p_name text, p_attempt integer, "
+                       "seq integer, finished boolean, keys bigint, wrong bigint, seconds double precision, "
+                       "seconds_left double precision, p_score double precision) RETURNS boolean "
+                       "LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$ DECLARE cls text; BEGIN "
+                       "SELECT 班级 INTO cls FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt; "
+                       "IF NOT FOUND THEN RETURN false; END IF; "
+                       "PERFORM pg_notify('keyvora_exam_progress', concat_ws(E'\\t', exam_id, cls, "
+                       "replace(replace(p_name, E'\\t', ' '), E'\\n', ' '), p_attempt, seq, CASE WHEN finished THEN 1 ELSE 0 END, "
+                       "keys, wrong, seconds, seconds_left, p_score)); "
+                       "RETURN true; END $f$"),
+    };
+    return steps;
+}
+
+const QString kExamFunctions = QStringLiteral(
+    "keyvora_teacher_is_set(), keyvora_teacher_ok(text), "
+    "keyvora_exam_save(text, bigint, text, text, text, text, integer, integer, integer, text, integer, integer, "
+    "integer, bigint, double precision, bigint, double precision, bigint, double precision), "
+    "keyvora_exam_action(text, bigint, text), keyvora_exam_begin(bigint, text, text), "
+    "keyvora_exam_hand_in(bigint, text, integer, text, bigint, bigint, double precision, double precision), "
+    "keyvora_exam_progress(bigint, text, integer, integer, boolean, bigint, bigint, double precision, "
+    "double precision, double precision)");
+
 // The role's rights, given anew on every run: exactly these, whatever was granted before.
 QStringList GrantSteps(const QString& role, const QString& verifier)
 {
@@ -70,13 +184,16 @@ QStringList GrantSteps(const QString& role, const QString& verifier)
             .arg(role, verifier),
         QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA %1 FROM %2").arg(QStringLiteral("\"%1\""), role),
         QStringLiteral("REVOKE ALL ON FUNCTION keyvora_check_teacher(text), keyvora_clear_history(text), "
-                       "keyvora_remove_user(text, text, text) FROM PUBLIC"),
+                       "keyvora_remove_user(text, text, text), %1 FROM PUBLIC").arg(kExamFunctions),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(QStringLiteral("\"%1\""), role),
         QStringLiteral("GRANT SELECT, INSERT ON 用户, 历史记录, 会话统计, 按键统计 TO %1").arg(role),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON 数据块 TO %1").arg(role),
         QStringLiteral("GRANT SELECT ON keyvora_schema TO %1").arg(role),
         QStringLiteral("GRANT EXECUTE ON FUNCTION keyvora_clear_history(text), "
                        "keyvora_remove_user(text, text, text) TO %1").arg(role),
+        // Exams: read only; written through their functions alone.
+        QStringLiteral("GRANT SELECT ON 考试, 考试成绩 TO %1").arg(role),
+        QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(kExamFunctions, role),
     };
 }
 
@@ -115,7 +232,11 @@ void SetUpServerSchema(const Database& admin, const QString& role, const QString
             for (const QString& step : VersionOneSteps())
                 admin.execute(step);
         }
-        // Later versions: `if (version < 2) { ... }` here, each step adding, never dropping.
+        // Each later version's steps add, never drop.
+        if (version < 2) {
+            for (const QString& step : VersionTwoSteps())
+                admin.execute(step);
+        }
         if (version < kServerSchemaVersion) {
             admin.execute(QStringLiteral("DELETE FROM keyvora_schema"));
             admin.execute(QStringLiteral("INSERT INTO keyvora_schema (version) VALUES (?)"), {kServerSchemaVersion});

@@ -6,13 +6,16 @@
 // What the server adds: `rowid` (the key the file has built in), 历史记录.会话号 (the id a PC
 // gives each session, so a session sent twice is kept once), 上传时间, the teacher password's
 // hash, and a notification on channel kSessionChannel with the class of each new session.
-// Later versions add tables (exams, exam entries) by raising kServerSchemaVersion and adding
-// their step to the upgrade.
+// Version 2 adds the exams and their entries, changed only through the server's functions.
 #include <QString>
 
 class Database;
 
-inline constexpr int kServerSchemaVersion = 1;
+inline constexpr int kServerSchemaVersion = 2;
+// Each change of an exam (payload: its number), and a trainer's progress in one, told to
+// the live boards.
+inline constexpr const char* kExamChannel = "keyvora_exam";
+inline constexpr const char* kExamProgressChannel = "keyvora_exam_progress";
 inline constexpr const char* kAppRole = "keyvora_app";
 inline constexpr const char* kSessionChannel = "keyvora_session";
 

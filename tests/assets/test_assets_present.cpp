@@ -215,7 +215,7 @@ void AssetsPresent::pictureLoadsAtItsControlSize_data()
     QTest::newRow("previous page") << "image/按钮/前一页.png" << 450 << 450 << true;
     QTest::newRow("next page") << "image/按钮/后一页.png" << 450 << 450 << true;
     QTest::newRow("main background") << "image/主界面/背景.jpg" << 16875 << 12165 << false;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         const QString file = QStringLiteral("image/主界面/菜单%1.png").arg(i);
         QTest::newRow(qPrintable(file)) << file << 2010 << 450 << true;
     }

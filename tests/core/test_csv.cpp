@@ -52,6 +52,33 @@ private slots:
         QCOMPARE(SpreadsheetText(text), kept);
     }
 
+    // Reading back what spreadsheets write: quotes, separators and line breaks inside
+    // quotes, every kind of line end, and the line each record starts on.
+    void recordsAreReadAsSpreadsheetsWriteThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("records");   // "line:field|field|..."
+        QTest::newRow("plain, CR LF") << "a,b\r\nc,d\r\n" << QStringList{"1:a|b", "2:c|d"};
+        QTest::newRow("no final line end") << "a,b\nc" << QStringList{"1:a|b", "2:c"};
+        QTest::newRow("CR alone") << "a\rb" << QStringList{"1:a", "2:b"};
+        QTest::newRow("quoted separator and quote") << "\"王,明\",\"说\"\"好\"\"\"\n"
+                                                    << QStringList{"1:王,明|说\"好\""};
+        QTest::newRow("line break in quotes") << "\"a\r\nb\",c\nd" << QStringList{"1:a\r\nb|c", "3:d"};
+        QTest::newRow("empty fields and line") << ",,\n\nx" << QStringList{"1:||", "2:", "3:x"};
+        QTest::newRow("quote inside a field stays") << "ab\"c,d" << QStringList{"1:ab\"c|d"};
+        QTest::newRow("quote left open") << "\"ab,c" << QStringList{"1:ab,c"};
+        QTest::newRow("nothing") << "" << QStringList{};
+    }
+    void recordsAreReadAsSpreadsheetsWriteThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, records);
+        QStringList read;
+        for (const CsvInputRecord& r : ParseCsv(text))
+            read << QString::number(r.line) + QLatin1Char(':') + r.fields.join(QLatin1Char('|'));
+        QCOMPARE(read, records);
+    }
+
     void fileStartsWithAByteOrderMarkAndIsUtf8()
     {
         QTemporaryDir dir;

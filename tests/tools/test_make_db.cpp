@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "core/store/database.h"
+#include "core/store/exam_store.h"
 #include "core/store/practice_db.h"
 #include "core/settings.h"
 #include "support/fakes.h"
@@ -406,6 +407,38 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("StCkDb.vqd"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, CreatePracticeDatabase(path, QString()));
         QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // The teacher password of a single PC's file, read from standard input and kept hashed;
+    // an empty line sets nothing.
+    void teacherPasswordOfTheFile()
+    {
+        QTemporaryDir program;
+        QFile setting(program.filePath(QLatin1String(kSettingsFileName)));
+        QVERIFY(setting.open(QIODevice::WriteOnly));
+        setting.write("db_password=p\n");
+        setting.close();
+        const QString dbPath = program.filePath(QStringLiteral("db/StCkDb.vqd"));
+        QDir().mkpath(program.filePath(QStringLiteral("db")));
+        CreatePracticeDatabase(dbPath, QStringLiteral("p"));
+        const auto runWith = [&](const QByteArray& input) {
+            QProcess run;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QLatin1String(kPasswordEnvironmentVariable));
+            run.setProcessEnvironment(env);
+            run.start(toolPath(), {QStringLiteral("--teacher-password"), program.path()});
+            run.write(input);
+            run.closeWriteChannel();
+            run.waitForFinished(60000);
+            return run.exitCode();
+        };
+        QCOMPARE(runWith("\n"), 1);
+        Database db;
+        db.open(dbPath, QStringLiteral("p"));
+        QVERIFY(!TeacherPasswordIsSet(db));
+        QCOMPARE(runWith("王老师 2026\n"), 0);
+        QVERIFY(TeacherPasswordMatches(db, QStringLiteral("王老师 2026")));
+        QVERIFY(!TeacherPasswordMatches(db, QStringLiteral("王老师")));
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPolygonF>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QSaveFile>
@@ -386,6 +387,15 @@ QImage MenuEntry(int index, const QString& caption, const QColor& colour)
         p.drawEllipse(c + QPointF(0, -3.5), 3.5, 3.5);
         p.drawChord(QRectF(c.x() - 7, c.y() + 1, 14, 12), 0, 180 * 16);
         break;
+    case 8: {   // teacher: a board on an easel with a tick
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawRect(QRectF(c.x() - 7, c.y() - 6.5, 14, 9.5));
+        p.drawLine(c + QPointF(-3.5, 3), c + QPointF(-5.5, 7.5));
+        p.drawLine(c + QPointF(3.5, 3), c + QPointF(5.5, 7.5));
+        p.drawPolyline(QPolygonF{c + QPointF(-3.5, -2), c + QPointF(-1, 0.5), c + QPointF(4, -4)});
+        break;
+    }
     default: {   // exit: a power sign
         p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
@@ -551,7 +561,7 @@ QImage MainBackground()
     p.setFont(Sans(12, false));
     p.setPen(kSlate);
     p.drawText(QRectF(Tw(5500), Tw(7800), Tw(2650), 24), Qt::AlignHCenter,
-               QString::fromUtf8("按 1–8 选择，回车进入"));
+               QString::fromUtf8("按 1–9 选择，回车进入"));
 
     // Right page: stars, a moon, soft hills, a thin gold border.
     std::mt19937 rng(11);
@@ -974,10 +984,10 @@ QStringList DrawPictures(const QString& programDir)
     const QString home = QString::fromUtf8("主界面/");
     out.save(MainBackground(), home + QString::fromUtf8("背景.jpg"));
     const char* captions[] = {"打地鼠 (1)", "消消看 (2)", "台帐录入(3)", "综合测试(4)",
-                              "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)"};
+                              "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)", "教师管理(9)"};
     const QColor menuColours[] = {kCoral, kOrange, QColor(0xF2, 0xA9, 0x00), kGreen,
-                                  kTeal, kBlue, kViolet, kSlate};
-    for (int i = 0; i < 8; ++i)
+                                  kTeal, kBlue, kViolet, kSlate, kNavy};
+    for (int i = 0; i < 9; ++i)
         out.save(MenuEntry(i, QString::fromUtf8(captions[i]), menuColours[i]),
                  home + QString::fromUtf8("菜单") + QString::number(i) + ".png");
     out.save(MenuPointer(), home + QString::fromUtf8("指针.png"));

@@ -4,6 +4,7 @@
 //   keyvora-make-db --change-password [PROGRAM_DIR]     (the new password on standard input)
 //   keyvora-make-db --server CONNINFO [--teacher-password] [PROGRAM_DIR]
 //   keyvora-make-db --server-from [PROGRAM_DIR]
+//   keyvora-make-db --teacher-password [PROGRAM_DIR]     (the practice file's; on standard input)
 // The password comes from the setting (or KEYVORA_DB_PASSWORD), never from the command line.
 // An existing database is never replaced. Without PROGRAM_DIR, an installed tool works on
 // the running user's own database and setting file, as the installed trainer finds them.
@@ -24,6 +25,8 @@
 #include "core/settings.h"
 #include "core/store/class_server_setup.h"
 #include "core/store/database.h"
+#include "core/store/database_failure.h"
+#include "core/store/exam_store.h"
 #include "core/store/practice_db.h"
 #include "core/user_files.h"
 
@@ -221,6 +224,36 @@ std::optional<QString> ReadSecretLine()
     return QString::fromStdString(line);
 }
 
+// Sets the practice file's teacher password (for the teacher's console on a single PC).
+int SetFileTeacherPassword(const ProgramPaths& paths)
+{
+    const auto setting = ReadSetting(paths.settings);
+    if (!setting)
+        return 1;
+    Database db;
+    try {
+        db.open(paths.dbPath, WorkingDbPassword(paths.dbPath, *setting));
+    } catch (const DatabaseError& e) {
+        Say(stderr, QStringLiteral("无法打开练习数据库 %1：%2").arg(paths.dbPath, FailureText(e)));
+        return 1;
+    }
+    if (::isatty(STDIN_FILENO) == 1)
+        Say(stderr, QStringLiteral("请输入教师密码："));
+    const std::optional<QString> teacher = ReadSecretLine();
+    if (!teacher || teacher->trimmed().isEmpty()) {
+        Say(stderr, QStringLiteral("没有读到教师密码，练习数据库 %1 没有改动。").arg(paths.dbPath));
+        return 1;
+    }
+    try {
+        SetLocalTeacherPassword(db, *teacher);
+    } catch (const DatabaseError& e) {
+        Say(stderr, QStringLiteral("无法设置练习数据库 %1 的教师密码：%2").arg(paths.dbPath, FailureText(e)));
+        return 1;
+    }
+    Say(stdout, QStringLiteral("练习数据库 %1 的教师密码已设置。").arg(paths.dbPath));
+    return 0;
+}
+
 int SetUpServer(const QString& adminConninfo, bool teacherPassword, const QString& programDir)
 {
     std::optional<QString> teacher;
@@ -271,6 +304,7 @@ int main(int argc, char** argv)
         teacher = takeFlag("--teacher-password");
     }
     const bool copy = !change && !server && takeFlag("--server-from");
+    const bool fileTeacher = !change && !server && !copy && takeFlag("--teacher-password");
     // Without a folder: the running user's own files, where the installed trainer keeps them.
     const ProgramPaths paths = args.size() == 1 ? ProgramPathsInFolder(QDir(args[0]).absolutePath())
                                                 : LocateProgramPaths(ExecutableFolder());
@@ -282,6 +316,7 @@ int main(int argc, char** argv)
                                    "      keyvora-make-db --server 连接字符串 [--teacher-password] 程序目录\n"
                                    "                       （管理员的 libpq 连接字符串；教师密码从标准输入读取）\n"
                                    "      keyvora-make-db --server-from 程序目录    （把本机的练习数据复制到班级服务器）\n"
+                                   "      keyvora-make-db --teacher-password 程序目录    （设置本机练习数据库的教师密码，从标准输入读取）\n"
                                    "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。"));
         return 2;
     }
@@ -289,5 +324,7 @@ int main(int argc, char** argv)
         return SetUpServer(*server, teacher, paths.settings.userFolder);
     if (copy)
         return CopyToServer(paths);
+    if (fileTeacher)
+        return SetFileTeacherPassword(paths);
     return change ? ChangePassword(paths) : MakeDatabase(paths);
 }

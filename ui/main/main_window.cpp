@@ -25,6 +25,12 @@
 #include "core/twips.h"
 #include "ui/history/history_viewer.h"
 #include "ui/main/menu_keys.h"
+#include "ui/stats/statistics_window.h"
+#include "ui/teacher/store_teacher_data.h"
+#include "ui/teacher/teacher_window.h"
+#include "core/store/class_server.h"
+#include "core/store/exam_listener.h"
+#include "core/store/exam_store.h"
 
 namespace {
 // Each list item carries its user's own 班级 and 姓名, so that login and removal never
@@ -38,10 +44,10 @@ const QString kWelcomeText = QStringLiteral(
     "寓练于乐，大大提高了学生的学习积极性。");
 
 // Shown on an entry when its picture is missing, so the menu stays usable.
-const std::array<QString, 8> kMenuCaptions{
+const std::array<QString, 9> kMenuCaptions{
     QStringLiteral("打地鼠 (1)"), QStringLiteral("消消看 (2)"), QStringLiteral("台帐录入(3)"),
     QStringLiteral("综合测试(4)"), QStringLiteral("传票录入(5)"), QStringLiteral("历史记录(6)"),
-    QStringLiteral("用户管理(7)"), QStringLiteral("退出系统(8)")};
+    QStringLiteral("用户管理(7)"), QStringLiteral("退出系统(8)"), QStringLiteral("教师管理(9)")};
 
 // Panel geometry (twips): the new-user panel takes the login panel's place.
 constexpr int kPanelLeft = 2400, kPanelTop = 3300, kPanelWidth = 5175, kPanelHeight = 6000;
@@ -92,6 +98,7 @@ MainWindow::MainWindow(AppContext& ctx, DrillTable drills, std::function<Prepare
       openDatabase_(std::move(openDatabase))
 {
     runModalDialog = [](QDialog& dialog) { dialog.exec(); };
+    runTeacherWindow = [](QDialog& dialog) { dialog.exec(); };
     setObjectName(QStringLiteral("FrmFm"));
     setWindowTitle(QStringLiteral("Keyvora"));
     setFixedSize(Tw(16875), Tw(12165));
@@ -117,7 +124,7 @@ void MainWindow::buildControls()
     // in place once everything else stands (showPictures).
     QStringList pictures{mainPicture(ctx_, QStringLiteral("背景.jpg")), mainPicture(ctx_, QStringLiteral("指针.png")),
                          mainPicture(ctx_, QStringLiteral("面板框.png"))};
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kMenuEntryCount; ++i)
         pictures << menuPicture(ctx_, i);
     PreloadPictures(pictures);
 
@@ -126,7 +133,7 @@ void MainWindow::buildControls()
     PicCmd_->setGeometry(rect());
     PicCmd_->setAutoFillBackground(true);
 
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kMenuEntryCount; ++i) {
         auto* entry = new ImageButton(PicCmd_);
         entry->setObjectName(QStringLiteral("CmdMl(%1)").arg(i));
         entry->setGeometry(TwRect(3060, kMenuTops[i], 2010, 450));
@@ -177,7 +184,7 @@ void MainWindow::showPictures()
             p.setBrush(group, QPalette::Window, brush);
         PicCmd_->setPalette(p);
     }
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < kMenuEntryCount; ++i) {
         ImageButton* entry = CmdMl_[i];
         entry->setPicture(menuPicture(ctx_, i));
         if (entry->pixmap().isNull()) {
@@ -357,6 +364,9 @@ void MainWindow::chooseMenu(int index)
     case 7:
         ctx_.endProgram();
         return;
+    case 8:
+        openTeacherConsole();
+        break;
     default:
         return;
     }
@@ -369,6 +379,64 @@ void MainWindow::openDrill(int index)
     ctx_.state.gModuleName = drills_[index].recordedName;
     QWidget* window = drills_[index].open(ctx_, this);
     window->show();
+}
+
+namespace {
+// How to set the teacher password, for the file or the server this trainer works on.
+QString HowToSetTeacherPassword(const Database& db)
+{
+    if (db.isServer())
+        return QStringLiteral("班级服务器还没有设置教师密码。\n请管理员在装有 Keyvora 的电脑上运行：\n"
+                              "keyvora-make-db --server 管理员连接字符串 --teacher-password 程序目录\n"
+                              "然后输入教师密码。");
+    return QStringLiteral("这台电脑的练习数据库还没有设置教师密码。\n请在终端运行：\n"
+                          "keyvora-make-db --teacher-password 程序目录\n然后输入教师密码。");
+}
+}   // namespace
+
+void MainWindow::openTeacherConsole()
+{
+    const Database& db = ctx_.state.gConn;
+    if (TellServerNeeded(ctx_.server != nullptr, db, ctx_.dialogs, QStringLiteral("打开教师管理")))
+        return;
+    try {
+        if (!TeacherPasswordIsSet(db)) {
+            ctx_.dialogs.message(HowToSetTeacherPassword(db), QStringLiteral("教师管理"), MessageIcon::Information);
+            return;
+        }
+        const std::optional<QString> password =
+            ctx_.dialogs.password(QStringLiteral("请输入教师密码"), QStringLiteral("教师管理"));
+        if (!password)
+            return;
+        if (!TeacherPasswordMatches(db, *password)) {
+            ctx_.dialogs.message(QStringLiteral("教师密码不对，没有打开教师管理。"), QStringLiteral("教师管理"),
+                                 MessageIcon::Error);
+            return;
+        }
+        StoreTeacherData data(db, *password, ctx_.clock);
+        // On the class server the board follows the trainers as they report.
+        std::unique_ptr<ExamListener> listener;
+        if (db.isServer() && ctx_.server) {
+            try {
+                listener = std::make_unique<ExamListener>(ctx_.server->conninfo());
+                connect(listener.get(), &ExamListener::progressReported, &data, &StoreTeacherData::takeReport);
+                connect(listener.get(), &ExamListener::examChanged, &data, &StoreTeacherData::takeExamChange);
+                data.setReportsLive(true);
+            } catch (const DatabaseError&) {
+                // Without it the board shows what is recorded when it is read again.
+            }
+        }
+        TeacherWindow window(data, ctx_.dialogs, ctx_.clock, this);
+        connect(&window, &TeacherWindow::statisticsRequested, &window, [this, &window](const Student& student) {
+            auto* statistics = new StatisticsWindow(ctx_, &window);
+            statistics->setAttribute(Qt::WA_DeleteOnClose);
+            statistics->showStudent(student);
+            statistics->show();
+        });
+        runTeacherWindow(window);
+    } catch (const DatabaseError& e) {
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("打开教师管理失败："), e);
+    }
 }
 
 void MainWindow::rosterClicked()

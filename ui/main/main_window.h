@@ -38,11 +38,15 @@ public:
     // Runs the history viewer modally; tests replace it so that nothing blocks.
     std::function<void(QDialog&)> runModalDialog;
 
-    // Performs menu entry `index` (0..7) as a click on it does.
+    // Performs menu entry `index` (0..8) as a click on it does.
     void chooseMenu(int index);
 
     // The menu's top edges, in twips.
-    static constexpr std::array<int, 8> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265};
+    // The ninth, the teacher's console, follows the others at the same pitch.
+    static constexpr std::array<int, 9> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265, 8865};
+
+    // Opens the teacher's console modally; tests replace it so that nothing blocks.
+    std::function<void(QDialog&)> runTeacherWindow;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +75,7 @@ private:
     void returnToMenu();
 
     void openDrill(int index);
+    void openTeacherConsole();
 
     AppContext& ctx_;
     DrillTable drills_;
@@ -78,7 +83,7 @@ private:
     bool loaded_ = false;
 
     QLabel* PicCmd_ = nullptr;
-    std::array<ImageButton*, 8> CmdMl_{};
+    std::array<ImageButton*, 9> CmdMl_{};
     QLabel* ImgLink_ = nullptr;
     QLabel* LbTshi_ = nullptr;
     QLabel* ImgKJ_ = nullptr;

@@ -3,7 +3,7 @@
 #include "core/keys.h"
 
 namespace {
-// The keypad digit of a keypad key pressed with Num Lock off; 0 when it is none of 1..8.
+// The keypad digit of a keypad key pressed with Num Lock off; 0 when it is none of 1..9.
 int digitWithNumLockOff(int virtualKey)
 {
     switch (virtualKey) {
@@ -15,6 +15,7 @@ int digitWithNumLockOff(int virtualKey)
     case Vk::Right: return 6;
     case Vk::Home: return 7;
     case Vk::Up: return 8;
+    case Vk::Prior: return 9;
     default: return 0;
     }
 }

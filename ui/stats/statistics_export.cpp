@@ -49,21 +49,29 @@ QString ExportFileName(const ExportScope& scope)
     QString name = QStringLiteral("练习记录_") + scope.userClass.trimmed();
     if (scope.userName)
         name += QLatin1Char('_') + scope.userName->trimmed();
-    // Not in a file name here or on a Windows share the file may be copied to.
-    for (QChar& c : name)
+    return SafeFileName(name) + QStringLiteral(".csv");
+}
+
+QString FileNotWrittenText(const QString& systemError)
+{
+    return QStringLiteral("文件不能写入：请检查文件夹是否存在、能否写入，磁盘是否已满。（") + systemError +
+           QStringLiteral("）");
+}
+
+QString SafeFileName(const QString& name)
+{
+    QString safe = name;
+    for (QChar& c : safe)
         if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
             c = QLatin1Char('_');
-    return name + QStringLiteral(".csv");
+    return safe;
 }
 
 ExportOutcome ExportHistoryCsv(const Database& db, const ExportScope& scope, const QString& path)
 {
     ExportOutcome outcome;
     CsvFileWriter writer(path);
-    const auto fileProblem = [&] {
-        return QStringLiteral("文件不能写入：请检查文件夹是否存在、能否写入，磁盘是否已满。（") + writer.errorString() +
-               QStringLiteral("）");
-    };
+    const auto fileProblem = [&] { return FileNotWrittenText(writer.errorString()); };
     if (!writer.open()) {
         outcome.problem = fileProblem();
         return outcome;

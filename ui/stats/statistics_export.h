@@ -21,6 +21,13 @@ struct ExportOutcome {
     QString problem;    // why nothing was written, in the user's words
 };
 
+// Why an export file was not written, with the system's own words in brackets.
+QString FileNotWrittenText(const QString& systemError);
+
+// A text made fit for a file name: the characters no file name may hold here or on a Windows
+// share the file may be copied to (a slash among them, and control characters) become "_".
+QString SafeFileName(const QString& name);
+
 // The file name the save dialog proposes: "练习记录_班级_姓名.csv", or "练习记录_班级.csv" for a
 // whole class, with the characters no file name may hold (a slash among them) made "_".
 QString ExportFileName(const ExportScope& scope);

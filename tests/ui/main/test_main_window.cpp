@@ -10,10 +10,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <memory>
 
 #include "core/store/database.h"
+#include "core/store/exam_store.h"
 #include "core/store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
@@ -148,10 +150,42 @@ private slots:
         QVERIFY(f.button(QStringLiteral("CmdLx(3)"))->isEnabled());
         // No pictures in this program folder: each menu entry still shows its caption.
         const QStringList captions{"打地鼠 (1)", "消消看 (2)", "台帐录入(3)", "综合测试(4)",
-                                   "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)"};
-        for (int i = 0; i < 8; ++i)
+                                   "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)", "教师管理(9)"};
+        for (int i = 0; i < 9; ++i)
             QCOMPARE(f.find<QLabel>(QStringLiteral("CmdMl(%1)").arg(i))->text(), captions[i]);
         QCOMPARE(f.find(QStringLiteral("ImgLink"))->y(), f.find(QStringLiteral("CmdMl(0)"))->y());
+    }
+
+    // 教师管理(9): without a teacher password the student is told how one is set; with one,
+    // the console opens only for the right password.
+    void teacherEntryAsksForTheTeacherPassword()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        QStringList opened;
+        f.window->runTeacherWindow = [&](QDialog& d) {
+            opened << d.windowTitle();
+            auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("teacherTabs"));
+            QVERIFY(tabs);
+            QCOMPARE(tabs->count(), 3);
+            QCOMPARE(tabs->tabText(0), QStringLiteral("班级总览"));
+        };
+        f.key(Qt::Key_9, Qt::KeypadModifier);
+        QCOMPARE(f.find(QStringLiteral("ImgLink"))->y(), f.find(QStringLiteral("CmdMl(8)"))->y());
+        f.key(Qt::Key_Return);
+        QVERIFY(opened.isEmpty());
+        QVERIFY(!f.t.dialogs.messages.isEmpty());
+        QVERIFY(f.t.dialogs.messages.last().text.contains(QStringLiteral("keyvora-make-db --teacher-password")));
+
+        SetLocalTeacherPassword(f.t.state.gConn, QStringLiteral("老师"));
+        f.t.dialogs.inputAnswers = {QStringLiteral("学生"), std::nullopt, QStringLiteral("老师")};
+        f.window->chooseMenu(8);
+        QCOMPARE(f.t.dialogs.messages.last().text, QStringLiteral("教师密码不对，没有打开教师管理。"));
+        f.window->chooseMenu(8);   // cancelled
+        QVERIFY(opened.isEmpty());
+        f.window->chooseMenu(8);
+        QCOMPARE(opened, QStringList{QStringLiteral("教师管理")});
     }
 
     // With their pictures the entries show no text: their names say what they are.
@@ -163,12 +197,12 @@ private slots:
         QDir().mkpath(t.dir.path() + QStringLiteral("/image/主界面"));
         QImage picture(40, 12, QImage::Format_RGB32);
         picture.fill(Qt::darkRed);
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 9; ++i)
             QVERIFY(picture.save(t.dir.path() + QStringLiteral("/image/主界面/菜单%1.png").arg(i)));
         MainWindow window(t.ctx, standInDrills());
         const QStringList captions{"打地鼠 (1)", "消消看 (2)", "台帐录入(3)", "综合测试(4)",
-                                   "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)"};
-        for (int i = 0; i < 8; ++i) {
+                                   "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)", "教师管理(9)"};
+        for (int i = 0; i < 9; ++i) {
             auto* entry = window.findChild<QLabel*>(QStringLiteral("CmdMl(%1)").arg(i));
             QVERIFY(!entry->pixmap().isNull());
             QAccessibleInterface* named = QAccessible::queryAccessibleInterface(entry);
@@ -443,13 +477,14 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<bool>("keypad");
         QTest::addColumn<int>("expected");
-        QTest::newRow("Up on the first wraps") << 0 << int(Qt::Key_Up) << false << 7;
+        QTest::newRow("Up on the first wraps") << 0 << int(Qt::Key_Up) << false << 8;
         QTest::newRow("Up") << 5 << int(Qt::Key_Up) << false << 4;
-        QTest::newRow("Down on the last wraps") << 7 << int(Qt::Key_Down) << false << 0;
+        QTest::newRow("Down on the last wraps") << 8 << int(Qt::Key_Down) << false << 0;
         QTest::newRow("Down") << 2 << int(Qt::Key_Down) << false << 3;
         QTest::newRow("keypad 1") << 4 << int(Qt::Key_1) << true << 0;
         QTest::newRow("keypad 8") << 0 << int(Qt::Key_8) << true << 7;
-        QTest::newRow("keypad 9 does nothing") << 3 << int(Qt::Key_9) << true << 3;
+        QTest::newRow("keypad 9: the teacher's entry") << 3 << int(Qt::Key_9) << true << 8;
+        QTest::newRow("keypad 0 does nothing") << 3 << int(Qt::Key_0) << true << 3;
         QTest::newRow("main-keyboard 2 does nothing") << 3 << int(Qt::Key_2) << false << 3;
         QTest::newRow("Num Lock off: keypad 1 (End)") << 5 << int(Qt::Key_End) << true << 0;
         QTest::newRow("Num Lock off: keypad 2 (Down)") << 5 << int(Qt::Key_Down) << true << 1;
@@ -459,7 +494,7 @@ private slots:
         QTest::newRow("Num Lock off: keypad 6 (Right)") << 0 << int(Qt::Key_Right) << true << 5;
         QTest::newRow("Num Lock off: keypad 7 (Home)") << 0 << int(Qt::Key_Home) << true << 6;
         QTest::newRow("Num Lock off: keypad 8 (Up)") << 0 << int(Qt::Key_Up) << true << 7;
-        QTest::newRow("Num Lock off: keypad 9 (PageUp) does nothing") << 2 << int(Qt::Key_PageUp) << true << 2;
+        QTest::newRow("Num Lock off: keypad 9 (PageUp)") << 2 << int(Qt::Key_PageUp) << true << 8;
         QTest::newRow("Home off the keypad does nothing") << 2 << int(Qt::Key_Home) << false << 2;
     }
     void menuKeysMoveTheHighlight()
@@ -556,8 +591,8 @@ private slots:
         f.t.state.gMenuIndex = 1;
         f.key(Qt::Key_Return);
         QVERIFY(f.window->isVisible());
-        QCOMPARE(f.t.dialogs.messages.size(), 1);
-        QVERIFY(f.t.dialogs.messages[0].text.contains(QStringLiteral("消消看")));
+        QVERIFY(!f.t.dialogs.messages.isEmpty());
+        QVERIFY(f.t.dialogs.messages.last().text.contains(QStringLiteral("消消看")));
         QVERIFY(f.t.state.gModuleName.isEmpty());
         QVERIFY(f.t.sound.waves.isEmpty());
     }

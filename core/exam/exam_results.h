@@ -1,0 +1,65 @@
+#pragma once
+// An exam's results: each student's entries (one per attempt), the best of them ranked
+// against the class, and the number of each grade. No widgets here.
+//
+// Ranking: better grade first, then higher speed, then higher accuracy, each as shown (whole
+// KPH, accuracy to one decimal). Students equal in all three share a rank and the next rank
+// skips as many places ("1, 2, 2, 4"); among them the list goes by class, then name. A
+// student with several attempts is ranked by the best one (of two equal ones, the earlier).
+// Students of the class without an entry close the list, unranked, in the roster's order:
+// 缺考 once the exam is over, 未交卷 while it runs.
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "core/exam/grade_bands.h"
+
+// One finished attempt as the server recorded it.
+struct ExamEntry {
+    QString userClass, userName;
+    int attempt = 1;                 // counted from 1
+    QDateTime startedAt, finishedAt; // by the server's clock
+    int64_t keystrokes = 0;
+    int64_t wrongKeystrokes = 0;
+    double workSeconds = 0;
+    double score = 0;                // the drill's own score (成绩)
+    friend bool operator==(const ExamEntry&, const ExamEntry&) = default;
+};
+
+// One line of the ranked table.
+struct RankedResult {
+    QString userClass, userName;
+    bool absent = false;             // no entry: no rank, no figures
+    int rank = 0;                    // from 1; 0 when absent
+    int attemptsTaken = 0;
+    ExamEntry entry;                 // the attempt that counts
+    std::optional<double> kph;
+    std::optional<double> accuracy;  // percent
+    Grade grade = Grade::Fail;
+};
+
+// The grade column of a student without an entry: "缺考" once the exam is over, "未交卷"
+// while it runs.
+QString AbsentText(bool examOver = true);
+
+// The ranked table. `classStudents` (class and name of each student the exam is for) adds
+// the absent ones; a student with entries but no longer on the roster is ranked all the same.
+struct StudentName {
+    QString userClass, userName;
+    friend bool operator==(const StudentName&, const StudentName&) = default;
+};
+QVector<RankedResult> RankResults(const QVector<ExamEntry>& entries, const GradeBands& bands,
+                                  const QVector<StudentName>& classStudents = {});
+
+struct GradeCounts {
+    std::array<int, kGradeCount> byGrade{};   // in Grade's order
+    int absent = 0;
+    int count(Grade g) const { return byGrade[static_cast<size_t>(g)]; }
+};
+GradeCounts CountGrades(const QVector<RankedResult>& results);
+// "优秀 3 人　良好 5 人　及格 2 人　不及格 1 人　缺考 1 人" (缺考, or 未交卷 while the exam
+// runs, only when there is one).
+QString GradeCountsText(const GradeCounts& counts, bool examOver = true);

@@ -1,0 +1,80 @@
+#pragma once
+// The live board of an open exam: every student of the class, not started, typing (speed,
+// accuracy, keys, time left) or finished (result and grade), kept up to date from the
+// progress reports the trainers send. And the trainer's side: how often it may report. No
+// widgets here.
+#include <QString>
+#include <QVector>
+#include <cstdint>
+#include <optional>
+
+#include "core/exam/exam_results.h"
+#include "core/exam/grade_bands.h"
+
+// What a trainer reports of a student's attempt while it runs, and once when it ends.
+struct ProgressReport {
+    qint64 examId = 0;
+    QString userClass, userName;
+    int attempt = 1;              // counted from 1
+    int sequence = 0;             // counts up within an attempt: a late report never undoes a newer one
+    bool finished = false;        // the attempt's last report, with its result
+    int64_t keystrokes = 0;
+    int64_t wrongKeystrokes = 0;
+    double workSeconds = 0;       // the session clock: pauses left out
+    double secondsLeft = 0;       // of the exam's time
+    double score = 0;             // the drill's own score
+    friend bool operator==(const ProgressReport&, const ProgressReport&) = default;
+};
+
+enum class BoardPhase : uint8_t { NotStarted, Typing, Finished };
+
+struct BoardStudent {
+    QString userClass, userName;
+    BoardPhase phase = BoardPhase::NotStarted;
+    int attempt = 0;                  // the attempt shown (0 before the first)
+    int sequence = 0;
+    std::optional<double> kph, accuracy;
+    int64_t keystrokes = 0;
+    double secondsLeft = 0;
+    // Finished: the best finished attempt's figures and grade (while a later attempt is
+    // typing they stay here, shown beside it).
+    std::optional<RankedResult> result;
+};
+
+class LiveBoard {
+public:
+    LiveBoard(qint64 examId, const GradeBands& bands, const QVector<StudentName>& classStudents);
+
+    // Takes one report; true when the board changed, and then `changed` (when given) is the
+    // place of the student whose line changed. Reports of another exam, older ones (a lower
+    // attempt, or a lower sequence of the same attempt) and any report after an attempt's
+    // finish are ignored. A student not on the list (added to the roster after the board was
+    // opened) is added at its end.
+    bool apply(const ProgressReport& report, qsizetype* changed = nullptr);
+
+    const QVector<BoardStudent>& students() const { return students_; }
+    // How many students are in each phase, in BoardPhase's order.
+    int count(BoardPhase phase) const;
+
+private:
+    qint64 examId_;
+    GradeBands bands_;
+    QVector<BoardStudent> students_;
+    QVector<QVector<ExamEntry>> finished_;   // per student: every finished attempt
+};
+
+// The trainer's side: a report is due at the start of an attempt and then at most twice a
+// second, by the session clock, so that a class of sixty keeps the server's load small.
+class ProgressReportGate {
+public:
+    static constexpr double kInterval = 0.5;   // seconds between two reports at least
+    // Whether a report may go at `seconds` (the session clock); the first one always may.
+    bool mayReport(double seconds) const { return !last_ || seconds - *last_ >= kInterval || seconds < *last_; }
+    // When the next one may go (now, for the first).
+    double nextReportAt() const { return last_ ? *last_ + kInterval : 0; }
+    void reported(double seconds) { last_ = seconds; }
+    void reset() { last_.reset(); }
+
+private:
+    std::optional<double> last_;
+};

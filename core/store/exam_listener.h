@@ -1,0 +1,43 @@
+#pragma once
+// The live board's feed: a trainer's progress in an exam goes to the class server's function,
+// which tells every listening board through a notification; nothing is stored and no table is
+// polled. Only the class server does this; a single PC's board reads what is recorded.
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "core/exam/live_board.h"
+
+class Database;
+class PostgresEngine;
+class QSocketNotifier;
+
+// Sends one progress report of an attempt the server has begun; false when it knows no such
+// attempt (nothing is told then). Throws DatabaseError.
+bool ReportExamProgress(const Database& server, const ProgressReport& report);
+
+// A notification's payload as a report; nullopt for one that is not well formed.
+std::optional<ProgressReport> ProgressFromPayload(const QString& payload);
+
+class ExamListener : public QObject {
+    Q_OBJECT
+public:
+    // Listens to the progress of every exam and to changes of exams. Throws DatabaseError when
+    // the server cannot be reached.
+    explicit ExamListener(const QString& conninfo, QObject* parent = nullptr);
+    ~ExamListener() override;
+
+signals:
+    void progressReported(const ProgressReport& report);
+    // An exam was changed, or an attempt begun or handed in.
+    void examChanged(qint64 examId);
+    // The connection broke; make a new listener to go on.
+    void lost();
+
+private:
+    void readNotifications();
+
+    std::shared_ptr<PostgresEngine> engine_;
+    QSocketNotifier* notifier_ = nullptr;
+};

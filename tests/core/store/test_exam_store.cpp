@@ -1,0 +1,321 @@
+// Exams on both engines: an exam's life from draft to closed, the attempts a student has,
+// another class refused, a hand-in counted once, and on the server the rules kept by the
+// server itself (the teacher password, a role that cannot write the tables, the server's clock).
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/store/database.h"
+#include "core/store/exam_listener.h"
+#include "core/store/exam_store.h"
+#include "core/store/outbox.h"
+#include "core/store/roster_store.h"
+#include "support/fakes.h"
+#include "support/teacher_engines.h"
+#include "support/test_server.h"
+
+namespace {
+
+const QString kTeacher = kTeacherPassword;
+const QDateTime kNow{QDate(2026, 3, 20), QTime(9, 0)};
+
+Exam ledgerExam(const QString& userClass = QStringLiteral("会计一班"))
+{
+    Exam x;
+    x.name = QStringLiteral("期中测验");
+    x.userClass = userClass;
+    x.drillName = QStringLiteral("台帐录入");
+    x.settings.rangeName = QStringLiteral("水平");
+    x.settings.intDigits = 3;
+    x.settings.decDigits = 2;
+    x.settings.minutes = 5;
+    x.attempts = 2;
+    x.bands.band(Grade::Pass) = {5000, 97.5};
+    return x;
+}
+
+ExamHandIn handIn(qint64 exam, const QString& name, int attempt, const QString& id, double seconds = 290)
+{
+    return ExamHandIn{exam, name, attempt, id, 900, 12, seconds, 88.5};
+}
+
+void addStudent(const Database& db, const QString& userClass, const QString& name)
+{
+    NewUser u{userClass, name, QString()};
+    QCOMPARE(AddUser(db, u), AddUserResult::Added);
+}
+
+// Runs `f` and returns the refusal's message; fails the test when nothing was refused.
+template <typename F>
+QString refusal(F&& f, DatabaseFailure kind = DatabaseFailure::ExamRefused)
+{
+    try {
+        f();
+    } catch (const DatabaseError& error) {
+        if (error.kind() != kind)
+            return QStringLiteral("wrong kind: ") + error.message();
+        return error.message();
+    }
+    return QStringLiteral("not refused");
+}
+
+}   // namespace
+
+class TestExamStore : public QObject {
+    Q_OBJECT
+private slots:
+    void teacherPassword_data() { TeacherEngines(); }
+    void teacherPassword()
+    {
+        OPEN_TEACHER_ENGINE();
+        QVERIFY(TeacherPasswordIsSet(db));
+        QVERIFY(TeacherPasswordMatches(db, kTeacher));
+        QVERIFY(!TeacherPasswordMatches(db, QStringLiteral("老师的密")));
+        QVERIFY(!TeacherPasswordMatches(db, QString()));
+        if (!db.isServer()) {
+            // Kept as a salted hash, never as the text.
+            const QString stored = db.query(QStringLiteral("SELECT hash FROM keyvora_teacher")).rows[0][0].toString();
+            QVERIFY(!stored.contains(kTeacher));
+            QVERIFY(stored.startsWith(QStringLiteral("pbkdf2-sha256$")));
+        }
+    }
+
+    void noTeacherPasswordOnANewFile()
+    {
+        TestContext t;
+        t.openPracticeDatabase();
+        QVERIFY(!TeacherPasswordIsSet(t.state.gConn));
+        QVERIFY(!TeacherPasswordMatches(t.state.gConn, QStringLiteral("x")));
+    }
+
+    void anExamsLife_data() { TeacherEngines(); }
+    void anExamsLife()
+    {
+        OPEN_TEACHER_ENGINE();
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        addStudent(db, QStringLiteral("会计二班"), QStringLiteral("李四"));
+        Exam draft = ledgerExam();
+        draft.id = SaveExam(db, kTeacher, draft, kNow);
+        QVERIFY(draft.id > 0);
+        QCOMPARE(ReadExams(db), QVector<Exam>{draft});
+        // A draft changes; nobody may enter it yet.
+        draft.attempts = 1;
+        QCOMPARE(SaveExam(db, kTeacher, draft, kNow), draft.id);
+        QCOMPARE(ReadExam(db, draft.id)->attempts, 1);
+        QCOMPARE(refusal([&] { BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("王小明"), kNow); }),
+                 QStringLiteral("这场考试没有在进行。"));
+        QVERIFY(OpenExamsOf(db, draft.userClass).isEmpty());
+
+        OpenExam(db, kTeacher, draft.id, kNow);
+        const Exam open = *ReadExam(db, draft.id);
+        QCOMPARE(open.state, ExamState::Open);
+        QVERIFY(open.openedAt.isValid());
+        QCOMPARE(OpenExamsOf(db, draft.userClass).size(), 1);
+        QVERIFY(OpenExamsOf(db, QStringLiteral("会计二班")).isEmpty());
+        QCOMPARE(refusal([&] { SaveExam(db, kTeacher, draft, kNow); }), QStringLiteral("这场考试已经开考或结束，不能再修改或删除。"));
+        QCOMPARE(refusal([&] { DeleteExam(db, kTeacher, draft.id); }), QStringLiteral("这场考试已经开考或结束，不能再修改或删除。"));
+
+        // Another class, and a claim of the right class by a student of another.
+        QCOMPARE(refusal([&] { BeginExamAttempt(db, draft.id, QStringLiteral("会计二班"), QStringLiteral("李四"), kNow); }),
+                 QStringLiteral("这场考试不是你所在班级的考试。"));
+        QCOMPARE(refusal([&] { BeginExamAttempt(db, draft.id, QStringLiteral("会计一班"), QStringLiteral("李四"), kNow); }),
+                 QStringLiteral("这场考试不是你所在班级的考试。"));
+
+        QCOMPARE(BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("王小明"), kNow.addSecs(10)), 1);
+        QCOMPARE(ReadUnfinishedAttempts(db, draft.id).size(), 1);
+        QCOMPARE(refusal([&] { BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("王小明"), kNow); }),
+                 QStringLiteral("这场考试的次数已经用完。"));
+        QVERIFY(HandInExamAttempt(db, handIn(draft.id, QStringLiteral("王小明"), 1, QStringLiteral("s-1")), kNow.addSecs(300)));
+        // The same hand-in again (the outbox sent it twice): counted once.
+        QVERIFY(!HandInExamAttempt(db, handIn(draft.id, QStringLiteral("王小明"), 1, QStringLiteral("s-1")), kNow.addSecs(301)));
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, handIn(draft.id, QStringLiteral("王小明"), 1, QStringLiteral("s-2")), kNow); }),
+                 QStringLiteral("这次考试已经交卷。"));
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, handIn(draft.id, QStringLiteral("王小明"), 2, QStringLiteral("s-3")), kNow); }),
+                 QStringLiteral("没有这次考试的记录。"));
+        const QVector<ExamEntry> entries = ReadExamEntries(db, draft.id);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].userClass, QStringLiteral("会计一班"));
+        QCOMPARE(entries[0].keystrokes, int64_t(900));
+        QCOMPARE(entries[0].wrongKeystrokes, int64_t(12));
+        QCOMPARE(entries[0].workSeconds, 290.0);
+        QCOMPARE(entries[0].score, 88.5);
+        QVERIFY(entries[0].startedAt.isValid() && entries[0].finishedAt >= entries[0].startedAt);
+        QVERIFY(ReadUnfinishedAttempts(db, draft.id).isEmpty());
+
+        CloseExam(db, kTeacher, draft.id, kNow.addSecs(600));
+        QCOMPARE(ReadExam(db, draft.id)->state, ExamState::Closed);
+        QCOMPARE(refusal([&] { CloseExam(db, kTeacher, draft.id, kNow); }), QStringLiteral("这场考试没有在进行。"));
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("赵六"));
+        QCOMPARE(refusal([&] { BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("赵六"), kNow); }),
+                 QStringLiteral("这场考试没有在进行。"));
+    }
+
+    // Figures that no attempt of this exam can have are refused: longer than its time, more
+    // errors than keystrokes.
+    void impossibleFiguresAreRefused_data() { TeacherEngines(); }
+    void impossibleFiguresAreRefused()
+    {
+        OPEN_TEACHER_ENGINE();
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        ExamHandIn tooLong = handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("a"), 5 * 60 + 30);
+        ExamHandIn tooWrong = handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("b"));
+        tooWrong.wrongKeystrokes = tooWrong.keystrokes + 1;
+        for (const ExamHandIn& h : {tooLong, tooWrong})
+            QCOMPARE(refusal([&] { HandInExamAttempt(db, h, kNow); }), QStringLiteral("考试成绩不合理，没有记录。"));
+        QVERIFY(ReadExamEntries(db, id).isEmpty());
+    }
+
+    void deletingADraft_data() { TeacherEngines(); }
+    void deletingADraft()
+    {
+        OPEN_TEACHER_ENGINE();
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        DeleteExam(db, kTeacher, id);
+        QVERIFY(ReadExams(db).isEmpty());
+    }
+
+    // The server keeps its own rules: the trainers' role reads the tables but writes them only
+    // through the functions, and those want the teacher password for a teacher's change.
+    void theServerGuardsTheExams()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        const Database& db = e.db;
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        try {
+            SaveExam(db, QStringLiteral("猜的"), ledgerExam(), kNow);
+            QFAIL("an exam was stored with a wrong teacher password");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.kind(), DatabaseFailure::WrongTeacherPassword);
+        }
+        QVERIFY(ReadExams(db).isEmpty());
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        try {
+            OpenExam(db, QStringLiteral("猜的"), id, kNow);
+            QFAIL("opened with a wrong teacher password");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.kind(), DatabaseFailure::WrongTeacherPassword);
+        }
+        OpenExam(db, kTeacher, id, kNow);
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        HandInExamAttempt(db, handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("s")), kNow);
+        const QStringList writes{
+            QStringLiteral("UPDATE 考试 SET 状态 = 0"),
+            QStringLiteral("UPDATE 考试成绩 SET 击键数 = 100000"),
+            QStringLiteral("DELETE FROM 考试成绩"),
+            QStringLiteral("INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (1, '会计一班', '王小明', 9, now())"),
+            QStringLiteral("INSERT INTO 考试 (名称, 班级, 练习, 分钟, 次数) VALUES ('x', 'y', 'z', 1, 1)"),
+            QStringLiteral("SELECT * FROM keyvora_teacher"),
+        };
+        for (const QString& sql : writes) {
+            try {
+                db.execute(sql);
+                QFAIL(qPrintable(QStringLiteral("the trainers' role could: ") + sql));
+            } catch (const DatabaseError& error) {
+                QCOMPARE(error.kind(), DatabaseFailure::PermissionDenied);
+            }
+        }
+        // The server's clock stamps the times, whatever the trainer's says.
+        const QDateTime farAway(QDate(1999, 1, 1), QTime(0, 0));
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("赵六"));
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("赵六"), farAway);
+        const QVector<ExamEntry> open = ReadUnfinishedAttempts(db, id);
+        QCOMPARE(open.size(), 1);
+        QVERIFY(qAbs(open[0].startedAt.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    // An attempt finished while the server was away is kept in the outbox with its session
+    // and handed in once when the server answers, however often the outbox is sent.
+    void theOutboxHandsAnAttemptInOnce()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        const Database& db = e.db;
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        QCOMPARE(BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow), 1);
+
+        TestContext local;
+        local.openPracticeDatabase();
+        OutboxSession session;
+        session.id = NewSessionId();
+        session.record.userClass = QStringLiteral("会计一班");
+        session.record.userName = QStringLiteral("王小明");
+        session.record.drillName = QStringLiteral("台帐录入");
+        session.record.module = QStringLiteral("考试");
+        session.exam = handIn(id, QStringLiteral("王小明"), 1, QString());
+        KeepInOutbox(local.state.gConn, session);
+        QCOMPARE(SendOutbox(local.state.gConn, db), 1);
+        // Sent again (a crash before the PC forgot it): nothing twice.
+        KeepInOutbox(local.state.gConn, session);
+        QCOMPARE(SendOutbox(local.state.gConn, db), 1);
+        const QVector<ExamEntry> entries = ReadExamEntries(db, id);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].keystrokes, int64_t(900));
+        QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 历史记录 WHERE 模块 = '考试'")).rows[0][0].toInt(), 1);
+    }
+
+    // The live board's feed: a report of a begun attempt reaches a listening board through
+    // the server's notification, with the class the roster gives; one of no attempt does not.
+    void progressReachesTheBoard()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        const Database& db = e.db;
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        ExamListener listener(e.server->appConninfo);
+        QSignalSpy reports(&listener, &ExamListener::progressReported);
+        QSignalSpy changes(&listener, &ExamListener::examChanged);
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        ProgressReport r;
+        r.examId = id;
+        r.userClass = QStringLiteral("别的班");   // the server puts the roster's class
+        r.userName = QStringLiteral("王小明");
+        r.attempt = 1;
+        r.sequence = 3;
+        r.keystrokes = 120;
+        r.wrongKeystrokes = 2;
+        r.workSeconds = 30.5;
+        r.secondsLeft = 269.5;
+        r.score = 7.25;
+        QVERIFY(ReportExamProgress(db, r));
+        ProgressReport unknown = r;
+        unknown.attempt = 2;
+        QVERIFY(!ReportExamProgress(db, unknown));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 10000);
+        ProgressReport expected = r;
+        expected.userClass = QStringLiteral("会计一班");
+        QCOMPARE(reports[0][0].value<ProgressReport>(), expected);
+        QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty(), 10000);
+        QCOMPARE(changes[0][0].toLongLong(), id);
+    }
+
+    // A server set up before exams existed gets them on the next set-up, its rows kept.
+    void anOlderServerIsUpgradedInPlace()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        const Database admin = server.admin();
+        admin.execute(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES ('王小明', '会计一班')"));
+        // As version 1 left it.
+        admin.execute(QStringLiteral("DROP TABLE 考试成绩"));
+        admin.execute(QStringLiteral("DROP TABLE 考试"));
+        admin.execute(QStringLiteral("UPDATE keyvora_schema SET version = 1"));
+        QCOMPARE(ServerSchemaVersion(admin), 1);
+        const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(server.adminConninfo_, 10);
+        SetUpServerSchema(Database(engine), server.name, engine->passwordVerifier(server.name, server.appPassword));
+        QCOMPARE(ServerSchemaVersion(admin), kServerSchemaVersion);
+        const Database app = server.app();
+        QCOMPARE(ReadRoster(app).size(), 1);
+        QVERIFY(ReadExams(app).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestExamStore)
+#include "test_exam_store.moc"

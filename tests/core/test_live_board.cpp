@@ -1,0 +1,104 @@
+// The live board: each student from not started through typing to finished, fed by the
+// trainers' progress reports in whatever order they arrive; and how often a trainer reports.
+#include <QTest>
+
+#include "core/exam/live_board.h"
+
+namespace {
+const QString kClass = QStringLiteral("会计一班");
+constexpr qint64 kExam = 42;
+
+ProgressReport Report(const QString& name, int attempt, int sequence, int64_t keys, double seconds,
+                      bool finished = false)
+{
+    ProgressReport r;
+    r.examId = kExam;
+    r.userClass = kClass;
+    r.userName = name;
+    r.attempt = attempt;
+    r.sequence = sequence;
+    r.keystrokes = keys;
+    r.workSeconds = seconds;
+    r.secondsLeft = 300 - seconds;
+    r.finished = finished;
+    return r;
+}
+
+QString Phase(const BoardStudent& s)
+{
+    switch (s.phase) {
+    case BoardPhase::NotStarted: return QStringLiteral("未开始");
+    case BoardPhase::Typing: return QStringLiteral("第%1次 %2键 剩%3秒").arg(s.attempt).arg(s.keystrokes).arg(s.secondsLeft);
+    case BoardPhase::Finished:
+        return QStringLiteral("完成 %1 %2").arg(qRound64(*s.result->kph)).arg(GradeName(s.result->grade));
+    }
+    return {};
+}
+}   // namespace
+
+class TestLiveBoard : public QObject {
+    Q_OBJECT
+private slots:
+    // Each step: a report (or none) and what the student's tile shows after it.
+    void aStudentGoesFromNotStartedThroughTypingToFinished()
+    {
+        LiveBoard board(kExam, GradeBands{}, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李华")}});
+        const auto wang = [&] { return Phase(board.students().at(0)); };
+        QCOMPARE(wang(), QStringLiteral("未开始"));
+        QCOMPARE(board.count(BoardPhase::NotStarted), 2);
+
+        struct Step {
+            ProgressReport report;
+            bool changes;
+            QString shown;
+        };
+        const QVector<Step> steps{
+            {Report(QStringLiteral("王小明"), 1, 1, 0, 0), true, "第1次 0键 剩300秒"},
+            {Report(QStringLiteral("王小明"), 1, 3, 150, 60), true, "第1次 150键 剩240秒"},
+            {Report(QStringLiteral("王小明"), 1, 2, 90, 30), false, "第1次 150键 剩240秒"},    // late: ignored
+            {Report(QStringLiteral("王小明"), 1, 4, 1500, 300, true), true, "完成 18000 优秀"},
+            {Report(QStringLiteral("王小明"), 1, 5, 1600, 310), false, "完成 18000 优秀"},     // after the finish
+            {Report(QStringLiteral("王小明"), 2, 1, 10, 5), true, "第2次 10键 剩295秒"},       // a second attempt
+            {Report(QStringLiteral("王小明"), 2, 2, 500, 300, true), true, "完成 18000 优秀"}, // worse: best stays
+            {Report(QStringLiteral("王小明"), 1, 9, 1, 1), false, "完成 18000 优秀"},          // an older attempt
+        };
+        for (const Step& step : steps) {
+            QCOMPARE(board.apply(step.report), step.changes);
+            QCOMPARE(wang(), step.shown);
+        }
+        QVERIFY(board.students().at(0).result->entry.attempt == 1);
+        QCOMPARE(board.count(BoardPhase::Finished), 1);
+        QCOMPARE(board.count(BoardPhase::NotStarted), 1);
+    }
+
+    void reportsOfAnotherExamAreIgnoredAndNewStudentsAdded()
+    {
+        LiveBoard board(kExam, GradeBands{}, {});
+        ProgressReport other = Report(QStringLiteral("王小明"), 1, 1, 10, 5);
+        other.examId = kExam + 1;
+        QVERIFY(!board.apply(other));
+        QVERIFY(board.students().isEmpty());
+        QVERIFY(board.apply(Report(QStringLiteral("新同学"), 1, 1, 10, 5)));
+        QCOMPARE(board.students().at(0).userName, QStringLiteral("新同学"));
+        QCOMPARE(board.students().at(0).phase, BoardPhase::Typing);
+    }
+
+    // At most two reports a second by the session clock: 0, 0.5, 1.0, ...
+    void aTrainerReportsAtMostTwiceASecond()
+    {
+        ProgressReportGate gate;
+        QStringList sent;
+        for (int tenths = 0; tenths <= 20; ++tenths) {
+            const double t = tenths / 10.0;
+            if (gate.mayReport(t)) {
+                gate.reported(t);
+                sent << QString::number(t, 'f', 1);
+            }
+        }
+        QCOMPARE(sent, (QStringList{"0.0", "0.5", "1.0", "1.5", "2.0"}));
+        QCOMPARE(gate.nextReportAt(), 2.5);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestLiveBoard)
+#include "test_live_board.moc"

@@ -1,0 +1,46 @@
+#pragma once
+// The practice file and the class server side by side, each with the teacher password set,
+// for the tests of exams and of the teacher's console: one table row per engine.
+#include <QTest>
+#include <memory>
+
+#include "core/store/database.h"
+#include "core/store/exam_store.h"
+#include "support/fakes.h"
+#include "support/test_server.h"
+
+inline const QString kTeacherPassword = QStringLiteral("老师的密码");
+
+struct TeacherEngine {
+    TestContext t;
+    std::unique_ptr<TestServer> server;
+    Database db;
+
+    explicit TeacherEngine(const QString& kind)
+    {
+        if (kind == QLatin1String("file")) {
+            t.openPracticeDatabase();
+            db = std::move(t.state.gConn);
+            SetLocalTeacherPassword(db, kTeacherPassword);
+            return;
+        }
+        server = std::make_unique<TestServer>();
+        SetTeacherPassword(server->admin(), kTeacherPassword);
+        db = server->app();
+    }
+};
+
+inline void TeacherEngines()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("file") << "file";
+    QTest::newRow("server") << "server";
+}
+
+// Opens the row's engine as `e`, its database as `db`; a server row is skipped without one.
+#define OPEN_TEACHER_ENGINE()                           \
+    QFETCH(QString, engine);                            \
+    if (engine == QLatin1String("server"))              \
+        SKIP_WITHOUT_TEST_SERVER();                     \
+    TeacherEngine e(engine);                            \
+    const Database& db = e.db

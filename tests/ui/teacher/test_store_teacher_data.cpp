@@ -1,0 +1,129 @@
+// The teacher's console on the real stores, file and server alike: a class's students and
+// sessions with their figures, the class's keys, a roster import all or nothing, and an exam
+// from draft to its ranked entries; a refusal reads in the teacher's words.
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "core/store/exam_store.h"
+#include "core/store/history_store.h"
+#include "core/store/roster_store.h"
+#include "core/store/session_stats_store.h"
+#include "support/fakes.h"
+#include "support/teacher_engines.h"
+#include "support/test_server.h"
+#include "ui/teacher/store_teacher_data.h"
+
+namespace {
+
+const QString kTeacher = kTeacherPassword;
+
+#define OPEN_ENGINE()      \
+    OPEN_TEACHER_ENGINE(); \
+    StoreTeacherData data(db, kTeacher, e.t.clock)
+
+}   // namespace
+
+class TestStoreTeacherData : public QObject {
+    Q_OBJECT
+private slots:
+    void aClassAndItsPractice_data() { TeacherEngines(); }
+    void aClassAndItsPractice()
+    {
+        OPEN_ENGINE();
+        for (const auto& [cls, name] : {std::pair{"会计二班", "李四"}, {"会计一班", "王小明"}, {"会计一班", "赵六"}}) {
+            NewUser u{QString::fromUtf8(cls), QString::fromUtf8(name), QStringLiteral("7")};
+            AddUser(db, u);
+        }
+        HistoryRecord r;
+        r.userClass = QStringLiteral("会计一班");
+        r.userName = QStringLiteral("王小明");
+        r.drillName = QStringLiteral("台帐录入");
+        r.recordedOn = QStringLiteral("03月07日");
+        r.duration = QStringLiteral("4:58");
+        SessionStatistics figures;
+        figures.keystrokes = 100;
+        figures.wrongKeystrokes = 4;
+        figures.workSeconds = 60;
+        figures.keys[size_t(PadKey::Seven)] = {96, 4};
+        InTransaction(db, [&] { AppendSessionStatistics(db, AppendHistory(db, r), figures); });
+        r.recordedOn.clear();   // undated: not a session of the overview
+        AppendHistory(db, r);
+        r.userClass = QStringLiteral("会计二班");
+        r.recordedOn = QStringLiteral("03月08日");
+        AppendHistory(db, r);
+
+        QCOMPARE(data.classes(), (QStringList{QStringLiteral("会计一班"), QStringLiteral("会计二班")}));
+        const QVector<ClassStudent> students = data.classStudents(QStringLiteral("会计一班"));
+        QCOMPARE(students.size(), 2);
+        QCOMPARE(students[0].userName, QStringLiteral("王小明"));
+        QCOMPARE(students[0].studentNumber, QStringLiteral("7"));
+        QVector<OverviewSession> sessions;
+        data.readClassSessions(QStringLiteral("会计一班"), [&](const OverviewSession& s) { sessions << s; });
+        QCOMPARE(sessions.size(), 1);
+        QVERIFY(sessions[0].hasStatistics);
+        QCOMPARE(sessions[0].keystrokes, int64_t(100));
+        QCOMPARE(sessions[0].workSeconds, 60.0);
+        const KeypadCounts keys = data.classKeyCounts(QStringLiteral("会计一班"));
+        QCOMPARE(keys[size_t(PadKey::Seven)].pressed, int64_t(100));
+        QCOMPARE(keys[size_t(PadKey::Seven)].wrong, int64_t(4));
+        QCOMPARE(data.classKeyCounts(QStringLiteral("会计二班"))[size_t(PadKey::Seven)].pressed, int64_t(0));
+    }
+
+    void rosterImportIsAllOrNothing_data() { TeacherEngines(); }
+    void rosterImportIsAllOrNothing()
+    {
+        OPEN_ENGINE();
+        NewUser taken{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
+        AddUser(db, taken);
+        const NewUser a{QStringLiteral("会计二班"), QStringLiteral("李四"), QStringLiteral("1")};
+        try {
+            data.addStudents({a, {QStringLiteral("会计二班"), QStringLiteral("王小明"), QString()}});
+            QFAIL("a name on the roster was added again");
+        } catch (const TeacherDataError& error) {
+            QCOMPARE(error.message(), QStringLiteral("名单中已有“王小明”，名单没有改动。"));
+        }
+        QCOMPARE(data.roster().size(), 1);
+        data.addStudents({a, {QStringLiteral("会计二班"), QStringLiteral("赵六"), QStringLiteral("2")}});
+        QCOMPARE(data.roster().size(), 3);
+    }
+
+    void anExamThroughTheConsole_data() { TeacherEngines(); }
+    void anExamThroughTheConsole()
+    {
+        OPEN_ENGINE();
+        NewUser u{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
+        AddUser(db, u);
+        QSignalSpy changed(&data, &TeacherData::examsChanged);
+        Exam exam;
+        exam.name = QStringLiteral("期末");
+        exam.userClass = QStringLiteral("会计一班");
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.id = data.createExam(exam);
+        exam.attempts = 2;
+        data.updateExam(exam);
+        QCOMPARE(data.exams().value(0).attempts, 2);
+        data.openExam(exam.id);
+        BeginExamAttempt(db, exam.id, exam.userClass, u.userName, QDateTime::currentDateTime());
+        QCOMPARE(data.boardSnapshot(exam.id).size(), 1);
+        QVERIFY(!data.boardSnapshot(exam.id)[0].finished);
+        HandInExamAttempt(db, ExamHandIn{exam.id, u.userName, 1, QStringLiteral("s"), 1000, 10, 290, 50},
+                          QDateTime::currentDateTime());
+        QCOMPARE(data.examEntries(exam.id).size(), 1);
+        const QVector<ProgressReport> board = data.boardSnapshot(exam.id);
+        QCOMPARE(board.size(), 1);
+        QVERIFY(board[0].finished);
+        QCOMPARE(board[0].keystrokes, int64_t(1000));
+        data.closeExam(exam.id);
+        QCOMPARE(changed.size(), 4);
+        try {
+            data.deleteExam(exam.id);
+            QFAIL("a closed exam was deleted");
+        } catch (const TeacherDataError& error) {
+            QCOMPARE(error.message(), QStringLiteral("这场考试已经开考或结束，不能再修改或删除。"));
+        }
+    }
+};
+
+QTEST_MAIN(TestStoreTeacherData)
+#include "test_store_teacher_data.moc"

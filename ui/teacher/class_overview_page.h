@@ -1,0 +1,67 @@
+#pragma once
+// "班级总览": one class at a glance. One row per student (sessions, practice time, best and
+// latest speed, accuracy, last practice, and a mark for those who need attention, with the
+// two thresholds set on the page), sortable by any column; a click on a student asks for
+// their statistics window; the class's keypad heat map beside the table; and "名单导入",
+// a class roster from a CSV file, previewed before anything is written.
+#include <QPointer>
+#include <QWidget>
+
+#include "core/exam/class_overview.h"
+#include "core/store/roster_store.h"
+#include "core/store/session_stats_store.h"
+
+class Clock;
+class Dialogs;
+class KeypadHeatMap;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class RosterImportDialog;
+class TeacherData;
+
+class ClassOverviewPage : public QWidget {
+    Q_OBJECT
+public:
+    ClassOverviewPage(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent = nullptr);
+
+    // Reads the class list again, keeping the class shown when it is still there.
+    void reloadClasses();
+    // Shows a class (reads its sessions and keys).
+    void showClass(const QString& userClass);
+    QString shownClass() const;
+    // The students shown, in the class's order (the table may be sorted otherwise).
+    const QVector<StudentOverview>& students() const { return students_; }
+
+    // "名单导入": asks for the file, reads it and shows what would be added and refused.
+    void importRoster();
+    // The preview while it is open.
+    RosterImportDialog* importPreview() const;
+
+signals:
+    // A student was clicked: their statistics window should open.
+    void statisticsRequested(const Student& student);
+
+private:
+    void buildControls();
+    void load();
+    void fillTable();
+    void chooseRow(int row);
+    void commitImport(const QVector<NewUser>& students);
+
+    TeacherData& data_;
+    Dialogs& dialogs_;
+    Clock& clock_;
+    QVector<StudentOverview> students_;
+    QPointer<RosterImportDialog> importPreview_;
+
+    QComboBox* classList_ = nullptr;
+    QDoubleSpinBox* minAccuracy_ = nullptr;
+    QSpinBox* idleDays_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QLabel* summary_ = nullptr;
+    KeypadHeatMap* heatMap_ = nullptr;
+};

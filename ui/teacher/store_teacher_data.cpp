@@ -1,0 +1,228 @@
+#include "ui/teacher/store_teacher_data.h"
+
+#include <QSet>
+#include <algorithm>
+
+#include "core/clock.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
+#include "core/store/database_failure.h"
+#include "core/store/exam_store.h"
+#include "core/store/roster_store.h"
+#include "core/store/session_stats_store.h"
+
+namespace {
+
+// Runs a store call; a failure becomes the console's error, in the user's words.
+template <typename F>
+auto guarded(F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const DatabaseError& e) {
+        throw TeacherDataError(FailureText(e));
+    }
+}
+
+}   // namespace
+
+StoreTeacherData::StoreTeacherData(const Database& db, const QString& teacherPassword, Clock& clock, QObject* parent)
+    : TeacherData(parent), db_(db), password_(teacherPassword), clock_(clock)
+{
+}
+
+QDateTime StoreTeacherData::now() const
+{
+    return QDateTime(clock_.today(), QTime::fromMSecsSinceStartOfDay(int(clock_.secondsSinceMidnight() * 1000)));
+}
+
+QStringList StoreTeacherData::classes()
+{
+    return guarded([&] {
+        QStringList c;
+        db_.queryEach(QStringLiteral("SELECT DISTINCT coalesce(班级, '') FROM 用户"), {}, [&](const Row& r) {
+            c << r.at(0).toString();
+            return true;
+        });
+        std::sort(c.begin(), c.end());
+        return c;
+    });
+}
+
+QVector<ClassStudent> StoreTeacherData::classStudents(const QString& userClass)
+{
+    return guarded([&] {
+        QVector<ClassStudent> students;
+        db_.queryEach(QStringLiteral("SELECT coalesce(班级, ''), coalesce(姓名, ''), coalesce(学号, '') FROM 用户 "
+                                     "WHERE coalesce(班级, '') = ? ORDER BY rowid"),
+                      {userClass}, [&](const Row& r) {
+                          students << ClassStudent{r.at(0).toString(), r.at(1).toString(), r.at(2).toString()};
+                          return true;
+                      });
+        return students;
+    });
+}
+
+void StoreTeacherData::readClassSessions(const QString& userClass,
+                                         const std::function<void(const OverviewSession&)>& onSession)
+{
+    guarded([&] {
+        const bool figures = SessionStatsTablesExist(db_);
+        const QString sql =
+            figures ? QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间, "
+                                     "s.击键数, s.错键数, s.练习秒数 FROM 历史记录 h LEFT JOIN 会话统计 s "
+                                     "ON s.历史序号 = h.rowid WHERE coalesce(h.班级, '') = ? AND coalesce(h.记录时间, '') <> ''")
+                    : QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间 "
+                                     "FROM 历史记录 h WHERE coalesce(h.班级, '') = ? AND coalesce(h.记录时间, '') <> ''");
+        db_.queryEach(sql, {userClass}, [&](const Row& r) {
+            OverviewSession s;
+            s.row = r.at(0).toLongLong();
+            s.userClass = r.at(1).toString();
+            s.userName = r.at(2).toString();
+            s.recordedOn = r.at(3).toString();
+            s.duration = r.at(4).toString();
+            s.hasStatistics = figures && r.at(5).isValid() && !r.at(5).isNull();
+            if (s.hasStatistics) {
+                s.keystrokes = r.at(5).toLongLong();
+                s.wrongKeystrokes = r.at(6).toLongLong();
+                s.workSeconds = r.at(7).toDouble();
+            }
+            onSession(s);
+            return true;
+        });
+    });
+}
+
+KeypadCounts StoreTeacherData::classKeyCounts(const QString& userClass)
+{
+    return guarded([&] {
+        KeypadCounts counts{};
+        if (!SessionStatsTablesExist(db_))
+            return counts;
+        db_.queryEach(QStringLiteral("SELECT k.按键, sum(k.击键数), sum(k.错误数) FROM 按键统计 k JOIN 历史记录 h "
+                                     "ON h.rowid = k.历史序号 WHERE coalesce(h.班级, '') = ? GROUP BY k.按键"),
+                      {userClass}, [&](const Row& r) {
+                          const PadKey key = PadKeyFromName(r.at(0).toString());
+                          if (key != PadKey::Count)
+                              counts[size_t(key)] = {r.at(1).toLongLong(), r.at(2).toLongLong()};
+                          return true;
+                      });
+        return counts;
+    });
+}
+
+QVector<RosterEntry> StoreTeacherData::roster()
+{
+    return guarded([&] { return ReadRoster(db_); });
+}
+
+void StoreTeacherData::addStudents(const QVector<NewUser>& students)
+{
+    guarded([&] {
+        InWriteTransaction(db_, [&] {
+            QSet<QString> names;
+            for (const RosterEntry& e : ReadRoster(db_))
+                names.insert(e.userName);
+            for (NewUser u : students) {
+                u.userClass = TrimmedRosterText(u.userClass);
+                u.userName = TrimmedRosterText(u.userName);
+                u.studentNumber = TrimmedRosterText(u.studentNumber);
+                if (!IsAcceptableNewUser(u))
+                    throw TeacherDataError(QStringLiteral("“%1”不能作为姓名，名单没有改动。").arg(u.userName));
+                if (names.contains(u.userName))
+                    throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
+                names.insert(u.userName);
+                db_.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
+                            {u.userName, u.studentNumber, u.userClass});
+            }
+        });
+    });
+}
+
+QStringList StoreTeacherData::dataBlockTitles()
+{
+    return guarded([&] {
+        QStringList titles;
+        db_.queryEach(QStringLiteral("SELECT coalesce(标题, '') FROM 数据块 ORDER BY 序号"), {}, [&](const Row& r) {
+            titles << r.at(0).toString();
+            return true;
+        });
+        return titles;
+    });
+}
+
+QVector<Exam> StoreTeacherData::exams()
+{
+    return guarded([&] { return ReadExams(db_); });
+}
+
+qint64 StoreTeacherData::createExam(const Exam& exam)
+{
+    Exam e = exam;
+    e.id = 0;
+    const qint64 id = guarded([&] { return SaveExam(db_, password_, e, now()); });
+    emit examsChanged();
+    return id;
+}
+
+void StoreTeacherData::updateExam(const Exam& exam)
+{
+    if (exam.id == 0)
+        throw TeacherDataError(QStringLiteral("这场考试还没有保存。"));
+    guarded([&] { SaveExam(db_, password_, exam, now()); });
+    emit examsChanged();
+}
+
+void StoreTeacherData::deleteExam(qint64 examId)
+{
+    guarded([&] { DeleteExam(db_, password_, examId); });
+    emit examsChanged();
+}
+
+void StoreTeacherData::openExam(qint64 examId)
+{
+    guarded([&] { OpenExam(db_, password_, examId, now()); });
+    emit examsChanged();
+}
+
+void StoreTeacherData::closeExam(qint64 examId)
+{
+    guarded([&] { CloseExam(db_, password_, examId, now()); });
+    emit examsChanged();
+}
+
+QVector<ExamEntry> StoreTeacherData::examEntries(qint64 examId)
+{
+    return guarded([&] { return ReadExamEntries(db_, examId); });
+}
+
+QVector<ProgressReport> StoreTeacherData::boardSnapshot(qint64 examId)
+{
+    return guarded([&] {
+        QVector<ProgressReport> reports;
+        // Attempts begun and not handed in show as typing, with what is known of them.
+        for (const ExamEntry& a : ReadUnfinishedAttempts(db_, examId)) {
+            ProgressReport r;
+            r.examId = examId;
+            r.userClass = a.userClass;
+            r.userName = a.userName;
+            r.attempt = a.attempt;
+            reports << r;
+        }
+        for (const ExamEntry& e : ReadExamEntries(db_, examId)) {
+            ProgressReport r;
+            r.examId = examId;
+            r.userClass = e.userClass;
+            r.userName = e.userName;
+            r.attempt = e.attempt;
+            r.sequence = std::numeric_limits<int>::max();
+            r.finished = true;
+            r.keystrokes = e.keystrokes;
+            r.wrongKeystrokes = e.wrongKeystrokes;
+            r.workSeconds = e.workSeconds;
+            r.score = e.score;
+            reports << r;
+        }
+        return reports;
+    });
+}

@@ -1,0 +1,45 @@
+#include "ui/teacher/teacher_controls.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+
+namespace {
+constexpr int kSortRole = Qt::UserRole + 1;
+}
+
+SortedCell::SortedCell(const QString& text, const QVariant& key) : QTableWidgetItem(text)
+{
+    setData(kSortRole, key);
+    setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+}
+
+bool SortedCell::operator<(const QTableWidgetItem& other) const
+{
+    const QVariant a = data(kSortRole), b = other.data(kSortRole);
+    if (!a.isValid() || !b.isValid())
+        return !a.isValid() && b.isValid();
+    return QVariant::compare(a, b) == QPartialOrdering::Less;
+}
+
+void SetUpTable(QTableWidget* table, const QStringList& headers, const QString& accessibleName)
+{
+    table->setColumnCount(int(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->verticalHeader()->hide();
+    table->setAlternatingRowColors(true);
+    table->setAccessibleName(accessibleName);
+    table->horizontalHeader()->setAccessibleName(accessibleName + QStringLiteral("的列标题"));
+    table->horizontalHeader()->setHighlightSections(false);
+}
+
+QPushButton* CommandButton(const QString& caption, const QString& name, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(caption);
+    b->setAutoDefault(false);
+    return b;
+}

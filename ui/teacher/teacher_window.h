@@ -1,0 +1,37 @@
+#pragma once
+// "教师管理": the teacher's console, three pages: 班级总览 (a class at a glance, its keypad
+// heat map, the roster import), 考试 (exams set, opened and closed, with their live board)
+// and 成绩 (ranked results and their exports). Everything it shows and changes goes through
+// TeacherData.
+#include <QDialog>
+
+#include "core/store/session_stats_store.h"
+
+class ClassOverviewPage;
+class Clock;
+class Dialogs;
+class ExamPage;
+class QTabWidget;
+class ResultsPage;
+class TeacherData;
+
+class TeacherWindow : public QDialog {
+    Q_OBJECT
+public:
+    TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return tabs_; }
+    ClassOverviewPage* overviewPage() const { return overview_; }
+    ExamPage* examPage() const { return exams_; }
+    ResultsPage* resultsPage() const { return results_; }
+
+signals:
+    // The teacher clicked a student of the class overview.
+    void statisticsRequested(const Student& student);
+
+private:
+    QTabWidget* tabs_ = nullptr;
+    ClassOverviewPage* overview_ = nullptr;
+    ExamPage* exams_ = nullptr;
+    ResultsPage* results_ = nullptr;
+};
