@@ -43,7 +43,6 @@ int main(int argc, char** argv)
     // The program ends only through endProgram: the main window is hidden, not closed,
     // while a drill window is open, and closing that drill must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutions();
     InstallChineseLocale(app);
     const QString programDir = QCoreApplication::applicationDirPath();
 
@@ -63,6 +62,8 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     };
     AppContext ctx{state, clock, random, dialogs, sound, programDir, endProgram};
+    // The interface font lies beside the pictures.
+    InstallFontSubstitutions(ctx.path(QStringLiteral("\\image")));
 
     // The setting is read again to tell its warnings and errors; the early opening is kept
     // when it used the file and the password that count.

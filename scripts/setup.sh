@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
   libsdl2-mixer-dev timgm6mb-soundfont
-  fonts-noto-cjk
+  fonts-noto-cjk python3-fonttools   # the interface font is cut from Noto Sans CJK SC
   libbenchmark-dev libx11-dev libxdamage-dev xvfb
   clang-14 libclang-rt-14-dev   # libFuzzer, for the fuzz runs of ./test.sh
 )
