@@ -8,6 +8,7 @@
 #include "core/data_block_store.h"
 #include "core/database.h"
 #include "core/dialogs.h"
+#include "core/database_failure.h"
 #include "core/practice_db.h"
 #include "core/session_state.h"
 #include "core/sound.h"
@@ -265,7 +266,7 @@ bool ImportTextFile(AppContext& ctx, const QString& path)
         b.count = numberValue(declared->count);
         store.save(b, overwrite);
     } catch (const DatabaseError& e) {
-        ctx.dialogs.message(DataBlockText::NotStored(title, FailureText(e)), kErrorTitle, MessageIcon::Error);
+        TellDatabaseFailure(ctx.dialogs, DataBlockText::NotStored(title, {}), e);
         return false;
     }
     ctx.dialogs.message(title + kLineBreak + QStringLiteral("导入成功"), kSuccessTitle, MessageIcon::Information);
@@ -326,7 +327,7 @@ DatabaseImportResult ImportDatabaseFile(AppContext& ctx, const QString& path)
         } catch (const DatabaseError& e) {
             // The blocks stored so far stay whole; the rest are not tried, as the same fault
             // would only repeat for each of them.
-            ctx.dialogs.message(DataBlockText::NotStored(row.title, FailureText(e)) +
+            ctx.dialogs.message(DatabaseFailureMessage(DataBlockText::NotStored(row.title, {}), e) +
                                     QStringLiteral("\r\n导入中断，已导入的数据块保留。"),
                                 kErrorTitle, MessageIcon::Error);
             return result;

@@ -11,7 +11,6 @@
 class Database;
 class Clock;
 class Random;
-struct AppContext;
 
 // One row of 数据块. The nullable columns are QVariants: a generated block leaves 密码
 // and the three declared values empty, a text import writes them.
@@ -73,12 +72,6 @@ constexpr int kGeneratedFigureCount = 2000;
 // 2000 figures of 4 to 7 integer digits (the first never 0) and two decimals (the last
 // never 0), each followed by one blank.
 QString MakeGeneratedFigures(Random& random);
-
-// Makes a block of 2000 figures and stores it under a title the user gives (proposed:
-// today's date). A title already in the table is overwritten only when the user agrees.
-// Returns the title to append to the window's list (and select) when the block was stored;
-// nullopt when the user refused the overwrite or the database failed (both are told).
-std::optional<QString> GenerateBlock(AppContext& ctx);
 
 // Shared texts of the store's questions and messages.
 namespace DataBlockText {

@@ -1,7 +1,5 @@
 #include "core/history_store.h"
 
-#include "core/session_stats_store.h"
-
 namespace {
 // The columns ReadHistoryRows hands, in the order its comment gives.
 const QString kValueColumns = QStringLiteral(
@@ -48,14 +46,4 @@ void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey new
                  });
 }
 
-int ClearHistory(const Database& db)
-{
-    // The statistics go with their rows: history keys are given out again once the table is
-    // empty, and old figures must not attach themselves to new sessions.
-    int deleted = 0;
-    InTransaction(db, [&] {
-        deleted = db.execute(QStringLiteral("delete  from 历史记录"));
-        ClearSessionStatistics(db);
-    });
-    return deleted;
-}
+int DeleteHistoryRows(const Database& db) { return db.execute(QStringLiteral("delete  from 历史记录")); }

@@ -159,27 +159,6 @@ bool FolderIsWritable(const QString& folder)
 
 }   // namespace
 
-QString FailureReason(DatabaseFailure kind)
-{
-    switch (kind) {
-    case DatabaseFailure::NotFound: return QStringLiteral("找不到这个文件");
-    case DatabaseFailure::Busy: return QStringLiteral("练习数据库正被另一个程序使用，请稍后再试");
-    case DatabaseFailure::NotADatabase:
-        return QStringLiteral("文件已损坏、不是练习数据库，或者数据库密码设置不对");
-    case DatabaseFailure::ReadOnly: return QStringLiteral("练习数据库或它所在的文件夹不能写入");
-    case DatabaseFailure::Unreadable: return QStringLiteral("无法读取这个文件或它所在的文件夹，请检查它们的权限");
-    case DatabaseFailure::DiskFull: return QStringLiteral("磁盘已满");
-    case DatabaseFailure::Duplicate: return QStringLiteral("已经有一样的记录");
-    case DatabaseFailure::Other: break;
-    }
-    return QStringLiteral("数据库出错");
-}
-
-QString FailureText(const DatabaseError& error)
-{
-    return FailureReason(error.kind()) + QStringLiteral("（") + error.message() + QStringLiteral("）");
-}
-
 PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key)
 {
     PreparedDatabase prepared;
@@ -267,36 +246,7 @@ bool OpenImportDatabase(AppContext& ctx, Database& slot, const QString& path)
     return true;
 }
 
-// The score as the student saw it: a single such as 12.3 is stored as 12.3, not as the
-// 12.300000190734863 that widening it would give, so every reader shows the same figure.
-static double RecordedScore(float score) { return ShortestDecimal(score).toDouble(); }
-
-QString HistoryDate(const QDate& date) { return date.toString(QStringLiteral("MM月dd日")); }
-
 namespace {
-
-HistoryRecord RecordOf(const AppContext& ctx)
-{
-    const SessionState& s = ctx.state;
-    HistoryRecord record;
-    record.userClass = s.gUserClass;
-    record.userName = s.gUserName;
-    record.drillName = s.gModuleName;
-    record.module = QStringLiteral("练习");
-    record.rangeName = s.gRangeName;
-    // The games count their levels from 1 and record the level played; the other drills
-    // have no levels and record the first one ("第1关" after start-up).
-    const bool game = s.gModuleName == DrillName::Mole || s.gModuleName == DrillName::Penguin;
-    record.difficulty = QStringLiteral("第") + QString::number(game ? s.gLevel : s.gLevel + 1) + QStringLiteral("关");
-    record.intDigits = s.gIntDigits;
-    record.decDigits = s.gDecDigits;
-    record.recordedOn = HistoryDate(ctx.clock.today());
-    record.duration = s.gDuration;
-    record.rightCount = s.gRightCount;
-    record.wrongCount = s.gWrongCount;
-    record.score = RecordedScore(s.gScore);
-    return record;
-}
 
 // Writes the figures inside the history row's transaction, behind a savepoint: when they
 // cannot be written (a table of that name that is not ours, say), only they are undone.
@@ -325,7 +275,8 @@ std::optional<DatabaseError> AppendStatisticsOrUndo(const Database& db, HistoryR
 bool Record(AppContext& ctx, const SessionStatistics* statistics)
 {
     const Database& db = ctx.state.gConn;
-    const HistoryRecord record = RecordOf(ctx);
+    const HistoryRecord record =
+        MakeHistoryRecord(ctx.state, ctx.clock.today(), DrillHasLevels(ctx.state.gModuleName));
     std::optional<DatabaseError> statisticsFailure;
     try {
         InTransaction(db, [&] {
@@ -334,13 +285,12 @@ bool Record(AppContext& ctx, const SessionStatistics* statistics)
                 statisticsFailure = AppendStatisticsOrUndo(db, row, *statistics);
         });
     } catch (const DatabaseError& e) {
-        ctx.dialogs.message(QStringLiteral("成绩没有保存到历史记录：") + FailureText(e), QStringLiteral("错误"),
-                            MessageIcon::Error);
+        TellDatabaseFailure(ctx.dialogs, QStringLiteral("成绩没有保存到历史记录："), e);
         return false;
     }
     if (statisticsFailure)
-        ctx.dialogs.message(QStringLiteral("成绩已保存到历史记录，但这次练习的击键统计没有保存：") +
-                                FailureText(*statisticsFailure),
+        ctx.dialogs.message(DatabaseFailureMessage(QStringLiteral("成绩已保存到历史记录，但这次练习的击键统计没有保存："),
+                                                   *statisticsFailure),
                             QStringLiteral("警告"), MessageIcon::Warning);
     return true;
 }
@@ -350,3 +300,15 @@ bool Record(AppContext& ctx, const SessionStatistics* statistics)
 bool RecordHistory(AppContext& ctx) { return Record(ctx, nullptr); }
 
 bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics) { return Record(ctx, &statistics); }
+
+int ClearHistory(const Database& db)
+{
+    // The statistics go with their rows: history keys are given out again once the table is
+    // empty, and old figures must not attach themselves to new sessions.
+    int deleted = 0;
+    InTransaction(db, [&] {
+        deleted = DeleteHistoryRows(db);
+        ClearSessionStatistics(db);
+    });
+    return deleted;
+}

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "core/database.h"
+#include "core/database_failure.h"
+#include "core/history_record.h"
 
 struct AppContext;
 struct SessionStatistics;
@@ -53,13 +55,6 @@ bool RecordHistory(AppContext& ctx);
 // the row is kept, the user is told that the figures were not saved, and true is returned.
 bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics);
 
-// Today's date as the history records it: "03月07日".
-QString HistoryDate(const class QDate& date);
-
-// What went wrong, in the user's words, without a final stop: "练习数据库正被另一个程序使用，
-// 请稍后再试" for a lock held too long, and so on for each DatabaseFailure.
-QString FailureReason(DatabaseFailure kind);
-
-// FailureReason followed by the engine's own text in brackets, for messages after a failed
-// statement: "练习数据库或它所在的文件夹不能写入（attempt to write a readonly database）".
-QString FailureText(const DatabaseError& error);
+// Deletes every history row and the statistics recorded for them, in one transaction;
+// returns how many history rows went. Throws DatabaseError; then nothing is deleted.
+int ClearHistory(const Database& db);

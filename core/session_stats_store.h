@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "core/database.h"
-#include "core/history_store.h"
+#include "core/history_record.h"
 #include "core/keystroke_tally.h"
 
 // One session's figures as they are recorded.

@@ -13,11 +13,13 @@
 #include "core/data_block_import.h"
 #include "core/data_block_store.h"
 #include "core/database.h"
+#include "core/database_failure.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "core/twips.h"
+#include "drills/voucher/block_generation.h"
 #include "ui/common/entry_guard.h"
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
@@ -256,8 +258,7 @@ void VoucherWindow::listTitles()
         titles = store.titles();
         tableEmpty_ = titles.isEmpty();
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("读取数据表“数据块”出错：") + e.message(), QStringLiteral("错误"),
-                             MessageIcon::Error);
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("读取数据表“数据块”出错："), e);
     }
     const QString shown = ComFw->currentText();
     ComFw->clear();
@@ -358,8 +359,7 @@ bool VoucherWindow::canStart()
             block = store.firstBlock();
         }
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("读取数据表“数据块”出错，不能开始练习：") + e.message(),
-                             QStringLiteral("错误"), MessageIcon::Error);
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("读取数据表“数据块”出错，不能开始练习："), e);
         return false;
     }
     if (!block) {

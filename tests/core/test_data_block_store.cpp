@@ -1,6 +1,4 @@
-// Table 数据块: listing and reading blocks, storing a row whole, and making a new block
-// with its naming and overwrite questions.
-#include <QLocale>
+// Table 数据块: listing and reading blocks, storing a row whole, and the figures of a new block.
 #include <QRegularExpression>
 #include <QTest>
 
@@ -9,34 +7,6 @@
 #include "support/fakes.h"
 
 namespace {
-
-// Dialogs that also keep the text each input box proposed.
-class ProposalDialogs final : public Dialogs {
-public:
-    explicit ProposalDialogs(RecordingDialogs& inner) : inner_(inner) {}
-    QStringList proposals;
-    void message(const QString& text, const QString& title, MessageIcon icon) override
-    {
-        inner_.message(text, title, icon);
-    }
-    bool ask(const QString& text, const QString& title, MessageIcon icon) override
-    {
-        return inner_.ask(text, title, icon);
-    }
-    std::optional<QString> input(const QString& prompt, const QString& title, const QString& proposed) override
-    {
-        proposals << title + QLatin1Char('|') + proposed;
-        return inner_.input(prompt, title, proposed);
-    }
-    QString openFileName(const QString& t, const QString& f) override { return inner_.openFileName(t, f); }
-    QString saveFileName(const QString& t, const QString& f, const QString& n) override
-    {
-        return inner_.saveFileName(t, f, n);
-    }
-
-private:
-    RecordingDialogs& inner_;
-};
 
 struct Store {
     TestContext t;
@@ -53,7 +23,6 @@ struct Store {
     {
         return t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt();
     }
-    QString cue() const { return t.ctx.path(QStringLiteral("\\sound\\2.wav")); }
 };
 
 }   // namespace
@@ -76,92 +45,6 @@ private slots:
             lengths << int(f.indexOf(QLatin1Char('.')));
         }
         QCOMPARE(lengths, (QSet<int>{4, 5, 6, 7}));
-    }
-
-    void generateBlockStoresUnderTheGivenTitle()
-    {
-        Store s;
-        ProposalDialogs dialogs(s.t.dialogs);
-        AppContext ctx = s.t.ctx;
-        AppContext asked{ctx.state, ctx.clock, ctx.random, dialogs, ctx.sound, ctx.programDir, ctx.endProgram};
-        s.t.clock.now = 8 * 3600 + 5 * 60 + 9.75;
-        s.t.dialogs.inputAnswers = {QStringLiteral("  第一套  ")};
-        // The trainer runs with the Chinese locale whatever the system's language.
-        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-        QCOMPARE(GenerateBlock(asked), std::optional<QString>(QStringLiteral("第一套")));
-        QCOMPARE(dialogs.proposals, QStringList{QStringLiteral("传票名|2026/3/7")});
-        QCOMPARE(s.t.dialogs.prompts, QStringList{QStringLiteral("请给数据块取个名字")});
-        const std::optional<DataBlock> b = s.store().blockListedAs(QStringLiteral("第一套"));
-        QVERIFY(b);
-        QCOMPARE(b->title, QStringLiteral("第一套"));
-        QCOMPARE(b->createdAt.toString(), QStringLiteral("2026-03-07 08:05:09"));
-        QCOMPARE(b->figures.count(QLatin1Char(' ')), kGeneratedFigureCount);
-        QVERIFY(b->password.isNull());
-        QVERIFY(b->count.isNull());
-        QVERIFY(s.t.dialogs.messages.isEmpty());
-        QCOMPARE(s.t.sound.waves, QStringList{s.cue()});
-    }
-
-    void emptyNameAsksAgainOrStoresUnderTheEmptyTitle_data()
-    {
-        QTest::addColumn<QList<std::optional<QString>>>("names");
-        QTest::addColumn<QList<bool>>("answers");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("yes asks again") << QList<std::optional<QString>>{QString(), QStringLiteral("期末")}
-                                        << QList<bool>{true} << "期末";
-        QTest::newRow("blanks only count as empty")
-            << QList<std::optional<QString>>{QStringLiteral("   "), QStringLiteral("期末")} << QList<bool>{true}
-            << "期末";
-        QTest::newRow("no stores under the empty title")
-            << QList<std::optional<QString>>{QString()} << QList<bool>{false} << "";
-        QTest::newRow("a cancelled box is an empty name")
-            << QList<std::optional<QString>>{std::nullopt} << QList<bool>{false} << "";
-    }
-    void emptyNameAsksAgainOrStoresUnderTheEmptyTitle()
-    {
-        QFETCH(QList<std::optional<QString>>, names);
-        QFETCH(QList<bool>, answers);
-        QFETCH(QString, title);
-        Store s;
-        s.t.dialogs.inputAnswers.assign(names.begin(), names.end());
-        s.t.dialogs.askAnswers.assign(answers.begin(), answers.end());
-        QCOMPARE(GenerateBlock(s.t.ctx), std::optional<QString>(title));
-        QCOMPARE(s.t.dialogs.prompts.count(QStringLiteral("名字不规范，继续取名——是，放弃——否")), answers.size());
-        QCOMPARE(s.store().titles(), QStringList{title});
-    }
-
-    void overwriteReplacesTheRowWhenAgreed()
-    {
-        Store s;
-        s.add(QStringLiteral("其他"));
-        s.add(QStringLiteral("期末"), QStringLiteral("9.99 "));
-        const qint64 id = s.store().idsWithTitle(QStringLiteral("期末")).front();
-        s.t.dialogs.inputAnswers = {QStringLiteral("期末")};
-        s.t.dialogs.askAnswers = {true};
-        QCOMPARE(GenerateBlock(s.t.ctx), std::optional<QString>(QStringLiteral("期末")));
-        QCOMPARE(s.t.dialogs.prompts.last(), QStringLiteral("该标题已经存在，要覆盖原来数据吗？"));
-        QCOMPARE(s.rows(), 2);
-        const std::optional<DataBlock> b = s.store().block(id);
-        QCOMPARE(b->title, QStringLiteral("期末"));
-        QCOMPARE(b->figures.count(QLatin1Char(' ')), kGeneratedFigureCount);
-        QCOMPARE(b->createdAt.toString(), QStringLiteral("2026-03-07 08:00:00"));
-        QCOMPARE(s.t.sound.waves.size(), 1);
-    }
-
-    void refusedOverwriteKeepsTheRowAndSaysSo()
-    {
-        Store s;
-        s.add(QStringLiteral("期末"), QStringLiteral("9.99 "));
-        s.t.dialogs.inputAnswers = {QStringLiteral("期末")};
-        s.t.dialogs.askAnswers = {false};
-        QCOMPARE(GenerateBlock(s.t.ctx), std::nullopt);
-        QCOMPARE(s.t.dialogs.messages.size(), 1);
-        QCOMPARE(s.t.dialogs.messages[0].text, QStringLiteral("导入失败"));
-        QCOMPARE(s.t.dialogs.messages[0].title, QStringLiteral("失败"));
-        QCOMPARE(s.t.dialogs.messages[0].icon, MessageIcon::Error);
-        QCOMPARE(s.store().blockListedAs(QStringLiteral("期末"))->figures, QStringLiteral("9.99 "));
-        QCOMPARE(s.rows(), 1);
-        QVERIFY(s.t.sound.waves.isEmpty());
     }
 
     void titlesAreListedInTableOrderWithoutBlanks()
@@ -238,18 +121,6 @@ private slots:
         QCOMPARE(s.rows(), 0);
         s.add(QStringLiteral("好"));
         QCOMPARE(s.store().titles(), QStringList{QStringLiteral("好")});
-    }
-
-    void databaseErrorDuringGenerationIsTold()
-    {
-        Store s;
-        s.t.state.gConn.execute(QStringLiteral("DROP TABLE 数据块"));
-        s.t.dialogs.inputAnswers = {QStringLiteral("期末")};
-        QCOMPARE(GenerateBlock(s.t.ctx), std::nullopt);
-        QCOMPARE(s.t.dialogs.messages.size(), 1);
-        QVERIFY(s.t.dialogs.messages[0].text.startsWith(QStringLiteral("数据块“期末”没有保存：")));
-        QCOMPARE(s.t.dialogs.messages[0].icon, MessageIcon::Error);
-        QVERIFY(s.t.sound.waves.isEmpty());
     }
 
     void storedTimeText()

@@ -7,6 +7,7 @@
 #include "core/data_block_store.h"
 #include "core/history_store.h"
 #include "core/roster_store.h"
+#include "drills/voucher/block_generation.h"
 #include "faults/fault_checks.h"
 #include "support/fakes.h"
 #include "ui/history/history_rows.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/practice_db.h"
+#include "core/database_failure.h"
 #include "ui/history/history_rows.h"
 
 const QColor HistoryModel::kHighlightColour(192, 255, 255);
@@ -14,7 +14,7 @@ HistoryModel::HistoryModel(const Database& db, QObject* parent)
 
 QString HistoryModel::readFailureText(const DatabaseError& error)
 {
-    return QStringLiteral("读取历史记录失败：") + FailureText(error);
+    return DatabaseFailureMessage(QStringLiteral("读取历史记录失败："), error);
 }
 
 void HistoryModel::load()

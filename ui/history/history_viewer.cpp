@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "core/app_context.h"
+#include "core/database_failure.h"
 #include "core/dialogs.h"
 #include "core/history_store.h"
 #include "core/practice_db.h"
@@ -191,8 +192,7 @@ void HistoryViewer::clearHistory()
     try {
         ClearHistory(ctx_.state.gConn);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("清空历史记录失败，记录没有改变：") + FailureText(e),
-                             QStringLiteral("错误"), MessageIcon::Error);
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("清空历史记录失败，记录没有改变："), e);
         return;
     }
     model_->clearRows();

@@ -12,6 +12,7 @@
 #include "core/text_format.h"
 #include "core/app_context.h"
 #include "core/database.h"
+#include "core/database_failure.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/practice_db.h"
@@ -271,8 +272,7 @@ void MainWindow::fillRoster()
     try {
         roster = ReadRoster(ctx_.state.gConn);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("读取用户名单失败：") + FailureText(e), QStringLiteral("错误"),
-                             MessageIcon::Error);
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("读取用户名单失败："), e);
     }
     ctx_.state.gUserCount = static_cast<int16_t>(qMin<qsizetype>(roster.size(), 32767));
     for (const RosterEntry& entry : roster) {
@@ -422,8 +422,7 @@ void MainWindow::removeUser()
     try {
         RemoveUser(ctx_.state.gConn, entry);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("移除用户失败，用户名单没有改变：") + FailureText(e),
-                             QStringLiteral("错误"), MessageIcon::Error);
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("移除用户失败，用户名单没有改变："), e);
         return;
     }
     delete List1_->takeItem(List1_->row(item));
@@ -451,8 +450,7 @@ void MainWindow::addUser()
     try {
         result = AddUser(ctx_.state.gConn, user);
     } catch (const DatabaseError& e) {
-        ctx_.dialogs.message(QStringLiteral("添加用户失败，用户没有保存：") + FailureText(e), QStringLiteral("错误"),
-                             MessageIcon::Error);
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("添加用户失败，用户没有保存："), e);
         return;
     }
     switch (result) {

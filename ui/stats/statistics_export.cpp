@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/csv.h"
-#include "core/practice_db.h"
+#include "core/database_failure.h"
 #include "core/text_format.h"
 #include "ui/history/history_rows.h"
 
@@ -76,7 +76,7 @@ ExportOutcome ExportHistoryCsv(const Database& db, const ExportScope& scope, con
         });
     } catch (const DatabaseError& e) {
         outcome.rows = 0;
-        outcome.problem = QStringLiteral("读取练习记录失败：") + FailureText(e);
+        outcome.problem = DatabaseFailureMessage(QStringLiteral("读取练习记录失败："), e);
         return outcome;   // the writer removes its temporary file
     }
     if (!writer.commit()) {

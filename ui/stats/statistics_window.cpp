@@ -14,7 +14,7 @@
 
 #include "core/app_context.h"
 #include "core/dialogs.h"
-#include "core/practice_db.h"
+#include "core/database_failure.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "core/twips.h"
@@ -26,6 +26,7 @@
 namespace {
 const QString kAllDrills = QStringLiteral("全部练习");
 const QString kTitle = QStringLiteral("练习统计");
+const QString kReadFailed = QStringLiteral("读取练习统计失败：");
 
 QString StudentText(const Student& s)
 {
@@ -177,8 +178,7 @@ void StatisticsWindow::loadStudents()
         students_ = ReadStudents(ctx_.state.gConn);
     } catch (const DatabaseError& e) {
         readFailed_ = true;
-        ctx_.dialogs.message(QStringLiteral("读取练习统计失败：") + FailureText(e), QStringLiteral("错误"),
-                             MessageIcon::Error);
+        TellDatabaseFailure(ctx_.dialogs, kReadFailed, e);
     }
     // The student logged in comes first to mind, even before their first recorded session.
     const Student loggedIn{ctx_.state.gUserClass, ctx_.state.gUserName};
@@ -241,8 +241,7 @@ void StatisticsWindow::load()
         statistics_ = StudentStatistics();
         // Told once: a file that cannot be read now fails the same way for every student.
         if (!readFailed_)
-            ctx_.dialogs.message(QStringLiteral("读取练习统计失败：") + FailureText(e), QStringLiteral("错误"),
-                                 MessageIcon::Error);
+            TellDatabaseFailure(ctx_.dialogs, kReadFailed, e);
         readFailed_ = true;
     }
     refresh();

@@ -1,0 +1,62 @@
+// The history row of a finished session, made from the session record alone.
+#include <QDate>
+#include <QTest>
+
+#include "core/history_record.h"
+#include "core/session_state.h"
+
+class TestHistoryRecord : public QObject {
+    Q_OBJECT
+private slots:
+    void difficultyCountsLevelsOnlyForDrillsThatHaveThem_data()
+    {
+        QTest::addColumn<bool>("hasLevels");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("difficulty");
+        QTest::newRow("no levels, after start-up") << false << 0 << "第1关";
+        QTest::newRow("no levels, after a game left level 3") << false << 3 << "第4关";
+        QTest::newRow("levels, the level played") << true << 3 << "第3关";
+    }
+    void difficultyCountsLevelsOnlyForDrillsThatHaveThem()
+    {
+        QFETCH(bool, hasLevels);
+        QFETCH(int, level);
+        QFETCH(QString, difficulty);
+        SessionState s;
+        s.gLevel = int16_t(level);
+        QCOMPARE(MakeHistoryRecord(s, QDate(2026, 3, 7), hasLevels).difficulty, difficulty);
+    }
+
+    void rowCarriesTheSessionAsTheStudentSawIt()
+    {
+        SessionState s;
+        s.gUserClass = QStringLiteral("会计1班");
+        s.gUserName = QStringLiteral("O'Brien");
+        s.gModuleName = DrillName::Ledger;
+        s.gRangeName = QStringLiteral("全键盘");
+        s.gIntDigits = 0;
+        s.gDecDigits = 9;
+        s.gDuration = QStringLiteral("4:58");
+        s.gRightCount = 12;
+        s.gWrongCount = 2;
+        s.gScore = 12.3f;
+        const HistoryRecord r = MakeHistoryRecord(s, QDate(2025, 12, 31), false);
+        QCOMPARE(r.userName, QStringLiteral("O'Brien"));
+        QCOMPARE(r.drillName, DrillName::Ledger);
+        QCOMPARE(r.module, QStringLiteral("练习"));
+        QCOMPARE(r.recordedOn, QStringLiteral("12月31日"));
+        QCOMPARE(std::pair(r.intDigits, r.decDigits), std::pair(0, 9));
+        QCOMPARE(r.score, 12.3);   // not the widened single 12.300000190734863
+    }
+
+    void onlyTheGamesHaveLevels()
+    {
+        QVERIFY(DrillHasLevels(DrillName::Mole));
+        QVERIFY(DrillHasLevels(DrillName::Penguin));
+        QVERIFY(!DrillHasLevels(DrillName::Ledger));
+        QVERIFY(!DrillHasLevels(DrillName::Voucher));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryRecord)
+#include "test_history_record.moc"
