@@ -15,6 +15,7 @@
 #include "core/sound.h"
 #include "ui/common/fonts.h"
 #include "ui/common/locale.h"
+#include "ui/common/picture.h"
 #include "ui/common/qt_dialogs.h"
 #include "ui/main/main_window.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     };
     AppContext ctx{state, clock, random, dialogs, sound, programDir, endProgram};
+    // The first window's pictures are decoded on another thread from here on.
+    PreloadPictures(MainWindow::startPictures(ctx));
     // The interface font lies beside the pictures.
     InstallFontSubstitutions(ctx.path(QStringLiteral("\\image")));
 
