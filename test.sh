@@ -2,11 +2,17 @@
 # Installs what is missing, builds, and runs every test headless; then the same tests again
 # in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and a short
 # run of every fuzz target (build-fuzz/, see fuzz/run.sh). Any failure or report fails it.
+# The server tests share one throwaway PostgreSQL 15 server (scripts/test_server.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+# One throwaway PostgreSQL server for every server test of both builds, stopped however the
+# run ends.
+source scripts/test_server.sh
+trap stop_test_server EXIT
+start_test_server
 ctest --test-dir build --output-on-failure -j2
 
 # The sanitizer build: memory faults, leaks and undefined behaviour anywhere in the program's

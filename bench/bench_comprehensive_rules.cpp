@@ -17,6 +17,7 @@ class FixedClock final : public Clock {
 public:
     double secondsSinceMidnight() const override { return 8 * 3600.0; }
     QDate today() const override { return QDate(2026, 3, 7); }
+    double steadySeconds() const override { return 8 * 3600.0; }
 };
 
 struct Session {

@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "tests/support/fakes.h"
 #include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"

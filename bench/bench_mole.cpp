@@ -19,6 +19,8 @@ public:
     double now = 8 * 3600.0;
     double secondsSinceMidnight() const override { return now; }
     QDate today() const override { return QDate(2026, 3, 7); }
+    // The benchmarks move one reading on; the day never turns.
+    double steadySeconds() const override { return now; }
 };
 
 int KeypadKey(QChar symbol)

@@ -11,10 +11,10 @@
 #include <map>
 #include <memory>
 
-#include "core/database.h"
-#include "core/history_store.h"
-#include "core/practice_db.h"
-#include "core/session_stats_store.h"
+#include "core/store/database.h"
+#include "core/store/history_store.h"
+#include "core/store/practice_db.h"
+#include "core/store/session_stats_store.h"
 #include "tests/support/fakes.h"
 #include "ui/stats/statistics_export.h"
 #include "ui/stats/statistics_window.h"

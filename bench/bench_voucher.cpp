@@ -8,10 +8,10 @@
 #include <QStringEncoder>
 #include <memory>
 
-#include "core/data_block_import.h"
-#include "core/data_block_store.h"
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/data_block_import.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "drills/voucher/voucher_rules.h"
 #include "tests/support/fakes.h"
 

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "core/data_block_store.h"
-#include "core/practice_db.h"
+#include "core/store/data_block_store.h"
+#include "core/store/practice_db.h"
 #include "drills/voucher/voucher_window.h"
 #include "tests/support/fakes.h"
 #include "support/widget_bench.h"

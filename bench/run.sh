@@ -5,6 +5,7 @@
 #   bench/run.sh            all of it
 #   bench/run.sh startup    start-up only
 #   bench/run.sh drills     the in-process benchmarks only
+#   bench/run.sh server     the class server against the practice file (a throwaway server)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -34,4 +35,13 @@ if [ "$what" = all ] || [ "$what" = startup ]; then
   DISPLAY=$display SDL_AUDIODRIVER=dummy "$BUILD"/bench/keyvora-startup-bench --rounds "$ROUNDS" \
     keyvora="$PWD/program/keyvora" empty-window="$PWD/$BUILD/bench/keyvora-empty-window" "${peers[@]}" 2>&1 |
     grep -v XDG_RUNTIME_DIR
+fi
+
+if [ "$what" = all ] || [ "$what" = server ]; then
+  source scripts/test_server.sh
+  trap 'stop_test_server; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null' EXIT
+  start_test_server
+  echo "== class server against the practice file"
+  QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy "$BUILD"/bench/keyvora-server-bench
+  stop_test_server
 fi

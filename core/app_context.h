@@ -8,6 +8,7 @@ class Clock;
 class Random;
 class Dialogs;
 class SoundOutput;
+class ClassServer;
 
 struct AppContext {
     SessionState& state;
@@ -17,6 +18,7 @@ struct AppContext {
     SoundOutput& sound;
     QString programDir;              // the folder with db/, image/ and sound/
     std::function<void()> endProgram; // closes every window and ends the run
+    ClassServer* server = nullptr;    // the class server's link; none with the practice file alone
 
     // A path the program writes Windows-style relative to its folder ("\sound\2.wav",
     // "image\按钮\F2开始.jpg") as a full path under programDir.

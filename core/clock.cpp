@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include <QDateTime>
+#include <chrono>
 
 double SystemClock::secondsSinceMidnight() const
 {
@@ -9,10 +10,7 @@ double SystemClock::secondsSinceMidnight() const
 
 QDate SystemClock::today() const { return QDate::currentDate(); }
 
-double ElapsedSeconds(double start, double now)
+double SystemClock::steadySeconds() const
 {
-    double e = now - start;
-    if (e < 0)
-        e += 86400.0;
-    return e;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -21,6 +21,11 @@ public:
     // file name filled in.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& filter, const QString& proposedName) = 0;
+    // An input box that hides what is typed; nullopt when cancelled.
+    virtual std::optional<QString> password(const QString& prompt, const QString& title)
+    {
+        return input(prompt, title, QString());
+    }
 };
 
 // The application's title, used as the caption of messages that name none.

@@ -1,9 +1,9 @@
 #pragma once
-// The start and pause readings of a drill session's clock, in seconds since midnight.
+// The start and pause readings of a drill session's clock, taken from the steady clock
+// (Clock::steadySeconds), so that setting the wall clock, or midnight, means nothing to it.
 // Held time (a pause, or a notice between levels) does not count: releasing the clock moves
-// the start reading on by the time it was held. A session that runs across midnight keeps
-// counting (see ElapsedSeconds).
-#include "core/clock.h"
+// the start reading on by the time it was held.
+#include <algorithm>
 
 class SessionClock {
 public:
@@ -25,15 +25,18 @@ public:
     void release(double now)
     {
         if (held_)
-            startTime_ += ElapsedSeconds(pauseTime_, now);
+            startTime_ += Between(pauseTime_, now);
         held_ = false;
     }
     // Seconds of session time at `now`; while held, at the hold reading.
-    double elapsed(double now) const { return ElapsedSeconds(startTime_, held_ ? pauseTime_ : now); }
+    double elapsed(double now) const { return Between(startTime_, held_ ? pauseTime_ : now); }
 
     bool held() const { return held_; }
     double startTime() const { return startTime_; }
     double pauseTime() const { return pauseTime_; }
+
+    // Seconds from one steady reading to a later one; never negative.
+    static double Between(double from, double to) { return std::max(0.0, to - from); }
 
 private:
     double startTime_ = 0;

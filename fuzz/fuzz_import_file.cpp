@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/data_block_import.h"
-#include "core/data_block_store.h"
+#include "core/store/data_block_import.h"
+#include "core/store/data_block_store.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/fakes.h"
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds Keyvora into build/.
-# Run by run.sh and test.sh; quiet and quick when everything is there.
+# Installs what is missing, then configures and builds Keyvora into build/ (only the given
+# targets, when some are given). Run by run.sh, test.sh and package.sh; quiet and quick when
+# everything is there.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Compilations are cached by content, not by the folder of the clone, so a fresh clone
@@ -11,10 +12,12 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlcipher-dev sqlcipher
+  libpq-dev postgresql-15 openssl   # the class server's client library; the server for the tests
   libsdl2-mixer-dev timgm6mb-soundfont
   fonts-noto-cjk python3-fonttools   # the interface font is cut from Noto Sans CJK SC
   libbenchmark-dev libx11-dev libxdamage-dev xvfb
   clang-14 libclang-rt-14-dev   # libFuzzer, for the fuzz runs of ./test.sh
+  dpkg-dev appstream desktop-file-utils xdotool   # package.sh and the package test
 )
 
 missing=()
@@ -34,7 +37,7 @@ fi
 if [ ! -f build/build.ninja ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
-cmake --build build
+cmake --build build ${1:+--target "$@"}
 
 # The setting with the database password, readable by its owner only.
 if [ ! -f program/keyvora.conf ]; then

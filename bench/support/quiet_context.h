@@ -7,9 +7,9 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/data_block_store.h"
+#include "core/store/data_block_store.h"
 #include "core/dialogs.h"
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"
@@ -19,6 +19,8 @@ public:
     double now = 8 * 3600.0;
     double secondsSinceMidnight() const override { return now; }
     QDate today() const override { return QDate(2026, 3, 7); }
+    // The benchmarks move one reading on; the day never turns.
+    double steadySeconds() const override { return now; }
 };
 
 class QuietDialogs final : public Dialogs {

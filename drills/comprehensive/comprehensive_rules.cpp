@@ -273,6 +273,9 @@ QString AccuracyText(const SessionState& s)
 ClockReading ClockTick(SessionState& s, double elapsed)
 {
     ClockReading r;
+    // Rounded before it is split, so 119.6 s reads 2:0 and not 1:0. Set at every reading, so
+    // a session stopped before its first second records its own time, not the last one's.
+    s.gDuration = DurationText(RoundHalfEven(std::max(elapsed, 0.0)));
     if (elapsed > 0) {
         const double minutes = elapsed / 60;
         const int counted = int(s.gRightCount) + int(s.gWrongCount);
@@ -287,8 +290,6 @@ ClockReading ClockTick(SessionState& s, double elapsed)
             r.speed = QStringLiteral("速度 0");
         }
         r.score = QStringLiteral("分数 ") + ShortestDecimal(s.gScore);
-        // Rounded before it is split, so 119.6 s reads 2:0 and not 1:0.
-        s.gDuration = DurationText(RoundHalfEven(elapsed));
         r.time = QStringLiteral("时间 ") + s.gDuration + QStringLiteral("|") + ShortestDecimal(s.gTrainMinutes);
         r.textsChanged = true;
     }

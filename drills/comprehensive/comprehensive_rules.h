@@ -182,10 +182,10 @@ struct ClockReading {
 //   speed  = Int((right + wrong) / minutes × 10 + 0.5) / 10
 //   gScore = Int(S / 10 × right / (right + wrong) × 10 + 0.5) / 10, S = Int(speed × 10 + 0.5)
 // gScore is 0 while nothing is counted; gDuration becomes the clock's "m:s", the elapsed
-// time rounded to whole seconds (halves to even) before it is split into m and s.
+// time rounded to whole seconds (halves to even) before it is split into m and s, at every
+// reading (0:0 at none).
 ClockReading ClockTick(SessionState& s, double elapsedSeconds);
-// The same from the frame's session clock read at `now` (seconds since midnight); a session
-// that runs across midnight keeps counting.
+// The same from the frame's session clock read at `now` (a steady clock reading).
 ClockReading ClockTick(SessionState& s, const SessionClock& clock, double now);
 
 // ---- Start ---------------------------------------------------------------------------

@@ -174,6 +174,7 @@ void LedgerSheet::makePage(const std::array<QString, kCellsPerPage>& figures)
         c.caption = FormatFigure(c.figure);
         c.entry.clear();
         c.mark.clear();
+        c.typed.clear();
         page[static_cast<size_t>(i)].figure = c.figure;
     }
 }
@@ -193,6 +194,7 @@ void LedgerSheet::enterCell(int i)
 
 bool LedgerSheet::leaveCell(int i, Random& random, const Clock& clock)
 {
+    judgedTyping_.clear();
     if (lastCell_ < i) {
         for (int k = lastCell_ + 1; k <= i; ++k)
             if (cells_[static_cast<size_t>(k)].mark.isEmpty())
@@ -222,6 +224,8 @@ void LedgerSheet::judge(int k)
         AddToCount(s_.gWrongCount, 1);
         AddToScore(s_.gScore, -s_.gPenalty);
     }
+    judgedTyping_.push_back({c.typed, c.mark == kRight});
+    c.typed.clear();
     if (pageCount_ >= 1) {
         StoredCell& kept = pages_[static_cast<size_t>(pageCount_ - 1)][static_cast<size_t>(k)];
         kept.mark = c.mark;

@@ -49,6 +49,7 @@ public:
         QString caption;  // FormatFigure(figure)
         QString entry;    // what the cell holds now
         QString mark;     // "√", "×" or empty
+        QString typed;    // characters typed into it since it was last judged
     };
     // What a page keeps for review: mark and entry at its last judging, and the figure
     // (unformatted until the cell is judged, then its caption).
@@ -80,6 +81,18 @@ public:
     // Returns true when a new page was made.
     bool leaveCell(int i, Random& random, const Clock& clock);
 
+    // The student typed these characters into cell i. Keystrokes count once, when typed,
+    // with the verdict of the cell's next judging: a cell judged again without a change
+    // counts nothing more.
+    void typedInto(int i, QStringView typed) { cells_[static_cast<size_t>(i)].typed += typed; }
+    // What the last leaveCell judged, for the keystroke counts: per cell judged, the
+    // characters typed into it since it was last judged, and the verdict.
+    struct JudgedTyping {
+        QString typed;
+        bool right = false;
+    };
+    const std::vector<JudgedTyping>& judgedTyping() const { return judgedTyping_; }
+
     // Pages 1..pageCount() kept for review.
     const StoredCell& stored(int page, int i) const;
 
@@ -94,4 +107,5 @@ private:
     int pageCount_ = 0;
     int lastCell_ = 0;
     bool wrapPending_ = false;
+    std::vector<JudgedTyping> judgedTyping_;
 };

@@ -86,7 +86,10 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
     }
     if (vk == Vk::Return)
         return;   // Enter's own character never reaches the text
+    const QString before = text();
     QLineEdit::keyPressEvent(e);
+    if (window_ && !typed.isEmpty() && typed.at(0).isPrint() && text() != before)
+        window_->cellTyped(index_, typed);
 }
 
 void LedgerCell::focusInEvent(QFocusEvent* e)
@@ -374,23 +377,23 @@ void LedgerWindow::cellEntered(int i)
     showStatus();
 }
 
+void LedgerWindow::cellTyped(int i, const QString& typed)
+{
+    if (!held_)
+        sheet_.typedInto(i, typed);
+}
+
 void LedgerWindow::cellLeft(int i)
 {
     if (held_)
         return;
     for (int k = 0; k < kCellsPerPage; ++k)
         sheet_.setEntry(k, TxtSr[k]->text());
-    std::array<bool, kCellsPerPage> markedBefore{};
-    for (int k = 0; k < kCellsPerPage; ++k)
-        markedBefore[k] = !sheet_.cell(k).mark.isEmpty();
-    const int page = sheet_.pageCount();
     const bool newPage = sheet_.leaveCell(i, ctx_.random, ctx_.clock);
-    // Every figure judged now counts its keystrokes with its verdict.
-    for (int k = 0; k < kCellsPerPage; ++k) {
-        const auto& judged = sheet_.stored(page, k);
-        if (!markedBefore[k] && !judged.mark.isEmpty())
-            keystrokes().countTyped(judged.entry, judged.mark == QStringLiteral("√"));
-    }
+    // Every figure judged now counts the keystrokes typed into it since it was last judged,
+    // with its verdict: a cell left again unchanged counts nothing more.
+    for (const auto& judged : sheet_.judgedTyping())
+        keystrokes().countTyped(judged.typed, judged.right);
     if (newPage)
         showSheet();
     else

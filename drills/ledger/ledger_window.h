@@ -63,6 +63,7 @@ private:
     void cellKey(int from, int vk, const CellMove& move);
     void cellEntered(int i);
     void cellLeft(int i);
+    void cellTyped(int i, const QString& typed);
     void buildGrid();
     void buildTexts();
     void showSheet();        // the page being typed

@@ -189,7 +189,7 @@ void MoleGame::start(const MoleSettings& settings)
     s_.gDuration = DurationText(0);
     lbTim_ = s_.gDuration + QStringLiteral(" / ") + ShortestDecimal(s_.gTrainMinutes);
 
-    const double now = clock_.secondsSinceMidnight();
+    const double now = clock_.steadySeconds();
     for (int slot = 1; slot <= moleCount_; ++slot)
         spawn(slot, now);
 
@@ -203,7 +203,7 @@ void MoleGame::SpawnMole(int slot)
     cues_.clear();
     if (slot < 1 || slot > moleCount_)
         return;
-    spawn(slot, clock_.secondsSinceMidnight());
+    spawn(slot, clock_.steadySeconds());
 }
 
 bool MoleGame::symbolTaken(QChar symbol) const
@@ -318,7 +318,7 @@ TickResult MoleGame::tick()
     cues_.clear();
     if (!inGame_)
         return result;
-    const double now = clock_.secondsSinceMidnight();
+    const double now = clock_.steadySeconds();
 
     // Three idle ticks, then the clock starts on the fourth; the fifth idles once more.
     if (tickCount_ < 1) {
@@ -331,7 +331,7 @@ TickResult MoleGame::tick()
 
     for (int slot = 1; slot <= moleCount_; ++slot) {
         const MoleRecord& m = mole(slot);
-        if (!m.Symbol.isNull() && ElapsedSeconds(m.ShownAt, now) * 1000.0 >= stayTime_)
+        if (!m.Symbol.isNull() && SessionClock::Between(m.ShownAt, now) * 1000.0 >= stayTime_)
             escape(slot, now);
     }
 
@@ -455,7 +455,7 @@ KeyVerdict MoleGame::JudgeKey(int vk)
     if (symbol.size() == 1) {
         for (int slot = 1; slot <= moleCount_; ++slot) {
             if (mole(slot).Symbol == symbol.front()) {
-                hit(slot, symbol, clock_.secondsSinceMidnight());
+                hit(slot, symbol, clock_.steadySeconds());
                 return KeyVerdict::Hit;
             }
         }
@@ -492,7 +492,7 @@ void MoleGame::miss(int vk, const QString& symbol)
 void MoleGame::nextLevel()
 {
     cues_.clear();
-    const double now = clock_.secondsSinceMidnight();
+    const double now = clock_.steadySeconds();
     for (int slot = 1; slot <= moleCount_; ++slot)
         spawn(slot, now);
     levelScore_ = 0;
@@ -511,11 +511,8 @@ void MoleGame::resume(double heldSeconds)
     cues_.clear();
     if (!(heldSeconds > 0))
         return;
-    for (MoleRecord& m : moles_) {
+    for (MoleRecord& m : moles_)
         m.ShownAt += heldSeconds;
-        if (m.ShownAt >= 86400.0)   // past midnight, as the clock reads it
-            m.ShownAt -= 86400.0;
-    }
 }
 
 // ---- notices ----

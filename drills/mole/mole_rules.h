@@ -73,7 +73,7 @@ inline constexpr int kMaxMoles = 3;
 struct MoleRecord {
     int16_t Cell = 0;     // 0..35
     QChar Symbol;         // null while the slot never held a mole
-    double ShownAt = 0;   // seconds since midnight when the mole appeared
+    double ShownAt = 0;   // steady clock reading when the mole appeared
 };
 
 // The colour a cell's caption was last given; None is the label's own colour.

@@ -51,6 +51,7 @@ DrillDescription moleDescription()
     d.clockIntervalMs = 500;
     // The game's own beat owns the clock texts; a stop leaves them as the last beat set them.
     d.clockShownAtStop = false;
+    d.numLockBanner = false;   // the keypad's navigation keys are digits here too
     return d;
 }
 

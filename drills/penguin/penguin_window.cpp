@@ -60,6 +60,7 @@ DrillDescription penguinDescription()
     d.progressFrameWidthTw = kProgressFrameWidthTw;
     d.clockIntervalMs = 100;
     d.clockShownAtStop = false;         // the game's own tick keeps the clock
+    d.numLockBanner = false;   // the keypad's navigation keys are digits here too
     return d;
 }
 

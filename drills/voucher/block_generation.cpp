@@ -5,8 +5,8 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/data_block_store.h"
-#include "core/database_failure.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database_failure.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
 #include "core/sound.h"

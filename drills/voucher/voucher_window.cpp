@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "core/app_context.h"
-#include "core/data_block_import.h"
-#include "core/data_block_store.h"
-#include "core/database.h"
-#include "core/database_failure.h"
+#include "core/store/data_block_import.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
+#include "core/store/database_failure.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/session_state.h"
@@ -468,6 +468,11 @@ bool VoucherWindow::entryKey(QKeyEvent* e)
     // Keys that type nothing (arrows, Home, Delete) edit the box as in any box.
     if (text.isEmpty() || vk == Vk::Delete)
         return false;
+    // A keypad whose decimal key sends "," types the point all the same.
+    if (vk == Vk::Decimal && text != QStringLiteral(".")) {
+        TxtSr->insert(QStringLiteral("."));
+        return true;
+    }
     switch (EntryBoxKey(text.at(0))) {
     case EntryBoxAction::Pass:
         return false;

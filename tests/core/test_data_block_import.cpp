@@ -5,9 +5,9 @@
 #include <QStringEncoder>
 #include <QTest>
 
-#include "core/data_block_import.h"
-#include "core/data_block_store.h"
-#include "core/database.h"
+#include "core/store/data_block_import.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
 #include "support/fakes.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "core/data_block_store.h"
-#include "core/database.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
 #include "support/fakes.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "support/fakes.h"
 #include "support/permissions.h"
 

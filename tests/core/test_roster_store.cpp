@@ -2,9 +2,9 @@
 // kept by the table itself, and old files made before that rule was kept there.
 #include <QTest>
 
-#include "core/database.h"
-#include "core/practice_db.h"
-#include "core/roster_store.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
+#include "core/store/roster_store.h"
 #include "support/fakes.h"
 
 namespace {

@@ -26,9 +26,11 @@ private slots:
     void kphAcrossMidnight()
     {
         SessionClock clock;
-        clock.start(86400.0 - 120);
-        clock.hold(60);   // two minutes before midnight, one after
-        QCOMPARE(KeystrokesPerHour(300, clock.elapsed(60)), std::optional<double>(6000.0));
+        // Two minutes before midnight, one after: the steady clock just goes on.
+        const double midnight = 86400.0;
+        clock.start(midnight - 120);
+        clock.hold(midnight + 60);
+        QCOMPARE(KeystrokesPerHour(300, clock.elapsed(midnight + 60)), std::optional<double>(6000.0));
     }
 
     void kph_data()

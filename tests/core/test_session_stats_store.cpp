@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/database.h"
-#include "core/practice_db.h"
-#include "core/session_stats_store.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
+#include "core/store/session_stats_store.h"
 #include "support/fakes.h"
 #include "support/permissions.h"
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/clock.h"
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/text_format.h"
 
 class TestTextFormat : public QObject {
@@ -137,23 +137,6 @@ private slots:
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
         QCOMPARE(DurationText(seconds), text);
-    }
-
-    void elapsedTimeKeepsCountingOverMidnight_data()
-    {
-        QTest::addColumn<double>("start");
-        QTest::addColumn<double>("now");
-        QTest::addColumn<double>("elapsed");
-        QTest::newRow("same day") << 100.0 << 130.5 << 30.5;
-        QTest::newRow("over midnight") << 86390.0 << 10.0 << 20.0;
-        QTest::newRow("no time") << 500.0 << 500.0 << 0.0;
-    }
-    void elapsedTimeKeepsCountingOverMidnight()
-    {
-        QFETCH(double, start);
-        QFETCH(double, now);
-        QFETCH(double, elapsed);
-        QCOMPARE(ElapsedSeconds(start, now), elapsed);
     }
 
     void historyDateIsTwoDigitMonthAndDay_data()

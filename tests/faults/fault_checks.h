@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/database.h"
+#include "core/store/database.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "faults/fault_child.h"

@@ -3,10 +3,10 @@
 // where the roster refuses a text (over 50 characters, by design) it refuses it cleanly.
 #include <QTest>
 
-#include "core/data_block_import.h"
-#include "core/data_block_store.h"
-#include "core/history_store.h"
-#include "core/roster_store.h"
+#include "core/store/data_block_import.h"
+#include "core/store/data_block_store.h"
+#include "core/store/history_store.h"
+#include "core/store/roster_store.h"
 #include "drills/voucher/block_generation.h"
 #include "faults/fault_checks.h"
 #include "support/fakes.h"

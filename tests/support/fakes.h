@@ -13,18 +13,44 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"
 
+// Two readings, as the real clock has: the wall clock (time of day and date, for what is
+// shown or stored) and the steady clock sessions are timed by. Time passing moves both on,
+// the wall clock into the next day at midnight; setting the wall clock moves it alone.
 class FakeClock final : public Clock {
 public:
-    double now = 8 * 3600.0;   // 08:00:00
+    double now = 8 * 3600.0;   // wall clock: 08:00:00
     QDate date = QDate(2026, 3, 7);
+    double steady = 5000.0;    // steady clock: seconds since the machine started
     double secondsSinceMidnight() const override { return now; }
     QDate today() const override { return date; }
-    void advance(double seconds) { now += seconds; }
+    double steadySeconds() const override { return steady; }
+    void advance(double seconds)
+    {
+        steady += seconds;
+        setWall(now + seconds);
+    }
+    // The wall clock is set (by a person, a time server, daylight saving) by this many
+    // seconds, forward or back, across midnight if it comes to that.
+    void setWallBy(double seconds) { setWall(now + seconds); }
+
+private:
+    void setWall(double seconds)
+    {
+        while (seconds >= 86400) {
+            seconds -= 86400;
+            date = date.addDays(1);
+        }
+        while (seconds < 0) {
+            seconds += 86400;
+            date = date.addDays(-1);
+        }
+        now = seconds;
+    }
 };
 
 // Returns the scripted values first, then falls back to a seeded generator.

@@ -8,8 +8,8 @@
 #include <QTest>
 #include <sys/stat.h>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 

@@ -11,8 +11,8 @@
 #include <QThread>
 #include <sys/stat.h>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "core/settings.h"
 #include "support/fakes.h"
 #include "support/permissions.h"

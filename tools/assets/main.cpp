@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "cues.h"
+#include "icon.h"
 #include "music.h"
 #include "pictures.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
     }
     const QString programDir = QString::fromLocal8Bit(argv[1]);
     try {
-        const QStringList pictures = DrawPictures(programDir);
+        const QStringList pictures = DrawPictures(programDir) + DrawIcon(programDir);
         int sounds = 0;
         for (const WaveCue& cue : SynthesiseCues()) {
             WriteFile(programDir + "/sound/" + QString::fromStdString(cue.fileName), cue.bytes);

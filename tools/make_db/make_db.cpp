@@ -1,9 +1,14 @@
 // Makes the empty practice database for a fresh installation, or gives an existing one a
-// school's own password:
-//   keyvora-make-db PROGRAM_DIR
-//   keyvora-make-db --change-password PROGRAM_DIR     (the new password on standard input)
-// The password comes from the program folder's setting (or KEYVORA_DB_PASSWORD), never
-// from the command line. An existing database is never replaced.
+// school's own password, or sets up a class server:
+//   keyvora-make-db [PROGRAM_DIR]
+//   keyvora-make-db --change-password [PROGRAM_DIR]     (the new password on standard input)
+//   keyvora-make-db --server CONNINFO [--teacher-password] [PROGRAM_DIR]
+//   keyvora-make-db --server-from [PROGRAM_DIR]
+// The password comes from the setting (or KEYVORA_DB_PASSWORD), never from the command line.
+// An existing database is never replaced. Without PROGRAM_DIR, an installed tool works on
+// the running user's own database and setting file, as the installed trainer finds them.
+// The server's administrator connection is used for the set-up only: the setting file
+// receives the application role's.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -15,20 +20,21 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/program_paths.h"
 #include "core/settings.h"
+#include "core/store/class_server_setup.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
+#include "core/user_files.h"
 
 namespace {
 
 void Say(FILE* to, const QString& text) { std::fprintf(to, "%s\n", text.toLocal8Bit().constData()); }
 
-QString DbPath(const QString& programDir) { return programDir + QStringLiteral("/db/StCkDb.vqd"); }
-
 // The setting's password, or nullopt after telling why there is none.
-std::optional<PasswordSetting> ReadSetting(const QString& programDir)
+std::optional<PasswordSetting> ReadSetting(const SettingFiles& files)
 {
-    const PasswordSetting setting = ReadPasswordSetting(programDir);
+    const PasswordSetting setting = ReadPasswordSetting(files);
     if (!setting.password && !setting.unreadableReason.isEmpty()) {
         Say(stderr, QStringLiteral("无法读取设置文件 %1（%2）").arg(setting.filePath, setting.unreadableReason));
         return std::nullopt;
@@ -40,18 +46,25 @@ std::optional<PasswordSetting> ReadSetting(const QString& programDir)
     return setting;
 }
 
-int MakeDatabase(const QString& programDir)
+int MakeDatabase(const ProgramPaths& paths)
 {
-    const QString path = DbPath(programDir);
+    const QString path = paths.dbPath;
     if (QFileInfo::exists(path)) {
         Say(stdout, QStringLiteral("练习数据库已经存在，没有改动：%1").arg(path));
         return 0;
     }
-    const auto setting = ReadSetting(programDir);
+    // A user's own database, with a key of its own, as the trainer makes it at its first start.
+    if (paths.makeUserFiles) {
+        const QString problem = MakeUserFiles(paths);
+        Say(problem.isEmpty() ? stdout : stderr,
+            problem.isEmpty() ? QStringLiteral("已建立空的练习数据库 %1").arg(path) : problem);
+        return problem.isEmpty() ? 0 : 1;
+    }
+    const auto setting = ReadSetting(paths.settings);
     if (!setting)
         return 1;
     // The folder holds the students' data: its owner alone may look into it.
-    const QString folder = programDir + QStringLiteral("/db");
+    const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder)) {
         Say(stderr, QStringLiteral("无法建立文件夹 %1").arg(folder));
         return 1;
@@ -120,10 +133,11 @@ QString NewPasswordProblem(const QString& password, const QString& current)
 // password goes in beside the old one as pending, then the file is re-keyed (one transaction
 // of the engine), then the setting keeps only the new one. Killed at any moment, the
 // setting still names a password that opens the database, and the trainer finds it.
-int ChangePassword(const QString& programDir)
+int ChangePassword(const ProgramPaths& paths)
 {
-    const QString path = DbPath(programDir);
-    const auto setting = ReadSetting(programDir);
+    const QString path = paths.dbPath;
+    const QString programDir = paths.settings.userFolder;   // where the setting is written
+    const auto setting = ReadSetting(paths.settings);
     if (!setting)
         return 1;
     if (setting->fromEnvironment) {
@@ -186,19 +200,94 @@ int ChangePassword(const QString& programDir)
     return 0;
 }
 
+// Reads one line from standard input without showing it when it is a terminal.
+std::optional<QString> ReadSecretLine()
+{
+    const bool terminal = ::isatty(STDIN_FILENO) == 1;
+    termios saved {};
+    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputc('\n', stderr);
+    }
+    if (!got)
+        return std::nullopt;
+    return QString::fromStdString(line);
+}
+
+int SetUpServer(const QString& adminConninfo, bool teacherPassword, const QString& programDir)
+{
+    std::optional<QString> teacher;
+    if (teacherPassword) {
+        if (::isatty(STDIN_FILENO) == 1)
+            Say(stderr, QStringLiteral("请输入教师密码："));
+        teacher = ReadSecretLine();
+        if (!teacher || teacher->trimmed().isEmpty()) {
+            Say(stderr, QStringLiteral("没有读到教师密码，班级服务器没有改动。"));
+            return 1;
+        }
+    }
+    const ServerSetUpResult result = SetUpClassServer(adminConninfo, teacher, programDir);
+    Say(result.ok ? stdout : stderr, result.report);
+    return result.ok ? 0 : 1;
+}
+
+int CopyToServer(const ProgramPaths& paths)
+{
+    const auto setting = ReadSetting(paths.settings);
+    if (!setting)
+        return 1;
+    const ServerSetUpResult result =
+        CopyPracticeFileToServer(paths.dbPath, WorkingDbPassword(paths.dbPath, *setting),
+                                 ReadServerSetting(paths.settings), setting->filePath);
+    Say(result.ok ? stdout : stderr, result.report);
+    return result.ok ? 0 : 1;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ::umask(077);   // every file made here holds or guards the students' data
-    const QStringList args = app.arguments().mid(1);
-    const bool change = args.size() == 2 && args[0] == QLatin1String("--change-password");
-    if (!(args.size() == 1 && !args[0].startsWith(QLatin1String("--"))) && !change) {
+    QStringList args = app.arguments().mid(1);
+    const auto takeFlag = [&args](const char* flag) {
+        if (args.isEmpty() || args[0] != QLatin1String(flag))
+            return false;
+        args.removeFirst();
+        return true;
+    };
+    const bool change = takeFlag("--change-password");
+    std::optional<QString> server;
+    bool teacher = false;
+    if (!change && takeFlag("--server") && !args.isEmpty()) {
+        server = args.takeFirst();
+        teacher = takeFlag("--teacher-password");
+    }
+    const bool copy = !change && !server && takeFlag("--server-from");
+    // Without a folder: the running user's own files, where the installed trainer keeps them.
+    const ProgramPaths paths = args.size() == 1 ? ProgramPathsInFolder(QDir(args[0]).absolutePath())
+                                                : LocateProgramPaths(ExecutableFolder());
+    const bool badServer = app.arguments().mid(1).value(0) == QLatin1String("--server") && !server;
+    if (badServer || args.size() > 1 || (args.size() == 1 && args[0].startsWith(QLatin1String("--"))) ||
+        (args.isEmpty() && !paths.makeUserFiles)) {
         Say(stderr, QStringLiteral("用法：keyvora-make-db 程序目录\n"
-                                   "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）"));
+                                   "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）\n"
+                                   "      keyvora-make-db --server 连接字符串 [--teacher-password] 程序目录\n"
+                                   "                       （管理员的 libpq 连接字符串；教师密码从标准输入读取）\n"
+                                   "      keyvora-make-db --server-from 程序目录    （把本机的练习数据复制到班级服务器）\n"
+                                   "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。"));
         return 2;
     }
-    const QString programDir = QDir(args.last()).absolutePath();
-    return change ? ChangePassword(programDir) : MakeDatabase(programDir);
+    if (server)
+        return SetUpServer(*server, teacher, paths.settings.userFolder);
+    if (copy)
+        return CopyToServer(paths);
+    return change ? ChangePassword(paths) : MakeDatabase(paths);
 }

@@ -20,9 +20,11 @@ class ImageButton : public QLabel {
 public:
     explicit ImageButton(QWidget* parent = nullptr);
     QString tag() const { return tag_; }
+    // The tag is also the name a screen reader or an automation tool knows it by.
     void setTag(const QString& tag)
     {
         tag_ = tag;
+        setAccessibleName(tag);
         update();
     }
     // Loads the picture (scaled to the control's size); missing files leave it blank.

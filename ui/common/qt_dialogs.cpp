@@ -55,3 +55,12 @@ QString QtDialogs::saveFileName(const QString& title, const QString& filter, con
     // In the user's home folder: the program's own folder is no place for a user's files.
     return QFileDialog::getSaveFileName(parentWindow(), title, QDir::home().filePath(proposedName), filter);
 }
+
+std::optional<QString> QtDialogs::password(const QString& prompt, const QString& title)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), title, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}

@@ -9,4 +9,5 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& proposedName) override;
+    std::optional<QString> password(const QString& prompt, const QString& title) override;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // With Num Lock off the keypad types navigation keys, and a drill judges them wrong. The
-// student sees the penalties but not why; this banner says it, over the frame's status bar,
-// while the drill window is active and Num Lock is off, and goes as soon as it is on again.
+// student sees the penalties but not why; this banner says it, at the bottom edge of the drill
+// window, while the window is active and Num Lock is off, and goes as soon as it is on again.
 //
 // Qt has no portable way to ask for the Num Lock state, so the banner learns it from what
 // arrives: a keypad key that comes as a navigation key (Key_Home with the keypad modifier)

@@ -30,6 +30,7 @@ PageBar::PageBar(QWidget* parent, const AppContext& ctx, int leftTw, int topTw, 
         ImgFy[i] = new ImageButton(this);
         ImgFy[i]->setObjectName(QStringLiteral("ImgFy(%1)").arg(i));
         ImgFy[i]->setToolTip(name);
+        ImgFy[i]->setAccessibleName(name);
         ImgFy[i]->setPicture(ctx.path(QStringLiteral("\\image\\按钮\\") + name + QStringLiteral(".png")));
         Place(ImgFy[i], i == 0 ? 45 : kBarW - 45 - kImageSide, 45, kImageSide, kImageSide);
         ImgFy[i]->hide();

@@ -22,10 +22,10 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/keys.h"
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
-#include "core/session_stats_store.h"
+#include "core/store/session_stats_store.h"
 #include "core/sound.h"
 #include "core/text_format.h"
 #include "core/twips.h"
@@ -42,6 +42,7 @@ constexpr int kFrameW = 7200, kFrameH = 6900;         // ImgKJ behind the settin
 constexpr int kSettingsW = 6240, kSettingsH = 6300;   // FraCs
 constexpr int kNoticeW = 4140, kNoticeH = 4605;       // PicGg
 constexpr int kImageW = 1125, kImageH = 465;          // command images
+constexpr int kNumLockBannerW = 4200, kNumLockBannerH = 420;
 
 // Each command's function key, which is also how a command image's tag names it.
 struct CommandKey {
@@ -132,7 +133,8 @@ void SessionFrame::buildFrame()
         flags |= Qt::CustomizeWindowHint;
         break;
     case DrillDescription::Border::FixedDialog:
-        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // A fixed border and no title bar, like every other drill window.
+        flags = Qt::Dialog | Qt::CustomizeWindowHint;
         break;
     }
     setWindowFlags(flags);
@@ -180,8 +182,13 @@ void SessionFrame::buildFrame()
     }
 
     FraZt = buildStatusBar();
-    // Keypad digits typed with Num Lock off are judged wrong: say why, over the status bar.
-    new NumLockBanner(this, FraZt->geometry());
+    // Keypad figures typed with Num Lock off do not arrive: say why, at the bottom edge left
+    // of the command images, where it covers nothing the student reads.
+    if (desc_.numLockBanner) {
+        const int imagesLeft = desc_.widthTw - 300 - 4 * (kImageW + 120) + 120;
+        new NumLockBanner(this, TwRect(imagesLeft - 120 - kNumLockBannerW, imagesTop + kImageH - kNumLockBannerH,
+                                       kNumLockBannerW, kNumLockBannerH));
+    }
 
     ImgKJ = makeLabel(this, QStringLiteral("ImgKJ"), QString());
     ImgKJ->setScaledContents(true);
@@ -517,7 +524,7 @@ QComboBox* SessionFrame::musicList() const { return ComYy; }
 QCheckBox* SessionFrame::musicBox() const { return ChkPlayYY; }
 QWidget* SessionFrame::settingsPanel() const { return FraCs; }
 bool SessionFrame::clockRunning() const { return timer_->isActive(); }
-double SessionFrame::now() const { return ctx_.clock.secondsSinceMidnight(); }
+double SessionFrame::now() const { return ctx_.clock.steadySeconds(); }
 void SessionFrame::setClockInterval(int ms) { timer_->setInterval(ms); }
 
 void SessionFrame::setProgress(double fraction)
@@ -636,14 +643,16 @@ bool SessionFrame::previewKey(QKeyEvent* e)
 
 void SessionFrame::escapeKey()
 {
+    // A drill whose Esc goes on after a cancel cancels the panel first, also over a notice.
+    if (settingsOpen_ && desc_.escapeGoesOnAfterCancel)
+        settingsCancel();
     if (shown(PicGg)) {
         answer(shownAnswer(1));
         return;
     }
     if (settingsOpen_) {
         settingsCancel();
-        if (!desc_.escapeGoesOnAfterCancel)
-            return;
+        return;
     }
     if (commandEnabled(Command::Start))
         leaveWindow();   // no session: the music plays on and no cue sounds
@@ -710,9 +719,9 @@ void SessionFrame::settingsCommand()
     settingsOpen_ = true;
     FraCs->show();
     ImgKJ->show();
+    // The panel opened last shows on top, also over a notice.
     ImgKJ->raise();
     FraCs->raise();
-    PicGg->raise();
     rememberSettings();
     ctx_.state.gTrainMinutes = static_cast<float>(NumericValue(TxtSj->text()));
     settingsRemembered_ = true;
@@ -891,7 +900,7 @@ void SessionFrame::resume()
 {
     // The pause does not count: the start reading moves on by its length.
     const double t = now();
-    clockHeldFor(ElapsedSeconds(clock_.pauseTime(), t));
+    clockHeldFor(SessionClock::Between(clock_.pauseTime(), t));
     clock_.release(t);
     phase_ = Phase::Running;
     timer_->start();
@@ -1032,9 +1041,8 @@ void SessionFrame::showNotice(const Notice& notice)
         setAnswer(i, notice.answers[static_cast<size_t>(i)]);
     if (desc_.noticeOnFrame) {
         ImgKJ->show();
-        ImgKJ->raise();
-        if (settingsOpen_)
-            FraCs->raise();
+        if (!settingsOpen_)
+            ImgKJ->raise();
     }
     PicGg->show();
     PicGg->raise();

@@ -113,6 +113,10 @@ struct DrillDescription {
     // Esc cancels the panel and then goes on as if the panel had not been shown.
     bool escapeGoesOnAfterCancel = false;
 
+    // A banner tells the student when Num Lock is off: in a drill where the keypad's
+    // navigation keys then type no figures. The games take those keys as digits.
+    bool numLockBanner = true;
+
     // Status bar and clock.
     int progressFrameWidthTw = 4845;   // LbJdk
     int clockIntervalMs = 1000;

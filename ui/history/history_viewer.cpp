@@ -8,10 +8,10 @@
 #include <QTableView>
 
 #include "core/app_context.h"
-#include "core/database_failure.h"
+#include "core/store/database_failure.h"
 #include "core/dialogs.h"
-#include "core/history_store.h"
-#include "core/practice_db.h"
+#include "core/store/history_store.h"
+#include "core/store/practice_db.h"
 #include "core/session_state.h"
 #include "ui/common/placement.h"
 #include "ui/common/key_preview.h"
@@ -107,6 +107,7 @@ void HistoryViewer::buildControls()
         image->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
         image->setGeometry(TwRect(lefts[i], 10260, 1125, 465));
         image->setPicture(ctx_.path(pictures[i]));
+        image->setAccessibleName(captions[i]);
         if (image->pixmap().isNull()) {
             // Without its picture the command still says what it does.
             image->setText(captions[i]);
@@ -189,8 +190,13 @@ void HistoryViewer::clearHistory()
     // Every recorded session goes at once and cannot come back: a stray click must not do it.
     if (!ctx_.dialogs.ask(QStringLiteral("确定要清空全部历史记录吗？"), QStringLiteral("提示"), MessageIcon::Question))
         return;
+    if (TellServerNeeded(ctx_.server != nullptr, ctx_.state.gConn, ctx_.dialogs, QStringLiteral("清空历史记录")))
+        return;
+    const std::optional<QString> teacher = AskTeacherPassword(ctx_.state.gConn, ctx_.dialogs);
+    if (!teacher)
+        return;
     try {
-        ClearHistory(ctx_.state.gConn);
+        ClearHistory(ctx_.state.gConn, *teacher);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("清空历史记录失败，记录没有改变："), e);
         return;

@@ -11,12 +11,12 @@
 
 #include "core/text_format.h"
 #include "core/app_context.h"
-#include "core/database.h"
-#include "core/database_failure.h"
+#include "core/store/database.h"
+#include "core/store/database_failure.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
-#include "core/practice_db.h"
-#include "core/roster_store.h"
+#include "core/store/practice_db.h"
+#include "core/store/roster_store.h"
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "ui/common/placement.h"
@@ -136,6 +136,7 @@ void MainWindow::buildControls()
         auto* entry = new ImageButton(PicCmd_);
         entry->setObjectName(QStringLiteral("CmdMl(%1)").arg(i));
         entry->setGeometry(TwRect(3060, kMenuTops[i], 2010, 450));
+        entry->setAccessibleName(kMenuCaptions[i]);
         connect(entry, &ImageButton::clicked, this, [this, i] { chooseMenu(i); });
         CmdMl_[i] = entry;
     }
@@ -425,8 +426,13 @@ void MainWindow::removeUser()
         return;
     QListWidgetItem* item = selected.first();
     const RosterEntry entry{item->data(kClassRole).toString(), item->data(kNameRole).toString()};
+    if (TellServerNeeded(ctx_.server != nullptr, ctx_.state.gConn, ctx_.dialogs, QStringLiteral("移除用户")))
+        return;
+    const std::optional<QString> teacher = AskTeacherPassword(ctx_.state.gConn, ctx_.dialogs);
+    if (!teacher)
+        return;
     try {
-        RemoveUser(ctx_.state.gConn, entry);
+        RemoveUser(ctx_.state.gConn, entry, *teacher);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("移除用户失败，用户名单没有改变："), e);
         return;
@@ -452,6 +458,8 @@ void MainWindow::cancelLogin()
 void MainWindow::addUser()
 {
     NewUser user{TxtBj_->text(), TxtXm_->text(), TxtXh_->text()};
+    if (TellServerNeeded(ctx_.server != nullptr, ctx_.state.gConn, ctx_.dialogs, QStringLiteral("添加用户")))
+        return;
     AddUserResult result;
     try {
         result = AddUser(ctx_.state.gConn, user);

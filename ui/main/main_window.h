@@ -5,7 +5,7 @@
 #include <array>
 #include <functional>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "ui/main/drill_entry.h"
 
 class QDialog;
@@ -32,6 +32,8 @@ public:
     ~MainWindow() override;
 
     bool loaded() const { return loaded_; }
+    // Lists the roster again: the class server's, once it answers.
+    void refreshRoster() { fillRoster(); }
 
     // Runs the history viewer modally; tests replace it so that nothing blocks.
     std::function<void(QDialog&)> runModalDialog;

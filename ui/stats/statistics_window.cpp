@@ -14,7 +14,7 @@
 
 #include "core/app_context.h"
 #include "core/dialogs.h"
-#include "core/database_failure.h"
+#include "core/store/database_failure.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "core/twips.h"

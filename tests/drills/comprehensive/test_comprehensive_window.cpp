@@ -17,7 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "drills/comprehensive/comprehensive_rules.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "support/window_driver.h"
@@ -332,6 +332,46 @@ private slots:
         QCOMPARE(r.value(0, QStringLiteral("成绩")).toDouble(), 4.9);
         QVERIFY(!d.child(QStringLiteral("FraTm"))->isVisible());
         QVERIFY(!d.child(QStringLiteral("FraZt"))->isVisible());
+    }
+
+    void aStopAtNoTimeRecordsNoTime()
+    {
+        Drill d(true);
+        QVERIFY(d.show());
+        d.start(QStringLiteral("5"));
+        d.tick(30);
+        d.drive({"F4", "Enter"});
+        d.drive({"F2", "F4", "Enter"});   // stopped before a second has passed
+        const QueryResult r = d.t.state.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录 ORDER BY rowid"));
+        QCOMPARE(r.rows.size(), 2);
+        QCOMPARE(r.rows[0][0].toString(), QStringLiteral("0:30"));
+        QCOMPARE(r.rows[1][0].toString(), QStringLiteral("0:0"));
+    }
+
+    // The keypad with Num Lock on types its figures (its point too, where it sends ","); with
+    // Num Lock off it sends navigation keys, which type nothing.
+    void theKeypadTypesFigures()
+    {
+        Drill d;
+        QVERIFY(d.show());
+        d.start();
+        // Figures on the keypad up to the first point of the page.
+        QString typed;
+        while (d.expected() != u'.' && typed.size() < d.page().size()) {
+            const QChar c = d.expected();
+            if (c.isDigit())
+                d.key(Qt::Key(Qt::Key_0 + c.digitValue()), Qt::KeypadModifier);
+            else
+                d.type(QString(c));
+            typed += c;
+        }
+        QCOMPARE(d.typed(), typed);
+        QCOMPARE(d.colourAt(typed.size() - 1), kRight);
+        for (const Qt::Key k : {Qt::Key_Home, Qt::Key_Up, Qt::Key_Clear, Qt::Key_Insert, Qt::Key_PageDown})
+            d.key(k, Qt::KeypadModifier);
+        QCOMPARE(d.typed(), typed);
+        d.key(Qt::Key_Comma, Qt::KeypadModifier);
+        QCOMPARE(d.w->sheet().entry(), typed + QLatin1Char('.'));
     }
 
     void reviewPagesWithTheArrowKeys()

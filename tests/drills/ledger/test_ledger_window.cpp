@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "drills/ledger/ledger_rules.h"
 #include "drills/ledger/ledger_window.h"
 #include "support/window_driver.h"
@@ -308,6 +308,34 @@ private slots:
         QCOMPARE(tally.wrongKeystrokes(), 4);   // the three typed and the plus that left them
         QCOMPARE(tally.key(PadKey::Enter).right, 1);
         QCOMPARE(tally.key(PadKey::Add).wrong, 1);
+    }
+
+    void aCellJudgedAgainCountsOnlyWhatWasTypedSince()
+    {
+        Ledger l;
+        QVERIFY(l.show());
+        l.start();
+        const QString right = ExpectedEntry(l.caption(0));
+        l.type(right);
+        l.key(Qt::Key_Return);
+        const KeystrokeTally& tally = l.w->keystrokeTally();
+        QCOMPARE(tally.keystrokes(), right.size() + 1);
+        // Back into the cell and out again, twice, without a change: only the Enters count.
+        for (int round = 1; round <= 2; ++round) {
+            l.key(Qt::Key_Up);
+            QCOMPARE(l.focused(), 0);
+            l.key(Qt::Key_Return);
+            QCOMPARE(l.mark(0), QStringLiteral("√"));
+            QCOMPARE(tally.keystrokes(), right.size() + 1 + round);
+        }
+        // A changed figure counts the keys typed into it since: one taken back, one typed.
+        l.key(Qt::Key_Up);
+        l.key(Qt::Key_Backspace);
+        l.type(QStringLiteral("7"));
+        l.key(Qt::Key_Return);
+        QCOMPARE(tally.keystrokes(), right.size() + 1 + 2 + 1 + 1);
+        QCOMPARE(tally.key(PadKey::Seven).right + tally.key(PadKey::Seven).wrong,
+                 int(right.count(QLatin1Char('7')) + 1));
     }
 
     void arrowsMoveBetweenCells()

@@ -256,7 +256,7 @@ private slots:
     {
         Game g;
         g.start(settings(1));
-        const double shown = g.t.clock.now;
+        const double shown = g.t.clock.steady;
         g.t.clock.advance(10);   // long past the stay time: only a running clock lets it escape
         for (int i = 1; i <= 3; ++i) {
             QCOMPARE(g.game.tick().end, TickEnd::None);
@@ -278,6 +278,19 @@ private slots:
         QCOMPARE(g.t.state.gDuration, QStringLiteral("1:5"));
     }
 
+    void aWallClockSetBackOrForwardLetsNoMoleEscape()
+    {
+        for (const double step : {-3600.0, -1.0, 3600.0}) {
+            Game g;
+            g.start(settings(3));
+            g.startClock();
+            g.t.clock.setWallBy(step);
+            g.tickAfter(0.5);
+            QCOMPARE(g.game.EscapedCount(), 0);
+            QCOMPARE(g.game.LbTim(), QStringLiteral("0:0 / 5"));
+        }
+    }
+
     void moleEscapesOnTheHalfSecondGrid()
     {
         Game g;
@@ -294,7 +307,7 @@ private slots:
         QCOMPARE(g.t.state.gScore, -1.0f);
         QCOMPARE(g.game.LevelScore(), -1);
         QCOMPARE(g.game.cues().toList(), QStringList{kSpawn});
-        QCOMPARE(g.game.mole(1).ShownAt, g.t.clock.now);
+        QCOMPARE(g.game.mole(1).ShownAt, g.t.clock.steady);
     }
 
     void fixedPlacementPutsSymbolsOnTheirKeys_data()
@@ -501,7 +514,7 @@ private slots:
         g.game.nextLevel();
         QCOMPARE(g.game.cues().toList(), QStringList(3, kSpawn));
         for (int slot = 1; slot <= 3; ++slot)
-            QCOMPARE(g.game.mole(slot).ShownAt, g.t.clock.now);
+            QCOMPARE(g.game.mole(slot).ShownAt, g.t.clock.steady);
         QCOMPARE(g.game.LevelScore(), 0);
         QCOMPARE(int(g.t.state.gLevel), 2);
         QCOMPARE(g.game.LbGuan(), QStringLiteral("第2关"));

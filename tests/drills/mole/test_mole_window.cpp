@@ -12,8 +12,9 @@
 #include <QMenu>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/twips.h"
 #include "drills/mole/mole_window.h"
 #include "support/window_driver.h"
@@ -458,6 +459,26 @@ private slots:
         QVERIFY(!m.visible(QStringLiteral("FraCk")));
     }
 
+    // The game's heartbeat is the real timer's: every 500 ms from Start, and again after
+    // 下一关 once the notice held it.
+    void theTimerBeatsEveryHalfSecond()
+    {
+        Mole m;
+        QVERIFY(m.show());
+        auto* timer = m.child<QTimer>(QStringLiteral("Timer1"));
+        m.clearLevelOne();
+        QVERIFY(m.visible(QStringLiteral("PicGg")));
+        QVERIFY(!timer->isActive());
+        m.key(Qt::Key_Return);   // 下一关
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 500);
+        m.key(Qt::Key_F4);
+        m.key(Qt::Key_Return);   // 再见
+        m.key(Qt::Key_F2);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 500);
+    }
+
     void farewellRecordsTheGameWithItsLevel()
     {
         Mole m(true);
@@ -485,6 +506,15 @@ private slots:
         QCOMPARE(r.value(0, QStringLiteral("对")).toInt(), 24);
         QCOMPARE(r.value(0, QStringLiteral("错")).toInt(), 0);
         QCOMPARE(r.value(0, QStringLiteral("成绩")).toDouble(), 23.0);
+        // The whole row, as the history shows it.
+        const QueryResult row = m.t.state.gConn.query(QStringLiteral(
+            "SELECT 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, 记录时间, 持续时间, 对, 错, "
+            "成绩 FROM 历史记录 ORDER BY rowid LIMIT 1"));
+        QStringList shown;
+        for (const QVariant& v : row.rows[0])
+            shown << v.toString();
+        QCOMPARE(shown, (QStringList{"会计一班", "王小明", "打地鼠", "练习", "水平", "第2关", "0", "0", "03月07日",
+                                     "1:9", "24", "0", "23"}));
     }
 };
 

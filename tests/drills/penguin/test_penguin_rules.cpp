@@ -28,14 +28,14 @@ struct Game {
     explicit Game(const PenguinPanel& p = panel(0, 2), std::initializer_list<float> script = {})
     {
         t.random.script.assign(script.begin(), script.end());
-        game.start(p, t.clock.now);
+        game.start(p, t.clock.steady);
     }
     // Every draw from now on gives `value`, so every step is the same length.
     void drawAlways(float value) { t.random.script.assign(5000, value); }
     PenguinTickResult tick(double seconds = 0.5)
     {
         t.clock.advance(seconds);
-        return game.tick(t.clock.now);
+        return game.tick(t.clock.steady);
     }
     void hit(int times)
     {
@@ -316,12 +316,12 @@ private slots:
     {
         Game g(panel(0, 1));
         g.game.setFigure(0, QStringLiteral("55"));
-        g.clock.hold(g.t.clock.now);
+        g.clock.hold(g.t.clock.steady);
         QCOMPARE(g.game.textChanged(u"55"), -1);
         QVERIFY(!g.game.wrongEntry(QStringLiteral("5")));
         QVERIFY(!g.game.numLockInBox());
         QCOMPARE(g.game.keyRecord().size(), 1);
-        g.clock.release(g.t.clock.now + 30);
+        g.clock.release(g.t.clock.steady + 30);
         QCOMPARE(g.game.textChanged(u"55"), 0);
     }
 
@@ -358,7 +358,7 @@ private slots:
         game.numLockAtWindow();
         QCOMPARE(t.state.gScore, -20.0f);
         QVERIFY(!game.numLockInBox());
-        game.start(panel(0, 1), t.clock.now);
+        game.start(panel(0, 1), t.clock.steady);
         QCOMPARE(t.state.gScore, 0.0f);
     }
 
@@ -414,11 +414,11 @@ private slots:
         QVERIFY(!g.game.retry());
 
         const QString first = g.game.penguin(0).figure;
-        g.clock.hold(g.t.clock.now);
+        g.clock.hold(g.t.clock.steady);
         g.t.clock.advance(30);   // the notice stays open; that time does not count
-        g.clock.release(g.t.clock.now);
+        g.clock.release(g.t.clock.steady);
         QVERIFY(g.game.nextLevel());
-        QCOMPARE(g.clock.elapsed(g.t.clock.now), 83.5);
+        QCOMPARE(g.clock.elapsed(g.t.clock.steady), 83.5);
         QCOMPARE(g.game.penguin(0).figure, first);
         QCOMPARE(g.game.levelScore(), 0);
         QCOMPARE(g.game.status().level, QStringLiteral("第2关"));
@@ -511,9 +511,9 @@ private slots:
     {
         Game g(panel(1, 1));
         QCOMPARE(g.tick(200).end, PenguinTickEnd::GoesOn);
-        g.clock.hold(g.t.clock.now);
+        g.clock.hold(g.t.clock.steady);
         g.t.clock.advance(30);
-        g.clock.release(g.t.clock.now);
+        g.clock.release(g.t.clock.steady);
         QCOMPARE(g.tick(99).end, PenguinTickEnd::GoesOn);
         QCOMPARE(g.game.status().clock, QStringLiteral("4:59 / 5"));
         const PenguinTickResult r = g.tick(1);

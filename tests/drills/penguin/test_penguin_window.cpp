@@ -14,8 +14,9 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "core/twips.h"
 #include "drills/penguin/penguin_window.h"
 #include "support/window_driver.h"
@@ -260,6 +261,39 @@ private slots:
         QCOMPARE(g.text(QStringLiteral("LbTim")), QStringLiteral("0:21 / 5"));
     }
 
+    // The game's timer beats at the speed rule's interval, which follows the level.
+    void theTimerRunsAtTheSpeedRulesInterval()
+    {
+        Penguins g;
+        QVERIFY(g.show());
+        auto* timer = g.child<QTimer>(QStringLiteral("Timer1"));
+        g.start(0, 3);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), TickIntervalMs(g.t.state, 0));
+        QCOMPARE(timer->interval(), 535 + 100);   // level 1, three penguins, random digits
+        g.tick(20);
+        g.hit(20);
+        g.tick(0.4);   // level passed: the timer stops under the notice
+        QVERIFY(!timer->isActive());
+        g.drive({"Enter"});   // 下一关
+        QVERIFY(timer->isActive());
+        g.tick(0.6);
+        QCOMPARE(g.t.state.gLevel, int16_t(2));
+        QCOMPARE(timer->interval(), 585);
+
+        // Against the clock the level rises inside a beat, and the next beat is faster at once.
+        Penguins h;
+        QVERIFY(h.show());
+        h.start(1, 1);
+        auto* clock = h.child<QTimer>(QStringLiteral("Timer1"));
+        QCOMPARE(clock->interval(), 535);
+        h.hit(20);
+        h.tick(0.5);
+        QCOMPARE(h.text(QStringLiteral("LbGuan")), QStringLiteral("第2关"));
+        QCOMPARE(clock->interval(), 485);
+        QVERIFY(clock->isActive());
+    }
+
     void failingLevelTwoAndRetryingRaisesANegativeScoreToZero()
     {
         Penguins g;
@@ -334,6 +368,29 @@ private slots:
         QCOMPARE(g.text(QStringLiteral("LbTim")), QStringLiteral("0:0 / 1"));
     }
 
+    void theRecordedRowIsTheGameAsPlayed()
+    {
+        Penguins g(true);
+        QVERIFY(g.show());
+        g.list(QStringLiteral("ComFw"))->setCurrentText(QStringLiteral("水平"));
+        g.list(QStringLiteral("ComZs"))->setCurrentText(QStringLiteral("5"));
+        g.list(QStringLiteral("ComXs"))->setCurrentText(QStringLiteral("1"));
+        g.start(0, 1);
+        g.hit(3);
+        g.enter(1);
+        g.tick(42);
+        g.drive({"F4", "Enter"});
+        const QueryResult row = g.t.state.gConn.query(QStringLiteral(
+            "SELECT 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, 记录时间, 持续时间, 对, 错, "
+            "成绩 FROM 历史记录"));
+        QCOMPARE(row.rows.size(), 1);
+        QStringList shown;
+        for (const QVariant& v : row.rows[0])
+            shown << v.toString();
+        QCOMPARE(shown, (QStringList{"会计一班", "王小明", "消消看", "练习", "水平", "第1关", "5", "1", "03月07日",
+                                     "0:42", "3", "1", "2"}));
+    }
+
     void aZeroMinuteTimeLimitGameIsRefused()
     {
         Penguins g;
@@ -399,6 +456,25 @@ private slots:
         QCOMPARE(shownCount[0][0].toInt(), 4);
         QCOMPARE(left.count(), 1);
         QVERIFY(g.mainWindow.isVisible());
+    }
+
+    // F1 over the end panel: the settings panel, opened last, shows on top; one Esc cancels
+    // it and then answers the end panel.
+    void theSettingsPanelOverTheEndPanel()
+    {
+        Penguins g(true);
+        QVERIFY(g.show());
+        g.start(0, 1);
+        g.drive({"+1", "F4", "F1"});
+        const QObjectList& stacked = g.w->children();
+        QVERIFY(stacked.indexOf(g.child(QStringLiteral("FraCs"))) > stacked.indexOf(g.child(QStringLiteral("PicGg"))));
+        QSignalSpy left(g.w.data(), &SessionFrame::left);
+        g.drive({"Esc"});
+        QVERIFY(!g.visible(QStringLiteral("FraCs")));
+        QVERIFY(!g.noticeShown());
+        QCOMPARE(g.historyRows(), 1);
+        QCOMPARE(left.count(), 0);
+        QVERIFY(g.visible(QStringLiteral("ImgCmd(1)")));
     }
 
     void escapeOnThePanelShownAtLoadLeaves()

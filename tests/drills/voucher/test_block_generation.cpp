@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <QTest>
 
-#include "core/data_block_store.h"
-#include "core/database.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
 #include "drills/voucher/block_generation.h"
 #include "support/fakes.h"
 

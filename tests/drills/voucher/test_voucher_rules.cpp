@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "core/data_block_store.h"
+#include "core/generated_figures.h"
 #include "core/session_clock.h"
 #include "drills/voucher/voucher_rules.h"
 #include "support/fakes.h"

@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/data_block_store.h"
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "drills/voucher/voucher_window.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
@@ -102,6 +102,15 @@ private slots:
         QCOMPARE(v.t.state.gRangeName, QStringLiteral("第一册"));
     }
 
+    void theWindowHasNoTitleBar()
+    {
+        Voucher v;
+        v.openWindow();
+        QVERIFY(v.w->windowFlags().testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!v.w->windowFlags().testFlag(Qt::WindowTitleHint));
+        QVERIFY(!v.w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    }
+
     void entriesAreJudgedOnTheSheet()
     {
         Voucher v;
@@ -146,6 +155,35 @@ private slots:
         QCOMPARE(v.cell("Label1", 0), QString());
         QCOMPARE(v.cell("LbDc", 0), QString());
         QCOMPARE(v.cell("Label1", 20), QString());
+    }
+
+    // The keypad with Num Lock on types the figures, its point too where it sends ","; with
+    // Num Lock off it sends navigation keys, which type nothing.
+    void theKeypadTypesFigures()
+    {
+        Voucher v;
+        v.openWindow();
+        v.start(kBook, true, 2, 21);
+        const auto keypad = [&v](const QString& figures) {
+            for (const QChar c : figures)
+                v.key(Qt::Key(Qt::Key_0 + c.digitValue()), Qt::KeypadModifier);
+        };
+        keypad(QStringLiteral("121"));
+        v.key(Qt::Key_Comma, Qt::KeypadModifier);
+        keypad(QStringLiteral("25"));
+        QCOMPARE(v.box()->text(), QStringLiteral("121.25"));
+        for (const Qt::Key k : {Qt::Key_Clear, Qt::Key_Insert, Qt::Key_End})
+            v.key(k, Qt::KeypadModifier);
+        QCOMPARE(v.box()->text(), QStringLiteral("121.25"));
+        v.key(Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(v.cell("Label1", 0), QStringLiteral("121.25"));
+        QCOMPARE(v.cell("LbDc", 0), QStringLiteral("√"));
+        keypad(QStringLiteral("122"));
+        v.key(Qt::Key_Period, Qt::KeypadModifier);
+        keypad(QStringLiteral("25"));
+        QCOMPARE(v.box()->text(), QStringLiteral("122.25"));
+        v.key(Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(v.cell("LbDc", 1), QStringLiteral("√"));
     }
 
     void twentyRightEntriesWinTheGroup()

@@ -1,6 +1,7 @@
 // The training-session frame on a plain drill of its own: the state table (menu items,
 // command images, Enter and Esc in each state), the clock with pauses and midnight, the
 // end panel and its record, leaving the window, and the music.
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -15,7 +16,7 @@
 #include <QMenu>
 #include <QSet>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
@@ -223,6 +224,29 @@ private slots:
         QCOMPARE(f.visibleImages(), images);
     }
 
+    // The command images and the panel's answers are pictures: their tags are their names.
+    void imagesAreNamedByTheirTags()
+    {
+        const auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        Game g;
+        QVERIFY(g.show());
+        QCOMPARE(name(g.child(QStringLiteral("ImgCs(0)"))), QStringLiteral("确定"));
+        QCOMPARE(name(g.child(QStringLiteral("ImgCs(1)"))), QStringLiteral("取消"));
+        g.drive({"Enter", "F2"});
+        QCOMPARE(name(g.child(QStringLiteral("ImgCmd(1)"))), QStringLiteral("F3暂停"));
+        QCOMPARE(name(g.child(QStringLiteral("ImgCmd(2)"))), QStringLiteral("F4结束"));
+        g.drive({"F3"});
+        QCOMPARE(name(g.child(QStringLiteral("ImgGg(0)"))), QStringLiteral("继续玩"));
+        QCOMPARE(name(g.child(QStringLiteral("ImgGg(1)"))), QStringLiteral("不玩了"));
+        g.drive({"F4"});
+        QCOMPARE(name(g.child(QStringLiteral("ImgGg(1)"))), QStringLiteral("再见"));
+        g.drive({"Enter"});
+        for (int i = 0; i < 4; ++i) {
+            auto* image = g.child<ImageButton>(QStringLiteral("ImgCmd(%1)").arg(i));
+            QCOMPARE(name(image), image->tag());
+        }
+    }
+
     void enterAndEscapeInEachState_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -339,19 +363,61 @@ private slots:
         QVERIFY(f.show());
         f.t.clock.now = 86400 - 50;
         f.drive({"Enter", "F2"});
-        f.t.clock.now = 20;   // 70 s later, on the next day
+        f.t.clock.advance(70);   // on the next day
         f.w->tick();
         QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:10 / 5"));
         f.drive({"F3"});
-        f.t.clock.now = 30;   // a 10 s pause
+        f.t.clock.advance(10);   // a 10 s pause
         f.drive({"Enter", "+0"});
         QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("1:10 / 5"));
-        f.t.clock.now = 30 + 229;
+        f.t.clock.advance(229);
         f.w->tick();
         QCOMPARE(f.phase(), QStringLiteral("running"));
-        f.t.clock.now = 30 + 230;   // 300 s of session time in all
+        f.t.clock.advance(1);   // 300 s of session time in all
         f.w->tick();
         QCOMPARE(f.phase(), QStringLiteral("ended"));
+    }
+
+    // Setting the wall clock during a session (a correction, a time server, daylight
+    // saving) changes nothing of its time: steps are "+N" (N seconds pass), "wall+N" /
+    // "wall-N" (the wall clock is set), or keys.
+    void theWallClockSetDuringASessionChangesNothing_data()
+    {
+        QTest::addColumn<double>("wallAtStart");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("clock");
+        QTest::newRow("a small step back") << 36000.0 << QStringList{"+60", "wall-5", "+10"} << "1:10 / 5";
+        QTest::newRow("a step back past the start") << 36000.0 << QStringList{"+30", "wall-600", "+30"} << "1:0 / 5";
+        QTest::newRow("midnight") << 86400.0 - 30 << QStringList{"+45", "+15"} << "1:0 / 5";
+        QTest::newRow("an hour forward") << 36000.0 << QStringList{"+30", "wall+3600", "+30"} << "1:0 / 5";
+        QTest::newRow("an hour back") << 36000.0 << QStringList{"+30", "wall-3600", "+30"} << "1:0 / 5";
+        QTest::newRow("back to before midnight") << 60.0 << QStringList{"+30", "wall-3600", "+30"} << "1:0 / 5";
+        QTest::newRow("an hour back during a pause")
+            << 36000.0 << QStringList{"+30", "F3", "wall-3600", "+10", "Enter", "+30"} << "1:0 / 5";
+        QTest::newRow("an hour forward during a pause")
+            << 36000.0 << QStringList{"+30", "F3", "wall+3600", "+10", "Enter", "+30"} << "1:0 / 5";
+    }
+    void theWallClockSetDuringASessionChangesNothing()
+    {
+        QFETCH(double, wallAtStart);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, clock);
+        Fixture f(plainDescription(), true);
+        QVERIFY(f.show());
+        f.t.clock.now = wallAtStart;
+        f.drive({"Enter", "F2"});
+        for (const QString& step : steps) {
+            if (step.startsWith(QStringLiteral("wall")))
+                f.t.clock.setWallBy(step.mid(4).toDouble());
+            else
+                f.drive({step});
+        }
+        QCOMPARE(f.phase(), QStringLiteral("running"));
+        QCOMPARE(f.label(QStringLiteral("LbTim")), clock);
+        f.drive({"F4", "Enter"});
+        const QString duration = clock.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(f.t.state.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录")).rows[0][0].toString(),
+                 duration);
     }
 
     void stopThenGoodbyeRecordsTheSessionOnce()

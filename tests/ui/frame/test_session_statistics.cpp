@@ -4,7 +4,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/session_stats_store.h"
+#include "app/drill_table.h"
+#include "core/store/session_stats_store.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/placement.h"
@@ -169,8 +170,9 @@ private slots:
         f.banner()->setProbe({});
         f.keypad(Qt::Key_PageUp);   // the settings panel is open: it still tells
         QVERIFY(f.banner()->isVisible());
-        // It lies over the status bar, above everything there.
-        QCOMPARE(f.banner()->geometry(), f.child<QWidget>(QStringLiteral("FraZt"))->geometry());
+        // It lies beside the command images, clear of the status bar.
+        QVERIFY(!f.banner()->geometry().intersects(f.child<QWidget>(QStringLiteral("FraZt"))->geometry()));
+        QCOMPARE(f.banner()->geometry().bottom(), f.child<QWidget>(QStringLiteral("ImgCmd(0)"))->geometry().bottom());
 
         QWidget other;
         other.show();
@@ -214,6 +216,47 @@ private slots:
         QVERIFY(f.banner()->isVisible());
         QCOMPARE(int(f.t.state.gWrongCount), 1);
         QCOMPARE(f.w->phase(), SessionFrame::Phase::Running);
+    }
+
+    // The banner is shown where Num Lock off keeps the keypad's figures from being typed, and
+    // covers nothing the student reads there, idle or in a session; the games have none.
+    void numLockBannerCoversNothing_data()
+    {
+        QTest::addColumn<int>("drill");
+        QTest::addColumn<bool>("banner");
+        const DrillTable drills = MakeDrillTable();
+        const bool banners[] = {false, false, true, true, true};
+        for (int i = 0; i < int(drills.size()); ++i)
+            QTest::newRow(qPrintable(drills[size_t(i)].recordedName)) << i << banners[i];
+    }
+    void numLockBannerCoversNothing()
+    {
+        QFETCH(int, drill);
+        QFETCH(bool, banner);
+        WindowDriver<SessionFrame> d;
+        d.t.openPracticeDatabase();
+        d.t.dialogs.inputAnswers = {QStringLiteral("第一册")};   // the voucher's first data block
+        d.t.state.gModuleName = MakeDrillTable()[size_t(drill)].recordedName;
+        d.open(qobject_cast<SessionFrame*>(MakeDrillTable()[size_t(drill)].open(d.t.ctx, &d.mainWindow)));
+        QVERIFY(d.show());
+        auto* shown = d.child<NumLockBanner>(QStringLiteral("NumLockBanner"));
+        QCOMPARE(shown != nullptr, banner);
+        if (!shown)
+            return;
+        shown->setProbe({});
+        shown->setNumLockOn(false);
+        QVERIFY(shown->isVisible());
+        for (const QStringList& steps : {QStringList{"Enter"}, QStringList{"F2"}}) {
+            d.drive(steps);
+            shown->setNumLockOn(false);
+            const QList<QWidget*> all = d.w->findChildren<QWidget*>();
+            for (QWidget* w : all) {
+                if (w == shown || w->objectName() == QStringLiteral("PicBj") || !w->isVisibleTo(d.w))
+                    continue;
+                const QRect r(w->mapTo(d.w, QPoint(0, 0)), w->size());
+                QVERIFY2(!r.intersects(shown->geometry()), qPrintable(steps[0] + QLatin1Char(' ') + w->objectName()));
+            }
+        }
     }
 
     void shiftedKeypadKeysTellNothing()

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <memory>
 
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"

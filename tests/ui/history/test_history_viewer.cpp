@@ -9,8 +9,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "ui/history/history_viewer.h"

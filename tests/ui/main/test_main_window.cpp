@@ -1,5 +1,7 @@
 // The main window: roster, login, adding and removing users, and the menu's keys and cues.
+#include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,8 @@
 #include <QTest>
 #include <memory>
 
-#include "core/database.h"
-#include "core/practice_db.h"
+#include "core/store/database.h"
+#include "core/store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "app/drill_table.h"
@@ -150,6 +152,29 @@ private slots:
         for (int i = 0; i < 8; ++i)
             QCOMPARE(f.find<QLabel>(QStringLiteral("CmdMl(%1)").arg(i))->text(), captions[i]);
         QCOMPARE(f.find(QStringLiteral("ImgLink"))->y(), f.find(QStringLiteral("CmdMl(0)"))->y());
+    }
+
+    // With their pictures the entries show no text: their names say what they are.
+    void menuEntriesAreNamedByTheirCaptions()
+    {
+        TestContext t;
+        t.openPracticeDatabase();
+        t.state.gConn.close();
+        QDir().mkpath(t.dir.path() + QStringLiteral("/image/主界面"));
+        QImage picture(40, 12, QImage::Format_RGB32);
+        picture.fill(Qt::darkRed);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(picture.save(t.dir.path() + QStringLiteral("/image/主界面/菜单%1.png").arg(i)));
+        MainWindow window(t.ctx, standInDrills());
+        const QStringList captions{"打地鼠 (1)", "消消看 (2)", "台帐录入(3)", "综合测试(4)",
+                                   "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)"};
+        for (int i = 0; i < 8; ++i) {
+            auto* entry = window.findChild<QLabel*>(QStringLiteral("CmdMl(%1)").arg(i));
+            QVERIFY(!entry->pixmap().isNull());
+            QAccessibleInterface* named = QAccessible::queryAccessibleInterface(entry);
+            QVERIFY(named);
+            QCOMPARE(named->text(QAccessible::Name), captions[i]);
+        }
     }
 
     void missingDatabaseStopsLoading()

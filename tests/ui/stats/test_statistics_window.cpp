@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/kph.h"
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "ui/stats/keypad_heat_map.h"

@@ -10,6 +10,7 @@ class Database;
 struct RosterEntry {
     QString userClass;   // 班级, empty for NULL
     QString userName;    // 姓名, empty for NULL
+    friend bool operator==(const RosterEntry&, const RosterEntry&) = default;
 };
 
 // "班级 _ 姓名", as the list shows it. The entry keeps its two parts apart, because a class
@@ -56,6 +57,11 @@ bool IsAcceptableNewUser(const NewUser& user);
 // between. Throws DatabaseError when the database fails; then nothing is stored.
 AddUserResult AddUser(const Database& db, NewUser& user);
 
-// Deletes every row with this 班级 and 姓名 (a NULL counts as empty); returns how many.
-// Throws DatabaseError.
-int RemoveUser(const Database& db, const RosterEntry& entry);
+// Deletes every row with this 班级 and 姓名 (a NULL counts as empty); returns how many. On
+// the class server only with the teacher password (else WrongTeacherPassword). Throws
+// DatabaseError.
+int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword = {});
+
+// Makes the practice file's roster the same as `roster` (the server's), so that students
+// can log in while the server is away. Nothing is written when they are the same already.
+void KeepRosterCopy(const Database& local, const QVector<RosterEntry>& roster);

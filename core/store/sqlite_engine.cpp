@@ -1,4 +1,4 @@
-#include "core/database.h"
+#include "core/store/sqlite_engine.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,33 +118,8 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
 
 }   // namespace
 
-QVariant QueryResult::value(int row, const QString& column) const
-{
-    const int c = columns.indexOf(column);
-    if (c < 0 || row < 0 || row >= rows.size())
-        return {};
-    return rows[row][c];
-}
-
-Database::~Database() { close(); }
-
-Database::Database(Database&& other) noexcept : db_(other.db_) { other.db_ = nullptr; }
-
-Database& Database::operator=(Database&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        db_ = other.db_;
-        other.db_ = nullptr;
-    }
-    return *this;
-}
-
-void Database::setLockWait(int milliseconds) { gLockWaitMs = qMax(0, milliseconds); }
-int Database::lockWait() { return gLockWaitMs; }
-
-void Database::open(const QString& path, const QString& key) { openFile(path, key, false); }
-void Database::create(const QString& path, const QString& key) { openFile(path, key, true); }
+void SqliteEngine::setLockWait(int milliseconds) { gLockWaitMs = qMax(0, milliseconds); }
+int SqliteEngine::lockWait() { return gLockWaitMs; }
 
 namespace {
 // What lies at `path` before the engine is asked: a missing file and a folder that may not
@@ -167,9 +142,8 @@ void checkExistingFile(const QString& path)
 }
 }   // namespace
 
-void Database::openFile(const QString& path, const QString& key, bool create)
+std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString& path, const QString& key, bool create)
 {
-    close();
     if (create && QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("文件已存在：") + path);
     if (!create)
@@ -186,31 +160,32 @@ void Database::openFile(const QString& path, const QString& key, bool create)
         sqlite3_close(db);
         throw error;
     }
-    db_ = db;
-    sqlite3_extended_result_codes(db_, 1);   // tells a duplicate apart from other refusals
+    std::shared_ptr<SqliteEngine> engine(new SqliteEngine(db));
+    sqlite3_extended_result_codes(db, 1);   // tells a duplicate apart from other refusals
     // A second copy of the trainer on the same file briefly holds the lock; wait for it
     // rather than failing a history insert at once.
-    sqlite3_busy_timeout(db_, gLockWaitMs);
-    try {
-        execute(QStringLiteral("PRAGMA key = ") + quoted(key));
-        // Proof that the encrypting library is the one linked: plain SQLite has no such pragma
-        // and would silently write the file in plaintext.
-        if (query(QStringLiteral("PRAGMA cipher_version")).rows.isEmpty())
-            throw DatabaseError(QStringLiteral("数据库加密不可用"));
-        // A wrong key or a file that is not a database shows only when the schema is read.
-        query(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (...) {
-        close();
-        throw;
-    }
+    sqlite3_busy_timeout(db, gLockWaitMs);
+    engine->execute(QStringLiteral("PRAGMA key = ") + quoted(key), {});
+    // Proof that the encrypting library is the one linked: plain SQLite has no such pragma
+    // and would silently write the file in plaintext.
+    bool ciphered = false;
+    engine->run(QStringLiteral("PRAGMA cipher_version"), {}, nullptr, [&](const Row&) {
+        ciphered = true;
+        return false;
+    });
+    if (!ciphered)
+        throw DatabaseError(QStringLiteral("数据库加密不可用"));
+    // A wrong key or a file that is not a database shows only when the schema is read.
+    engine->run(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, nullptr, [](const Row&) { return true; });
+    return engine;
 }
 
-bool Database::isReadOnly() const { return db_ && sqlite3_db_readonly(db_, "main") == 1; }
+SqliteEngine::~SqliteEngine() { sqlite3_close_v2(db_); }
 
-void Database::rekey(const QString& newKey) const
+bool SqliteEngine::isReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+
+void SqliteEngine::rekey(const QString& newKey)
 {
-    if (!db_)
-        throw DatabaseError(QStringLiteral("数据库未打开"));
     // An empty key would write the whole file out unencrypted.
     if (newKey.isEmpty())
         throw DatabaseError(QStringLiteral("数据库密码不能为空"));
@@ -218,14 +193,6 @@ void Database::rekey(const QString& newKey) const
     const int rc = sqlite3_rekey_v2(db_, "main", key.constData(), key.size());
     if (rc != SQLITE_OK)
         throw engineError(db_, rc, true);
-}
-
-void Database::close()
-{
-    if (db_) {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
 }
 
 namespace {
@@ -254,7 +221,7 @@ Row readRow(sqlite3_stmt* stmt, int n)
 }   // namespace
 
 // Prepares, binds and steps one statement; the column names go to `columns` when given.
-static void run(sqlite3* db, const QString& sql, const QVariantList& params, QStringList* columns,
+static void runOn(sqlite3* db, const QString& sql, const QVariantList& params, QStringList* columns,
                 const std::function<bool(const Row&)>& onRow)
 {
     if (!db)
@@ -285,29 +252,46 @@ static void run(sqlite3* db, const QString& sql, const QVariantList& params, QSt
     }
 }
 
-QueryResult Database::query(const QString& sql, const QVariantList& params) const
+void SqliteEngine::run(const QString& sql, const QVariantList& params, QStringList* columns,
+                       const std::function<bool(const Row&)>& onRow)
 {
-    QueryResult result;
-    run(db_, sql, params, &result.columns, [&](const Row& row) {
-        result.rows << row;
-        return true;
-    });
-    return result;
+    runOn(db_, sql, params, columns, onRow);
 }
 
-void Database::queryEach(const QString& sql, const QVariantList& params,
-                         const std::function<bool(const Row&)>& onRow) const
+int SqliteEngine::execute(const QString& sql, const QVariantList& params)
 {
-    run(db_, sql, params, nullptr, onRow);
-}
-
-int Database::execute(const QString& sql, const QVariantList& params) const
-{
-    query(sql, params);
+    runOn(db_, sql, params, nullptr, [](const Row&) { return true; });
     return sqlite3_changes(db_);
 }
 
-void Database::begin() const { execute(QStringLiteral("BEGIN")); }
-void Database::beginWrite() const { execute(QStringLiteral("BEGIN IMMEDIATE")); }
-void Database::commit() const { execute(QStringLiteral("COMMIT")); }
-void Database::rollback() const { execute(QStringLiteral("ROLLBACK")); }
+qint64 SqliteEngine::insert(const QString& sql, const QVariantList& params, const QString&)
+{
+    // The same connection, straight after the insert: the key of the row just added.
+    execute(sql, params);
+    return sqlite3_last_insert_rowid(db_);
+}
+
+std::optional<qint64> SqliteEngine::insertNew(const QString& sql, const QVariantList& params, const QString&)
+{
+    // "INSERT INTO ..." becomes "INSERT OR IGNORE INTO ...".
+    const QString ignoring = QStringLiteral("INSERT OR IGNORE") + sql.mid(6);
+    if (execute(ignoring, params) == 0)
+        return std::nullopt;
+    return sqlite3_last_insert_rowid(db_);
+}
+
+void SqliteEngine::beginWrite() { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
+
+bool SqliteEngine::hasObject(const QString& type, const QString& name)
+{
+    bool found = false;
+    runOn(db_, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?"), {type, name}, nullptr,
+          [&](const Row&) {
+              found = true;
+              return false;
+          });
+    return found;
+}
+
+bool SqliteEngine::hasTable(const QString& name) { return hasObject(QStringLiteral("table"), name); }
+bool SqliteEngine::hasIndex(const QString& name) { return hasObject(QStringLiteral("index"), name); }

@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/database.h"
+#include "core/store/database.h"
 #include "core/history_record.h"
 #include "core/keystroke_tally.h"
 
@@ -50,6 +50,12 @@ void AddMissingSessionStatsTables(const Database& db);
 // Writes the figures of the history row `row` (replacing any left behind under that key).
 // Throws DatabaseError. Run it inside the transaction that adds the history row.
 void AppendSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& stats);
+
+// Writes the figures of a history row just added (nothing can be there under its key).
+void InsertSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& stats);
+
+// The figures recorded for a history row; nullopt when it has none.
+std::optional<SessionStatistics> ReadSessionStatistics(const Database& db, HistoryRowKey row);
 
 // Deletes every row of both tables, if they exist (the history is being cleared).
 void ClearSessionStatistics(const Database& db);

@@ -3,7 +3,7 @@
 // DatabaseError words it through here, so that one failure reads the same everywhere.
 #include <QString>
 
-#include "core/database.h"
+#include "core/store/database.h"
 #include "core/dialogs.h"
 
 // What went wrong, in the user's words, without a final stop: "练习数据库正被另一个程序使用，
@@ -20,3 +20,12 @@ QString DatabaseFailureMessage(const QString& whatFailed, const DatabaseError& e
 
 // Shows DatabaseFailureMessage in a box titled "错误" with the error icon.
 void TellDatabaseFailure(Dialogs& dialogs, const QString& whatFailed, const DatabaseError& error);
+
+// With a class server: asks for the teacher password before a change of the class's recorded
+// rows or roster. nullopt when the user gives up (nothing is changed then); an empty text
+// for the practice file, which needs none.
+std::optional<QString> AskTeacherPassword(const Database& db, Dialogs& dialogs);
+
+// True, after telling the user, when the trainer works for a class server that is away now:
+// changing the roster or clearing the history needs the server. `what`: "添加或移除用户".
+bool TellServerNeeded(bool serverMode, const Database& db, Dialogs& dialogs, const QString& what);

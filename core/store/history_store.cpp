@@ -1,4 +1,4 @@
-#include "core/history_store.h"
+#include "core/store/history_store.h"
 
 namespace {
 // The columns ReadHistoryRows hands, in the order its comment gives.
@@ -16,19 +16,19 @@ void CreateHistoryTable(const Database& db)
 
 HistoryRowKey AppendHistory(const Database& db, const HistoryRecord& r)
 {
-    db.execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
-                              "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-               {r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
-                r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score});
-    // The same connection, straight after the insert: the key of the row just added.
-    return db.query(QStringLiteral("SELECT last_insert_rowid()")).rows.at(0).at(0).toLongLong();
+    return db.insert(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
+                                    "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                     {r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
+                      r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score},
+                     QStringLiteral("rowid"));
 }
 
 void ReadHistoryIndex(const Database& db, const std::function<void(HistoryRowKey, bool)>& onRow)
 {
-    // The table's own order is rowid order, so newest first is rowid descending. The engine
+    // The order of recording is rowid order (a column of that name on the server), so newest
+    // first is rowid descending. The engine
     // tells whether a date is there, so no text is copied for each row.
-    db.queryEach(QStringLiteral("SELECT rowid, ifnull(记录时间, '') <> '' FROM 历史记录 ORDER BY rowid DESC"), {},
+    db.queryEach(QStringLiteral("SELECT rowid, coalesce(记录时间, '') <> '' FROM 历史记录 ORDER BY rowid DESC"), {},
                  [&](const Row& row) {
                      onRow(row.at(0).toLongLong(), row.at(1).toInt() != 0);
                      return true;

@@ -1,15 +1,15 @@
-#include "core/data_block_import.h"
+#include "core/store/data_block_import.h"
 
 #include <QFile>
 #include <QStringDecoder>
 #include <cmath>
 
 #include "core/app_context.h"
-#include "core/data_block_store.h"
-#include "core/database.h"
+#include "core/store/data_block_store.h"
+#include "core/store/database.h"
 #include "core/dialogs.h"
-#include "core/database_failure.h"
-#include "core/practice_db.h"
+#include "core/store/database_failure.h"
+#include "core/store/practice_db.h"
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "core/text_format.h"

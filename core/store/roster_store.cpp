@@ -1,6 +1,6 @@
-#include "core/roster_store.h"
+#include "core/store/roster_store.h"
 
-#include "core/database.h"
+#include "core/store/database.h"
 
 namespace {
 
@@ -69,9 +69,7 @@ void CreateRosterTable(const Database& db)
 
 bool EnsureUniqueRosterNames(const Database& db)
 {
-    const QueryResult found = db.query(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"), {kNameIndex});
-    if (found.rows.value(0).value(0).toLongLong() > 0)
+    if (db.hasIndex(kNameIndex))
         return true;
     try {
         db.execute(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON 用户 (姓名)").arg(kNameIndex));
@@ -142,10 +140,28 @@ AddUserResult AddUser(const Database& db, NewUser& user)
     return result;
 }
 
-int RemoveUser(const Database& db, const RosterEntry& entry)
+int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword)
 {
+    // The class's roster on the server changes only through the function that checks the
+    // teacher password: the trainers' own role may not delete.
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_remove_user(?, ?, ?)"),
+                        {teacherPassword, entry.userName, entry.userClass})
+            .rows.value(0).value(0).toInt();
     // The list shows NULL as empty, so an entry with an empty part must reach those rows too.
     return db.execute(
         QStringLiteral("DELETE FROM 用户 WHERE COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),
         {entry.userName, entry.userClass});
+}
+
+void KeepRosterCopy(const Database& local, const QVector<RosterEntry>& roster)
+{
+    if (ReadRoster(local) == roster)
+        return;
+    InWriteTransaction(local, [&] {
+        local.execute(QStringLiteral("DELETE FROM 用户"));
+        for (const RosterEntry& e : roster)
+            local.insertNew(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES (?, ?)"), {e.userName, e.userClass},
+                            QStringLiteral("rowid"));
+    });
 }

@@ -1,4 +1,4 @@
-#include "core/practice_db.h"
+#include "core/store/practice_db.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,9 +15,11 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
-#include "core/history_store.h"
-#include "core/roster_store.h"
-#include "core/session_stats_store.h"
+#include "core/store/class_server.h"
+#include "core/store/history_store.h"
+#include "core/store/outbox.h"
+#include "core/store/roster_store.h"
+#include "core/store/session_stats_store.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 
@@ -272,11 +274,31 @@ std::optional<DatabaseError> AppendStatisticsOrUndo(const Database& db, HistoryR
     }
 }
 
+// With a class server the session goes into the outbox in the practice file, and the worker
+// sends it: the student never waits on the network.
+bool KeepForServer(AppContext& ctx, const HistoryRecord& record, const SessionStatistics* statistics)
+{
+    const Database& local = ctx.state.gConn.isServer() ? ctx.state.gLocal : ctx.state.gConn;
+    OutboxSession session{NewSessionId(), record, std::nullopt};
+    if (statistics)
+        session.statistics = *statistics;
+    try {
+        KeepInOutbox(local, session);
+    } catch (const DatabaseError& e) {
+        TellDatabaseFailure(ctx.dialogs, QStringLiteral("成绩没有保存到历史记录："), e);
+        return false;
+    }
+    ctx.server->sendAfterSession();
+    return true;
+}
+
 bool Record(AppContext& ctx, const SessionStatistics* statistics)
 {
     const Database& db = ctx.state.gConn;
     const HistoryRecord record =
         MakeHistoryRecord(ctx.state, ctx.clock.today(), DrillHasLevels(ctx.state.gModuleName));
+    if (ctx.server)
+        return KeepForServer(ctx, record, statistics);
     std::optional<DatabaseError> statisticsFailure;
     try {
         InTransaction(db, [&] {
@@ -301,8 +323,13 @@ bool RecordHistory(AppContext& ctx) { return Record(ctx, nullptr); }
 
 bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics) { return Record(ctx, &statistics); }
 
-int ClearHistory(const Database& db)
+int ClearHistory(const Database& db, const QString& teacherPassword)
 {
+    // On the server the recorded rows change only through the function that checks the
+    // teacher password: the trainers' own role may not delete.
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_clear_history(?)"), {teacherPassword})
+            .rows.value(0).value(0).toInt();
     // The statistics go with their rows: history keys are given out again once the table is
     // empty, and old figures must not attach themselves to new sessions.
     int deleted = 0;

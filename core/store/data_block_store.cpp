@@ -1,4 +1,4 @@
-#include "core/data_block_store.h"
+#include "core/store/data_block_store.h"
 
 #include <QDate>
 #include <QLocale>
@@ -7,8 +7,7 @@
 #include <cmath>
 
 #include "core/clock.h"
-#include "core/database.h"
-#include "core/random.h"
+#include "core/store/database.h"
 
 namespace {
 
@@ -133,6 +132,17 @@ void DataBlockStore::save(const DataBlock& b, std::optional<qint64> overwriteId)
     });
 }
 
+bool DataBlockStore::holds(const DataBlock& block) const
+{
+    bool found = false;
+    db_.queryEach(QStringLiteral("SELECT 1 FROM 数据块 WHERE 标题 = ? AND 数据块 = ? LIMIT 1"), {block.title, block.figures},
+                  [&](const Row&) {
+                      found = true;
+                      return false;
+                  });
+    return found;
+}
+
 QString StoredTimeText(const Clock& clock)
 {
     const int ms = static_cast<int>(std::floor(clock.secondsSinceMidnight() * 1000.0));
@@ -141,23 +151,6 @@ QString StoredTimeText(const Clock& clock)
            time.toString(QStringLiteral("hh:mm:ss"));
 }
 
-QString MakeGeneratedFigures(Random& random)
-{
-    QString text;
-    text.reserve(kGeneratedFigureCount * 11);
-    for (int k = 0; k < kGeneratedFigureCount; ++k) {
-        const int n = RandomBelow(random, 4) + 4;   // integer digits
-        for (int d = 1; d <= n + 2; ++d) {
-            const bool firstOrLast = d == 1 || d == n + 2;
-            const int digit = firstOrLast ? RandomBelow(random, 9) + 1 : RandomBelow(random, 10);
-            text += QLatin1Char(static_cast<char>('0' + digit));
-            if (d == n)
-                text += QLatin1Char('.');
-        }
-        text += QLatin1Char(' ');
-    }
-    return text;
-}
 
 QString DataBlockText::NotStored(const QString& title, const QString& reason)
 {

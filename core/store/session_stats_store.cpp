@@ -1,4 +1,4 @@
-#include "core/session_stats_store.h"
+#include "core/store/session_stats_store.h"
 
 #include <algorithm>
 
@@ -37,14 +37,7 @@ void CreateStudentIndex(const Database& db)
     db.execute(QStringLiteral("CREATE INDEX \"%1\" ON 历史记录 (班级, 姓名, 考试形式)").arg(kStudentIndex));
 }
 
-bool SchemaHas(const Database& db, const QString& type, const QString& name)
-{
-    const QueryResult r =
-        db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ?"), {type, name});
-    return !r.rows.isEmpty() && r.rows[0][0].toInt() > 0;
-}
-
-bool TableExists(const Database& db, const QString& table) { return SchemaHas(db, QStringLiteral("table"), table); }
+bool TableExists(const Database& db, const QString& table) { return db.hasTable(table); }
 
 // The filter on one student (and one drill, unless it is empty) that the student index
 // answers: each column equal to the student's, an empty one matching NULL too (a student is
@@ -65,7 +58,7 @@ QString StudentFilter(const Student& student, const QString& drillName, QVariant
     params << drillName;
     return byClass + QStringLiteral(" AND ") + byName + QStringLiteral(" AND h.考试形式 = ?");
 }
-const QString kDated = QStringLiteral("ifnull(h.记录时间, '') <> ''");
+const QString kDated = QStringLiteral("coalesce(h.记录时间, '') <> ''");
 
 std::optional<double> OptionalDouble(const QVariant& v)
 {
@@ -117,7 +110,7 @@ bool SessionStatsTablesExist(const Database& db)
 
 void EnsureSessionStatsTables(const Database& db)
 {
-    if (SessionStatsTablesExist(db) && SchemaHas(db, QStringLiteral("index"), kStudentIndex))
+    if (SessionStatsTablesExist(db) && db.hasIndex(kStudentIndex))
         return;
     // Checked again under the write lock: another copy of the trainer may have just added them.
     InWriteTransaction(db, [&] { AddMissingSessionStatsTables(db); });
@@ -129,17 +122,29 @@ void AddMissingSessionStatsTables(const Database& db)
         CreateSessionTable(db);
     if (!TableExists(db, kKeyTable))
         CreateKeyTable(db);
-    if (!SchemaHas(db, QStringLiteral("index"), kStudentIndex))
+    if (!db.hasIndex(kStudentIndex))
         CreateStudentIndex(db);
 }
 
 void AppendSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& s)
 {
-    // A history key is used again once every row after it has been deleted: figures left
-    // behind under it (by an older copy of the trainer that cleared only the history) must
-    // not be taken for this session's.
-    db.execute(QStringLiteral("DELETE FROM 按键统计 WHERE 历史序号 = ?"), {row});
-    db.execute(QStringLiteral("INSERT OR REPLACE INTO 会话统计 (历史序号, 击键数, 错键数, 练习秒数, 每小时击键, 正确率) "
+    // A history key of the practice file is used again once every row after it has been
+    // deleted: figures left behind under it (by an older copy of the trainer that cleared only
+    // the history) must not be taken for this session's. Looked for first, so that nothing is
+    // deleted where nothing is left (the server's keys are never used again, and its
+    // trainers may not delete).
+    const QString left = QStringLiteral("SELECT 1 FROM 会话统计 WHERE 历史序号 = ? UNION ALL "
+                                        "SELECT 1 FROM 按键统计 WHERE 历史序号 = ? LIMIT 1");
+    if (!db.query(left, {row, row}).rows.isEmpty()) {
+        db.execute(QStringLiteral("DELETE FROM 会话统计 WHERE 历史序号 = ?"), {row});
+        db.execute(QStringLiteral("DELETE FROM 按键统计 WHERE 历史序号 = ?"), {row});
+    }
+    InsertSessionStatistics(db, row, s);
+}
+
+void InsertSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& s)
+{
+    db.execute(QStringLiteral("INSERT INTO 会话统计 (历史序号, 击键数, 错键数, 练习秒数, 每小时击键, 正确率) "
                               "VALUES (?, ?, ?, ?, ?, ?)"),
                {row, qint64(s.keystrokes), qint64(s.wrongKeystrokes), s.workSeconds,
                 Stored(KeystrokesPerHour(s.keystrokes, s.workSeconds)),
@@ -194,8 +199,11 @@ void EachValue(const Database& db, const QString& column, const QString& where, 
 QVector<Student> ReadStudents(const Database& db)
 {
     QVector<Student> students;
-    EachValue(db, QStringLiteral("班级"), QStringLiteral("1"), {}, [&](const QVariant& userClass) {
-        EachValue(db, QStringLiteral("姓名"), QStringLiteral("班级 IS ?"), {userClass}, [&](const QVariant& name) {
+    EachValue(db, QStringLiteral("班级"), QStringLiteral("1 = 1"), {}, [&](const QVariant& userClass) {
+        // `IS NULL` for a NULL class: the one comparison both engines read alike.
+        const bool none = !userClass.isValid() || userClass.isNull();
+        EachValue(db, QStringLiteral("姓名"), none ? QStringLiteral("班级 IS NULL") : QStringLiteral("班级 = ?"),
+                  none ? QVariantList() : QVariantList{userClass}, [&](const QVariant& name) {
             students.push_back({userClass.toString(), name.toString()});
         });
     });
@@ -214,7 +222,7 @@ QString LatestDrillOf(const Database& db, const Student& student)
     const QString filter = StudentFilter(student, {}, params);
     QString latest;
     qint64 newest = -1;
-    db.queryEach(QStringLiteral("SELECT ifnull(h.考试形式, ''), max(h.rowid) FROM 历史记录 h WHERE ") + filter +
+    db.queryEach(QStringLiteral("SELECT coalesce(h.考试形式, ''), max(h.rowid) FROM 历史记录 h WHERE ") + filter +
                      QStringLiteral(" GROUP BY h.考试形式"),
                  params, [&](const Row& row) {
                      if (row.at(1).toLongLong() > newest) {
@@ -237,7 +245,7 @@ QVector<SessionFigures> ReadStudentSessions(const Database& db, const Student& s
     const QString join = withStatistics ? QStringLiteral(" LEFT JOIN 会话统计 s ON s.历史序号 = h.rowid") : QString();
     QVariantList params;
     const QString filter = StudentFilter(student, drillName, params);
-    db.queryEach(QStringLiteral("SELECT h.rowid, ifnull(h.考试形式, ''), h.记录时间, h.对, h.错, ") + figures +
+    db.queryEach(QStringLiteral("SELECT h.rowid, coalesce(h.考试形式, ''), h.记录时间, h.对, h.错, ") + figures +
                      QStringLiteral(" FROM 历史记录 h") + join + QStringLiteral(" WHERE ") + filter +
                      QStringLiteral(" AND ") + kDated + QStringLiteral(" ORDER BY h.rowid"),
                  params, [&](const Row& row) {
@@ -289,19 +297,43 @@ void ReadExportRows(const Database& db, const ExportScope& scope, const std::fun
     const QString join = withStatistics ? QStringLiteral(" LEFT JOIN 会话统计 s ON s.历史序号 = h.rowid") : QString();
     // A class is most of the table: one pass over it and a sort beat fetching its rows one
     // by one through the student index.
-    QString where = QStringLiteral("ifnull(h.班级, '') = ?");
+    QString where = QStringLiteral("coalesce(h.班级, '') = ?");
     QVariantList params{scope.userClass};
     if (scope.userName) {
-        where += QStringLiteral(" AND ifnull(h.姓名, '') = ?");
+        where += QStringLiteral(" AND coalesce(h.姓名, '') = ?");
         params << *scope.userName;
     }
     db.queryEach(QStringLiteral("SELECT h.记录时间, h.班级, h.姓名, h.考试形式, h.模块, h.考试范围, h.考试难度, "
                                 "h.整数位数, h.小数位数, h.持续时间, h.对, h.错, h.成绩, ") +
                      figures + QStringLiteral(" FROM 历史记录 h") + join + QStringLiteral(" WHERE ") + where +
                      QStringLiteral(" AND ") + kDated +
-                     QStringLiteral(" ORDER BY ifnull(h.班级, ''), ifnull(h.姓名, ''), h.rowid"),
+                     QStringLiteral(" ORDER BY coalesce(h.班级, ''), coalesce(h.姓名, ''), h.rowid"),
                  params, [&](const Row& row) {
                      onRow(row);
                      return true;
                  });
+}
+
+std::optional<SessionStatistics> ReadSessionStatistics(const Database& db, HistoryRowKey row)
+{
+    if (!SessionStatsTablesExist(db))
+        return std::nullopt;
+    const QueryResult session = db.query(
+        QStringLiteral("SELECT 击键数, 错键数, 练习秒数 FROM 会话统计 WHERE 历史序号 = ?"), {row});
+    if (session.rows.isEmpty())
+        return std::nullopt;
+    SessionStatistics s;
+    s.keystrokes = session.rows[0][0].toLongLong();
+    s.wrongKeystrokes = session.rows[0][1].toLongLong();
+    s.workSeconds = session.rows[0][2].toDouble();
+    db.queryEach(QStringLiteral("SELECT 按键, 击键数, 错误数 FROM 按键统计 WHERE 历史序号 = ?"), {row},
+                 [&](const Row& r) {
+                     const PadKey key = PadKeyFromName(r.at(0).toString());
+                     if (key != PadKey::Count) {
+                         const qint64 wrong = r.at(2).toLongLong();
+                         s.keys[size_t(key)] = KeyTally{int32_t(r.at(1).toLongLong() - wrong), int32_t(wrong)};
+                     }
+                     return true;
+                 });
+    return s;
 }

@@ -5,8 +5,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/database.h"
-#include "core/database_failure.h"
+#include "core/store/database.h"
+#include "core/store/database_failure.h"
 #include "core/history_record.h"
 
 struct AppContext;
@@ -56,5 +56,6 @@ bool RecordHistory(AppContext& ctx);
 bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics);
 
 // Deletes every history row and the statistics recorded for them, in one transaction;
-// returns how many history rows went. Throws DatabaseError; then nothing is deleted.
-int ClearHistory(const Database& db);
+// returns how many history rows went. On the class server only with the teacher password
+// (else WrongTeacherPassword). Throws DatabaseError; then nothing is deleted.
+int ClearHistory(const Database& db, const QString& teacherPassword = {});

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/database.h"
+#include "core/store/database.h"
 #include "core/history_record.h"
 
 // Makes table 历史记录, for a new practice database.

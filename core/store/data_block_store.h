@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/generated_figures.h"
+
 class Database;
 class Clock;
 class Random;
@@ -54,6 +56,8 @@ public:
     std::optional<DataBlock> blockListedAs(const QString& listedTitle) const;
     std::optional<DataBlock> firstBlock() const;
     std::optional<DataBlock> block(qint64 id) const;
+    // Whether a row with the same title and figures is there (a copy would add nothing).
+    bool holds(const DataBlock& block) const;
 
     // Writes every column of `block` (but 序号) as a new row, or over row `overwriteId`
     // (a new row when that row has gone meanwhile). One transaction: the row is stored
@@ -67,11 +71,6 @@ private:
 // The time a block is stored, as 生成时间 holds it: "2026-03-07 08:05:09".
 QString StoredTimeText(const Clock& clock);
 
-constexpr int kGeneratedFigureCount = 2000;
-
-// 2000 figures of 4 to 7 integer digits (the first never 0) and two decimals (the last
-// never 0), each followed by one blank.
-QString MakeGeneratedFigures(Random& random);
 
 // Shared texts of the store's questions and messages.
 namespace DataBlockText {

@@ -1,0 +1,256 @@
+// The class server against the practice file, side by side in one run, as medians of
+// interleaved rounds:
+//   record   recording a session at 再见: what the student waits for (the session kept in
+//            the outbox) and the time until the server holds it, against the file's insert;
+//   load     60 trainers, each with its own connection, recording 200 sessions at once:
+//            every row present once, and the 99th percentile of a recording;
+//   open     the history viewer and the statistics window opened on 160,000 rows (40
+//            classes × 40 students × 100 sessions), server against file.
+// Needs the administrator's connection string of a server to make a database on, in
+// KEYVORA_TEST_SERVER (bench/run.sh server starts a throwaway one).
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "core/store/class_server.h"
+#include "core/store/database.h"
+#include "core/store/history_store.h"
+#include "core/store/outbox.h"
+#include "core/store/practice_db.h"
+#include "core/store/session_stats_store.h"
+#include "tests/support/fakes.h"
+#include "tests/support/test_server.h"
+#include "ui/history/history_viewer.h"
+#include "ui/stats/statistics_window.h"
+
+namespace {
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+SessionStatistics Figures(int i)
+{
+    SessionStatistics s;
+    for (int k = 4; k < 16; ++k) {
+        s.keys[size_t(k)] = {50 + (i + k) % 13, (i + k) % 3};
+        s.keystrokes += s.keys[size_t(k)].right + s.keys[size_t(k)].wrong;
+        s.wrongKeystrokes += s.keys[size_t(k)].wrong;
+    }
+    s.workSeconds = 240 + i % 60;
+    return s;
+}
+
+void Fill(TestContext& t, int n)
+{
+    t.state.gUserClass = QStringLiteral("会计1班");
+    t.state.gUserName = QStringLiteral("学生%1").arg(n);
+    t.state.gModuleName = QStringLiteral("台帐录入");
+    t.state.gRangeName = QStringLiteral("随机");
+    t.state.gDuration = QStringLiteral("4:58");
+    t.state.gRightCount = int16_t(40 + n % 7);
+    t.state.gScore = 37.5f;
+}
+
+double Ms(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
+
+void Record(int rounds)
+{
+    TestServer server;
+    TestContext file, kept;
+    file.openPracticeDatabase();
+    kept.openPracticeDatabase();
+    const Database app = server.app();
+    std::vector<double> local, outbox, arrived;
+    for (int r = 0; r < rounds; ++r) {
+        Fill(file, r);
+        QElapsedTimer timer;
+        timer.start();
+        RecordHistory(file.ctx, Figures(r));
+        local.push_back(Ms(timer));
+
+        // The student's wait with a server: the session kept in the outbox; then the worker's
+        // part, until the server holds it.
+        OutboxSession s{NewSessionId(), MakeHistoryRecord(kept.state, QDate(2026, 3, 7), false), Figures(r)};
+        timer.restart();
+        KeepInOutbox(kept.state.gConn, s);
+        outbox.push_back(Ms(timer));
+        timer.restart();
+        SendOutbox(kept.state.gConn, app);
+        arrived.push_back(Ms(timer) + outbox.back());
+    }
+    std::printf("record (%d interleaved rounds, ms)       median    worst   ratio of medians\n", rounds);
+    std::printf("  practice file (insert)               %7.2f  %7.2f   1\n", Median(local), Worst(local));
+    std::printf("  server: student waits (outbox)       %7.2f  %7.2f   %.2f\n", Median(outbox), Worst(outbox),
+                Median(outbox) / Median(local));
+    std::printf("  server: until the server holds it    %7.2f  %7.2f   %.2f\n", Median(arrived), Worst(arrived),
+                Median(arrived) / Median(local));
+}
+
+void Load(int trainers, int sessions)
+{
+    TestServer server;
+    auto times = std::vector<std::vector<double>>(size_t(trainers));
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    QElapsedTimer all;
+    all.start();
+    for (int t = 0; t < trainers; ++t) {
+        threads.emplace_back([&, t] {
+            try {
+                Database db;
+                db.connect(server.appConninfo, 10);
+                for (int i = 0; i < sessions; ++i) {
+                    OutboxSession s;
+                    s.id = NewSessionId();
+                    s.record.userClass = QStringLiteral("会计%1班").arg(t % 40);
+                    s.record.userName = QStringLiteral("学生%1").arg(t);
+                    s.record.drillName = QStringLiteral("台帐录入");
+                    s.record.recordedOn = QStringLiteral("03月07日");
+                    s.statistics = Figures(i);
+                    QElapsedTimer timer;
+                    timer.start();
+                    SendSession(db, s);
+                    times[size_t(t)].push_back(Ms(timer));
+                }
+            } catch (const DatabaseError& e) {
+                std::fprintf(stderr, "trainer %d: %s\n", t, e.what());
+                ++failures;
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    const double seconds = Ms(all) / 1000;
+    std::vector<double> every;
+    for (const auto& v : times)
+        every.insert(every.end(), v.begin(), v.end());
+    const Database admin = server.admin();
+    const int rows = admin.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt();
+    const int ids = admin.query(QStringLiteral("SELECT count(DISTINCT 会话号) FROM 历史记录")).rows[0][0].toInt();
+    const int figures = admin.query(QStringLiteral("SELECT count(*) FROM 会话统计")).rows[0][0].toInt();
+    std::printf("load: %d trainers x %d sessions in %.1f s (%.0f sessions/s), %d failed trainers\n", trainers,
+                sessions, seconds, double(every.size()) / seconds, failures.load());
+    std::printf("  rows %d of %d, distinct ids %d, with figures %d: %s\n", rows, trainers * sessions, ids, figures,
+                rows == trainers * sessions && ids == rows && figures == rows ? "every row present once" : "WRONG");
+    std::printf("  recording ms: median %.2f, p99 %.2f, worst %.2f\n", Median(every), Percentile(every, 0.99),
+                Worst(every));
+}
+
+// 40 classes x 40 students x 100 sessions, each with its figures (ten keys), on both
+// engines alike: the file row by row, the server in three statements.
+void FillHistory(const Database& db)
+{
+    const QString drill = QStringLiteral("CASE WHEN %1 % 2 = 1 THEN '台帐录入' ELSE '打地鼠' END");
+    if (db.isServer()) {
+        db.execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, "
+                                  "记录时间, 持续时间, 对, 错, 成绩) SELECT '会计' || c || '班', '学生' || c || '_' || s, ") +
+                   drill.arg(QStringLiteral("i")) +
+                   QStringLiteral(", '练习', '随机', '第1关', 0, 9, '03月07日', '4:58', 40, 2, 37.5 FROM generate_series(0, 39) c, "
+                                  "generate_series(0, 39) s, generate_series(0, 99) i ORDER BY c, s, i"));
+    } else {
+        InTransaction(db, [&] {
+            for (int c = 0; c < 40; ++c)
+                for (int s = 0; s < 40; ++s)
+                    for (int i = 0; i < 100; ++i)
+                        AppendHistory(db, HistoryRecord{QStringLiteral("会计%1班").arg(c),
+                                                        QStringLiteral("学生%1_%2").arg(c).arg(s),
+                                                        i % 2 ? QStringLiteral("台帐录入") : QStringLiteral("打地鼠"),
+                                                        QStringLiteral("练习"), QStringLiteral("随机"),
+                                                        QStringLiteral("第1关"), 0, 9, QStringLiteral("03月07日"),
+                                                        QStringLiteral("4:58"), 40, 2, 37.5});
+        });
+    }
+    InTransaction(db, [&] {
+        db.execute(QStringLiteral("INSERT INTO 会话统计 (历史序号, 击键数, 错键数, 练习秒数, 每小时击键, 正确率) "
+                                  "SELECT rowid, 600, 20, 300, 7200, 96.7 FROM 历史记录"));
+        for (int k = 0; k < 10; ++k)
+            db.execute(QStringLiteral("INSERT INTO 按键统计 (历史序号, 按键, 击键数, 错误数) "
+                                      "SELECT rowid, '%1', 55, 1 FROM 历史记录").arg(k));
+    });
+}
+
+void Open(int rounds)
+{
+    TestServer server;
+    TestContext file, onServer;
+    file.openPracticeDatabase();
+    onServer.openPracticeDatabase();
+    onServer.state.gConn = server.admin();
+    QElapsedTimer fill;
+    fill.start();
+    FillHistory(file.state.gConn);
+    FillHistory(onServer.state.gConn);
+    std::printf("open: 160,000 rows written to both in %.0f s\n", Ms(fill) / 1000);
+    for (TestContext* t : {&file, &onServer}) {
+        t->state.gUserClass = QStringLiteral("会计7班");
+        t->state.gUserName = QStringLiteral("学生7_7");
+    }
+    std::vector<double> historyFile, historyServer, statsFile, statsServer;
+    QWidget mainWindow;
+    // As the benchmarks of the two windows do: built, shown, the first screen laid out and painted.
+    const auto time = [&](TestContext& t, bool history) {
+        QElapsedTimer timer;
+        timer.start();
+        if (history) {
+            HistoryViewer viewer(t.ctx, &mainWindow);
+            viewer.show();
+            QApplication::processEvents();
+            viewer.grab();
+        } else {
+            StatisticsWindow window(t.ctx, nullptr);
+            window.show();
+            QApplication::processEvents();
+            window.grab();
+        }
+        return Ms(timer);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        historyFile.push_back(time(file, true));
+        historyServer.push_back(time(onServer, true));
+        statsFile.push_back(time(file, false));
+        statsServer.push_back(time(onServer, false));
+    }
+    std::printf("open (%d interleaved rounds, ms)   file median  server median  ratio\n", rounds);
+    std::printf("  history viewer                 %9.1f  %13.1f  %.2f\n", Median(historyFile), Median(historyServer),
+                Median(historyServer) / Median(historyFile));
+    std::printf("  statistics window              %9.1f  %13.1f  %.2f\n", Median(statsFile), Median(statsServer),
+                Median(statsServer) / Median(statsFile));
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (TestServer::adminConninfo().isEmpty()) {
+        std::fprintf(stderr, "KEYVORA_TEST_SERVER is not set: run bench/run.sh server\n");
+        return 1;
+    }
+    const QString what = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("all");
+    try {
+        if (what == QLatin1String("all") || what == QLatin1String("record"))
+            Record(200);
+        if (what == QLatin1String("all") || what == QLatin1String("load"))
+            Load(60, 200);
+        if (what == QLatin1String("all") || what == QLatin1String("open"))
+            Open(7);
+    } catch (const DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

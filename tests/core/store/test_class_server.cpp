@@ -1,0 +1,243 @@
+// The class server away and back: sessions kept in the outbox and sent exactly once, the
+// faults a school meets told in Chinese with what to fix, and the application role held to
+// reading and adding.
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdlib>
+
+#include "core/store/class_server.h"
+#include "core/store/database_failure.h"
+#include "core/store/outbox.h"
+#include "core/store/practice_db.h"
+#include "core/store/session_listener.h"
+#include "support/fakes.h"
+#include "support/test_server.h"
+
+namespace {
+
+OutboxSession session(int n)
+{
+    OutboxSession s;
+    s.id = NewSessionId();
+    s.record.userClass = QStringLiteral("会计一班");
+    s.record.userName = QStringLiteral("王小明");
+    s.record.drillName = QStringLiteral("台帐录入");
+    s.record.recordedOn = QStringLiteral("03月07日");
+    s.record.rightCount = n;
+    s.record.score = n + 0.5;
+    SessionStatistics f;
+    f.keystrokes = 10 + n;
+    f.keys[size_t(PadKey::Seven)] = {10 + n, 0};
+    f.workSeconds = 30;
+    s.statistics = f;
+    return s;
+}
+
+int count(const Database& db, const QString& table)
+{
+    return db.query(QStringLiteral("SELECT count(*) FROM ") + table).rows[0][0].toInt();
+}
+
+// Stops the test server at once, as a pulled plug would, and starts it again.
+bool pgctl(const char* what)
+{
+    const QByteArray command = qgetenv("KEYVORA_TEST_PGCTL") + ' ' + what + " >/dev/null 2>&1";
+    return std::system(command.constData()) == 0;
+}
+
+}   // namespace
+
+class TestClassServer : public QObject {
+    Q_OBJECT
+private slots:
+    void keptSessionsArriveExactlyOnce()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        const Database app = server.app();
+        QList<OutboxSession> sessions;
+        for (int n = 0; n < 5; ++n) {
+            sessions << session(n);
+            KeepInOutbox(t.state.gConn, sessions.last());
+        }
+        // A crash after the server kept a session but before this PC forgot it: sent again.
+        QVERIFY(SendSession(app, sessions[0]));
+        QCOMPARE(SendOutbox(t.state.gConn, app), 5);
+        QCOMPARE(OutboxSize(t.state.gConn), 0);
+        QCOMPARE(count(app, QStringLiteral("历史记录")), 5);
+        QCOMPARE(count(app, QStringLiteral("会话统计")), 5);
+        QVERIFY(!SendSession(app, sessions[3]));
+        QCOMPARE(count(app, QStringLiteral("历史记录")), 5);
+    }
+
+    // The plug pulled while sessions are being sent: each arrives once after the restart.
+    void serverStoppedWhileRecording()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        if (qEnvironmentVariableIsEmpty("KEYVORA_TEST_PGCTL"))
+            QSKIP("KEYVORA_TEST_PGCTL is not set: ./test.sh sets it.");
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        const Database app = server.app();
+        for (int n = 0; n < 20; ++n) {
+            KeepInOutbox(t.state.gConn, session(n));
+            if (n == 9) {
+                QCOMPARE(SendOutbox(t.state.gConn, app), 10);
+                QVERIFY(pgctl("stop -m immediate"));
+            }
+        }
+        try {
+            SendOutbox(t.state.gConn, app);
+            QFAIL("sent to a stopped server");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseFailure::Unreachable);
+        }
+        QVERIFY(pgctl("start"));
+        // The same connection: it is made anew by itself.
+        QCOMPARE(SendOutbox(t.state.gConn, app), 10);
+        QCOMPARE(count(app, QStringLiteral("历史记录")), 20);
+        QCOMPARE(app.query(QStringLiteral("SELECT count(DISTINCT 会话号) FROM 历史记录")).rows[0][0].toInt(), 20);
+    }
+
+    // Each fault names what to fix; the trainer goes on from the outbox.
+    void faultsAreToldWithWhatToFix_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("wrong password") << "password" << int(DatabaseFailure::LoginRefused) << "password";
+        QTest::newRow("unknown host") << "host" << int(DatabaseFailure::UnknownHost) << "host";
+        QTest::newRow("refused certificate") << "certificate" << int(DatabaseFailure::CertificateRefused)
+                                             << "sslrootcert";
+        QTest::newRow("server without tables") << "tables" << int(DatabaseFailure::MissingTables)
+                                               << "keyvora-make-db --server";
+    }
+    void faultsAreToldWithWhatToFix()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, failure);
+        QFETCH(QString, named);
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        QString conninfo = server.appConninfo;
+        if (fault == QLatin1String("password")) {
+            conninfo += QStringLiteral(" password=wrong");
+        } else if (fault == QLatin1String("host")) {
+            conninfo += QStringLiteral(" host=no-such-host.invalid");
+        } else if (fault == QLatin1String("certificate")) {
+            const QString otherCa = qEnvironmentVariable("KEYVORA_TEST_OTHER_CA");
+            if (otherCa.isEmpty())
+                QSKIP("KEYVORA_TEST_OTHER_CA is not set: ./test.sh makes one.");
+            conninfo += QStringLiteral(" sslmode=verify-full sslrootcert=") + otherCa;
+        } else {
+            Database admin;
+            admin.connect(TestServer::adminConninfo(), 10);
+            admin.execute(QStringLiteral("CREATE DATABASE %1_empty").arg(server.name));
+            conninfo += QStringLiteral(" dbname=%1_empty").arg(server.name);
+        }
+
+        TestContext t;
+        t.openPracticeDatabase();
+        t.state.gModuleName = QStringLiteral("台帐录入");
+        t.state.gUserName = QStringLiteral("王小明");
+        ClassServer link(t.ctx, conninfo);
+        t.ctx.server = &link;
+        QSignalSpy reached(&link, &ClassServer::reachableChanged);
+        QSignalSpy tried(&link, &ClassServer::attempted);
+        QVERIFY(tried.wait(15000));
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        const QString told = t.dialogs.messages[0].text;
+        QVERIFY2(told.contains(named) && told.contains(QStringLiteral("keyvora.conf")), qPrintable(told));
+        QVERIFY2(told.contains(FailureReason(DatabaseFailure(failure))), qPrintable(told));
+        QVERIFY2(!told.contains(server.appPassword), "the password was shown");
+        // Two sessions recorded meanwhile: kept, and nothing more told.
+        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(tried.wait(15000));
+        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(tried.wait(15000));
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QCOMPARE(OutboxSize(t.state.gConn), 2);
+        QVERIFY(reached.isEmpty());
+    }
+
+    // A session recorded while the server is down: told once, sent when it is back.
+    void awaySessionIsToldOnceAndSentLater()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        t.state.gModuleName = QStringLiteral("台帐录入");
+        t.state.gUserClass = QStringLiteral("会计一班");
+        t.state.gUserName = QStringLiteral("王小明");
+        // Nothing listens on port 1 of this machine: the server is away.
+        ClassServer away(t.ctx, server.appConninfo + QStringLiteral(" port=1"));
+        t.ctx.server = &away;
+        QSignalSpy tried(&away, &ClassServer::attempted);
+        QVERIFY(tried.wait(15000));
+        QVERIFY(t.dialogs.messages.isEmpty());   // nothing waited: nothing to tell
+        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(tried.wait(15000));
+        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(tried.wait(15000));
+        QCOMPARE(t.dialogs.messages.size(), 1);
+        QCOMPARE(t.dialogs.messages[0].text, ClassServer::awayMessage());
+        QCOMPARE(OutboxSize(t.state.gConn), 2);
+        t.ctx.server = nullptr;
+
+        // The server back: the outbox goes, the trainer moves onto the server, and a listener
+        // of the class hears of the next session.
+        ClassServer back(t.ctx, server.appConninfo);
+        t.ctx.server = &back;
+        QSignalSpy reached(&back, &ClassServer::reachableChanged);
+        QVERIFY(reached.wait(15000));
+        QVERIFY(t.state.gConn.isServer());
+        QCOMPARE(OutboxSize(t.state.gLocal), 0);
+        QCOMPARE(count(server.app(), QStringLiteral("历史记录")), 2);
+        SessionListener listener(server.appConninfo, QStringLiteral("会计一班"));
+        QSignalSpy heard(&listener, &SessionListener::sessionRecorded);
+        QSignalSpy sent(&back, &ClassServer::sent);
+        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(sent.wait(15000));
+        QVERIFY(!heard.isEmpty() || heard.wait(15000));   // it may have come while the sending was awaited
+        QCOMPARE(heard.first().first().toString(), QStringLiteral("会计一班"));
+        QCOMPARE(count(server.app(), QStringLiteral("历史记录")), 3);
+        QCOMPARE(t.dialogs.messages.size(), 1);
+    }
+
+    // A student with the setting file and psql can add sessions but change nothing recorded.
+    void applicationRoleMayOnlyReadAndAdd_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("delete") << "DELETE FROM 历史记录";
+        QTest::newRow("update") << "UPDATE 历史记录 SET 成绩 = 100";
+        QTest::newRow("drop") << "DROP TABLE 历史记录";
+        QTest::newRow("truncate") << "TRUNCATE 历史记录";
+        QTest::newRow("update roster") << "UPDATE 用户 SET 班级 = 'x'";
+        QTest::newRow("delete figures") << "DELETE FROM 按键统计";
+        QTest::newRow("new table") << "CREATE TABLE 作弊 (x integer)";
+        QTest::newRow("teacher hash") << "SELECT * FROM keyvora_teacher";
+    }
+    void applicationRoleMayOnlyReadAndAdd()
+    {
+        QFETCH(QString, statement);
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        const Database app = server.app();
+        QVERIFY(SendSession(app, session(1)));
+        try {
+            app.execute(statement);
+            QFAIL("the application role was allowed it");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseFailure::PermissionDenied);
+        }
+        QCOMPARE(count(server.admin(), QStringLiteral("历史记录")), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClassServer)
+#include "test_class_server.moc"

@@ -1,0 +1,57 @@
+#pragma once
+// The throwaway PostgreSQL server that ./test.sh starts for the server tests. Its
+// administrator's connection string comes in KEYVORA_TEST_SERVER; each test makes a database
+// of its own on it, set up as keyvora-make-db sets one up, with an application role of its
+// own (roles belong to the whole server, and tests run side by side).
+#include <QAtomicInt>
+#include <QString>
+#include <QTest>
+#include <unistd.h>
+
+#include "core/store/database.h"
+#include "core/store/postgres_engine.h"
+#include "core/store/server_schema.h"
+
+#define SKIP_WITHOUT_TEST_SERVER()                                                                               \
+    do {                                                                                                         \
+        if (TestServer::adminConninfo().isEmpty())                                                               \
+            QSKIP("No test PostgreSQL server: KEYVORA_TEST_SERVER is not set. ./test.sh starts one for these tests."); \
+    } while (false)
+
+struct TestServer {
+    static QString adminConninfo() { return qEnvironmentVariable("KEYVORA_TEST_SERVER"); }
+
+    QString name;              // the database's and the role's name
+    QString adminConninfo_;    // the administrator, on this database
+    QString appConninfo;       // the application role, on this database
+    QString appPassword;
+
+    // A new database with the practice tables and an application role that may do what the
+    // trainers do. Throws DatabaseError.
+    TestServer()
+    {
+        static QAtomicInt counter;
+        name = QStringLiteral("kv_%1_%2").arg(::getpid()).arg(counter.fetchAndAddRelaxed(1));
+        Database admin;
+        admin.connect(adminConninfo(), 10);
+        admin.execute(QStringLiteral("CREATE DATABASE %1").arg(name));
+        adminConninfo_ = adminConninfo() + QStringLiteral(" dbname=") + name;
+        const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(adminConninfo_, 10);
+        appPassword = GeneratedPassword();
+        SetUpServerSchema(Database(engine), name, engine->passwordVerifier(name, appPassword));
+        appConninfo = ConnectionStringFor(adminConninfo_, name, appPassword);
+    }
+
+    Database admin() const
+    {
+        Database db;
+        db.connect(adminConninfo_, 10);
+        return db;
+    }
+    Database app() const
+    {
+        Database db;
+        db.connect(appConninfo, 10);
+        return db;
+    }
+};
