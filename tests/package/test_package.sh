@@ -37,7 +37,7 @@ if grep -E '(^|/)(db|CMakeFiles|_CPack_Packages|tests?|bench)(/|$)|\.(o|a|cmake|
   fail "package holds files of a build or of a user (above)"
 fi
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
-for want in fonts-noto-cjk libsqlcipher0 libqt6widgets6 libsdl2-mixer-2.0-0 sf3-soundfont-gm; do
+for want in fonts-noto-cjk libpq5 libsqlcipher0 libqt6widgets6 libsdl2-mixer-2.0-0 sf3-soundfont-gm; do
   grep -q "$want" "$work/depends" || fail "Depends lacks $want: $(tr '\n' ',' <"$work/depends")"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qxF /etc/keyvora/keyvora.conf || fail "/etc/keyvora/keyvora.conf is no conffile"
