@@ -199,14 +199,23 @@ void EachValue(const Database& db, const QString& column, const QString& where, 
 QVector<Student> ReadStudents(const Database& db)
 {
     QVector<Student> students;
-    EachValue(db, QStringLiteral("班级"), QStringLiteral("1 = 1"), {}, [&](const QVariant& userClass) {
-        // `IS NULL` for a NULL class: the one comparison both engines read alike.
-        const bool none = !userClass.isValid() || userClass.isNull();
-        EachValue(db, QStringLiteral("姓名"), none ? QStringLiteral("班级 IS NULL") : QStringLiteral("班级 = ?"),
-                  none ? QVariantList() : QVariantList{userClass}, [&](const QVariant& name) {
-            students.push_back({userClass.toString(), name.toString()});
+    if (db.isServer()) {
+        // One statement: every seek below would be a round trip to the server, a few thousand
+        // for a school, where the server reads the index once.
+        db.queryEach(QStringLiteral("SELECT DISTINCT 班级, 姓名 FROM 历史记录"), {}, [&](const Row& row) {
+            students.push_back({row.at(0).toString(), row.at(1).toString()});
+            return true;
         });
-    });
+    } else {
+        EachValue(db, QStringLiteral("班级"), QStringLiteral("1 = 1"), {}, [&](const QVariant& userClass) {
+            // `IS NULL` for a NULL class: the one comparison both engines read alike.
+            const bool none = !userClass.isValid() || userClass.isNull();
+            EachValue(db, QStringLiteral("姓名"), none ? QStringLiteral("班级 IS NULL") : QStringLiteral("班级 = ?"),
+                      none ? QVariantList() : QVariantList{userClass}, [&](const QVariant& name) {
+                students.push_back({userClass.toString(), name.toString()});
+            });
+        });
+    }
     // NULL reads as empty: a class or name stored both ways is one.
     std::sort(students.begin(), students.end(), [](const Student& a, const Student& b) {
         return std::pair(a.userClass, a.userName) < std::pair(b.userClass, b.userName);
