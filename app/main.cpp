@@ -18,6 +18,7 @@
 #include "core/user_files.h"
 #include "ui/common/fonts.h"
 #include "ui/common/locale.h"
+#include "ui/common/picture.h"
 #include "ui/common/qt_dialogs.h"
 #include "ui/main/main_window.h"
 
@@ -41,7 +42,6 @@ int main(int argc, char** argv)
     // The program ends only through endProgram: the main window is hidden, not closed,
     // while a drill window is open, and closing that drill must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
-    InstallFontSubstitutions();
     InstallChineseLocale(app);
 
     static SessionState state;
@@ -60,6 +60,10 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     };
     AppContext ctx{state, clock, random, dialogs, sound, paths.dataDir, endProgram};
+    // The first window's pictures are decoded on another thread from here on.
+    PreloadPictures(MainWindow::startPictures(ctx));
+    // The interface font lies beside the pictures.
+    InstallFontSubstitutions(ctx.path(QStringLiteral("\\image")));
 
     if (!userFilesProblem.isEmpty()) {
         dialogs.message(userFilesProblem, QStringLiteral("错误"), MessageIcon::Error);

@@ -14,7 +14,7 @@ PACKAGES=(
   libsqlcipher-dev sqlcipher
   libpq-dev postgresql-15 openssl   # the class server's client library; the server for the tests
   libsdl2-mixer-dev timgm6mb-soundfont
-  fonts-noto-cjk
+  fonts-noto-cjk python3-fonttools   # the interface font is cut from Noto Sans CJK SC
   libbenchmark-dev libx11-dev libxdamage-dev xvfb
   clang-14 libclang-rt-14-dev   # libFuzzer, for the fuzz runs of ./test.sh
   dpkg-dev appstream desktop-file-utils xdotool   # package.sh and the package test

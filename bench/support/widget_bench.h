@@ -1,6 +1,7 @@
 #pragma once
 // The application a window benchmark runs in: headless (offscreen) unless QT_QPA_PLATFORM says
-// otherwise, with the trainer's font substitutions, so that text is laid out as in the trainer.
+// otherwise, with the trainer's fonts (its interface font too when KEYVORA_PROGRAM_DIR names a
+// built program folder), so that text is laid out and drawn as in the trainer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +13,8 @@ public:
     // The platform must be chosen before the application is made.
     BenchApplication(int& argc, char** argv) : app_((offscreenUnlessChosen(), argc), argv)
     {
-        InstallFontSubstitutions();
+        const QString programDir = qEnvironmentVariable("KEYVORA_PROGRAM_DIR");
+        InstallFontSubstitutions(programDir.isEmpty() ? QString() : programDir + QStringLiteral("/image"));
         benchmark::Initialize(&argc, argv);
     }
 

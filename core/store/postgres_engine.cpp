@@ -1,4 +1,5 @@
 #include "core/store/postgres_engine.h"
+#include "core/store/libpq_on_demand.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -147,6 +148,8 @@ DatabaseFailure ConnectionFailureOf(const QString& message)
 
 std::shared_ptr<PostgresEngine> PostgresEngine::connect(const QString& conninfo, int timeoutSeconds)
 {
+    if (const QString problem = LibpqLoadProblem(); !problem.isEmpty())
+        throw DatabaseError(problem);
     const QByteArray info = conninfo.toUtf8();
     char* parseError = nullptr;
     PQconninfoOption* options = PQconninfoParse(info.constData(), &parseError);

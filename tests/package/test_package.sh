@@ -25,6 +25,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for want in /usr/bin/keyvora /usr/bin/keyvora-make-db /usr/lib/keyvora/libkeyvora-sound.so \
             /usr/share/keyvora/image/MouseMap1.jpg /usr/share/keyvora/sound/chord.wav \
             /usr/share/keyvora/sound/sound18.mid /etc/keyvora/keyvora.conf /usr/share/doc/keyvora/copyright \
+            /usr/share/keyvora/image/KeyvoraUI-Regular.otf /usr/share/keyvora/image/KeyvoraUI-Bold.otf \
+            /usr/share/keyvora/image/KeyvoraUI-OFL.txt \
             /usr/share/icons/hicolor/scalable/apps/keyvora.svg /usr/share/icons/hicolor/48x48/apps/keyvora.png \
             /usr/share/icons/hicolor/64x64/apps/keyvora.png /usr/share/icons/hicolor/128x128/apps/keyvora.png; do
   grep -qxF "$want" "$work/files" || fail "package lacks $want"
@@ -35,7 +37,7 @@ if grep -E '(^|/)(db|CMakeFiles|_CPack_Packages|tests?|bench)(/|$)|\.(o|a|cmake|
   fail "package holds files of a build or of a user (above)"
 fi
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
-for want in fonts-noto-cjk libsqlcipher0 libqt6widgets6 libsdl2-mixer-2.0-0 sf3-soundfont-gm; do
+for want in fonts-noto-cjk libpq5 libsqlcipher0 libqt6widgets6 libsdl2-mixer-2.0-0 sf3-soundfont-gm; do
   grep -q "$want" "$work/depends" || fail "Depends lacks $want: $(tr '\n' ',' <"$work/depends")"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qxF /etc/keyvora/keyvora.conf || fail "/etc/keyvora/keyvora.conf is no conffile"

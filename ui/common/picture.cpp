@@ -1,7 +1,9 @@
 #include "ui/common/picture.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <future>
@@ -21,6 +23,18 @@ std::map<QString, std::future<QImage>>& underWay()
     static std::map<QString, std::future<QImage>> decodings;
     return decodings;
 }
+
+// Read as the format its name gives, so that the plug-ins of other formats are not loaded to
+// look at it; a file whose contents do not match its name is still read by its contents.
+QImage ReadPicture(const QString& path)
+{
+    QImageReader reader(path, QFileInfo(path).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull())
+        image.load(path);   // stays null when the file is missing or unreadable
+    return image;
+}
 }   // namespace
 
 void PreloadPictures(const QStringList& fullPaths)
@@ -39,7 +53,7 @@ void PreloadPictures(const QStringList& fullPaths)
         return;
     batches.push_back(std::async(std::launch::async, [promises] {
         for (auto& [path, promise] : *promises)
-            promise.set_value(QImage(path));
+            promise.set_value(ReadPicture(path));
     }));
 }
 
@@ -53,7 +67,7 @@ QPixmap LoadPicture(const QString& fullPath)
         p = QPixmap::fromImage(pending->second.get());
         underWay().erase(pending);
     } else {
-        p.load(fullPath);   // leaves p null when the file is missing or unreadable
+        p = QPixmap::fromImage(ReadPicture(fullPath));   // null when the file is missing or unreadable
     }
     decoded().insert(fullPath, p);
     return p;

@@ -118,15 +118,21 @@ QString mainPicture(const AppContext& ctx, const QString& name)
 QString menuPicture(const AppContext& ctx, int i) { return mainPicture(ctx, QStringLiteral("菜单%1.png").arg(i)); }
 }   // namespace
 
+QStringList MainWindow::startPictures(const AppContext& ctx)
+{
+    QStringList pictures{mainPicture(ctx, QStringLiteral("背景.jpg")), mainPicture(ctx, QStringLiteral("指针.png")),
+                         mainPicture(ctx, QStringLiteral("面板框.png"))};
+    for (int i = 0; i < kMenuEntryCount; ++i)
+        pictures << menuPicture(ctx, i);
+    return pictures;
+}
+
 void MainWindow::buildControls()
 {
-    // The pictures are decoded on another thread while the controls are made; they are put
-    // in place once everything else stands (showPictures).
-    QStringList pictures{mainPicture(ctx_, QStringLiteral("背景.jpg")), mainPicture(ctx_, QStringLiteral("指针.png")),
-                         mainPicture(ctx_, QStringLiteral("面板框.png"))};
-    for (int i = 0; i < kMenuEntryCount; ++i)
-        pictures << menuPicture(ctx_, i);
-    PreloadPictures(pictures);
+    // The pictures are decoded on another thread while the controls are made (unless the
+    // program has started that already); they are put in place once everything else stands
+    // (showPictures).
+    PreloadPictures(startPictures(ctx_));
 
     PicCmd_ = new QLabel(this);
     PicCmd_->setObjectName(QStringLiteral("PicCmd"));

@@ -41,6 +41,10 @@ public:
     // Performs menu entry `index` (0..8) as a click on it does.
     void chooseMenu(int index);
 
+    // The pictures the window shows when it opens; the program starts decoding them
+    // (PreloadPictures) as soon as it knows its folder, before the window is built.
+    static QStringList startPictures(const AppContext& ctx);
+
     // The menu's top edges, in twips.
     // The ninth, the teacher's console, follows the others at the same pitch.
     static constexpr std::array<int, 9> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265, 8865};
