@@ -68,7 +68,7 @@ struct DrillDescription {
     QString title;               // window title text
     int widthTw = 15360;
     int heightTw = 10890;
-    QString background;          // e.g. "\\image\\背景\\台帐录入.jpg"
+    QString background;          // under image\\背景, named after the drill
     Border border = Border::None;
     bool backgroundEnabledAtOpen = true;   // PicBj usable before the settings panel closes
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "core/store/practice_db.h"
 #include "ui/main/drill_entry.h"
@@ -22,9 +23,13 @@ struct AppContext;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // What a menu entry does.
+    enum class Command { Drill, History, Users, Exit };
+
     // Builds the window and loads it: opens the practice database first; when that fails
     // (the program is being ended) nothing else is loaded and loaded() is false. `drills`
-    // opens the windows of menu entries 0..4.
+    // are the first menu entries, in order, and every window opened from here learns of them
+    // through the context.
     // `openDatabase`, when given, hands over a database opened meanwhile on another thread
     // (PreparePracticeDatabase); without it the window opens the database itself.
     MainWindow(AppContext& ctx, DrillTable drills, std::function<PreparedDatabase()> openDatabase = {},
@@ -38,11 +43,12 @@ public:
     // Runs the history viewer modally; tests replace it so that nothing blocks.
     std::function<void(QDialog&)> runModalDialog;
 
-    // Performs menu entry `index` (0..7) as a click on it does.
+    // Performs menu entry `index` (from 0) as a click on it does.
     void chooseMenu(int index);
 
-    // The menu's top edges, in twips.
+    // The menu's top edges, in twips; entries beyond these follow at the same spacing.
     static constexpr std::array<int, 8> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265};
+    static int menuTop(int index);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -70,15 +76,23 @@ private:
     void userManagement();
     void returnToMenu();
 
-    void openDrill(int index);
+    void openDrill(size_t drill);
+
+    struct MenuItem {
+        QString caption;   // shown without its picture, and the entry's accessible name
+        QString picture;   // in image\主界面
+        Command command = Command::Drill;
+        size_t drill = 0;  // the drill table's row, for Command::Drill
+    };
 
     AppContext& ctx_;
     DrillTable drills_;
+    std::vector<MenuItem> menu_;
     std::function<PreparedDatabase()> openDatabase_;
     bool loaded_ = false;
 
     QLabel* PicCmd_ = nullptr;
-    std::array<ImageButton*, 8> CmdMl_{};
+    std::vector<ImageButton*> CmdMl_;
     QLabel* ImgLink_ = nullptr;
     QLabel* LbTshi_ = nullptr;
     QLabel* ImgKJ_ = nullptr;
