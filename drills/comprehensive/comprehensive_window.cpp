@@ -39,8 +39,13 @@ DrillDescription comprehensiveDescription()
     d.operationsCaption = QStringLiteral("操作");
     d.operationsMenuName = QStringLiteral("caoz");
     // Return stays at hand while the student types: F5 or "×" leave without recording.
-    d.menu.started = {Item::Keep, Item::Off, Item::On, Item::On, Item::Off, Item::Keep};
-    d.menu.stopped = {Item::Keep, Item::On, Item::Off, Item::Off, Item::On, Item::On};
+    {
+        // Return stays on while a session runs.
+        using C = Command;
+        const Commands before{C::Settings, C::Start, C::Return}, during{C::Settings, C::Pause, C::Stop, C::Return},
+            after{C::Settings, C::Start, C::View, C::Return};
+        d.commands = CommandTable::Same({before, before, during, during, during, after, after});
+    }
     d.runningPauseTag = QStringLiteral("ESC暂停");
     d.timeSpinName = QStringLiteral("VScroll2");
     d.initialColour = kOpeningColourScheme;

@@ -43,12 +43,12 @@ DrillDescription penguinDescription()
                       QStringLiteral("停止"),     QStringLiteral("查看详情"), QStringLiteral("返回")};
     d.operationsCaption = QStringLiteral("操作(&C)");
     d.operationsMenuName = QStringLiteral("caozuo");
-    using I = Item;
-    d.menu.atLoad = {I::On, I::On, I::Off, I::Off, I::On, I::On};
-    d.menu.settingsOpened = {I::Keep, I::Keep, I::Keep, I::Keep, I::Keep, I::Keep};
-    d.menu.settingsClosed = {I::On, I::On, I::Keep, I::Keep, I::Keep, I::Keep};
-    d.menu.started = {I::Off, I::Off, I::On, I::On, I::Keep, I::Off};
-    d.menu.stopped = {I::On, I::On, I::Off, I::Off, I::Keep, I::On};
+    {
+        // View (the key record) at any time; no settings and no return while a game runs.
+        using C = Command;
+        const Commands idle{C::Settings, C::Start, C::View, C::Return}, during{C::Pause, C::Stop, C::View};
+        d.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
+    }
     d.cue.clear();   // no command of this window plays a cue
     d.settingsLeftInFrameTw = 460;
     d.settingsTopInFrameTw = 180;
@@ -423,9 +423,6 @@ void PenguinWindow::finishWork()
 
 void PenguinWindow::resumeWork()
 {
-    // "重新来" plays the failed level again; after "下一关" the next level is set up next.
-    if (game_.phase() == PenguinGame::Phase::LevelNotice)
-        game_.retry();
     showStatus();
     takeEntryFocus();
 }

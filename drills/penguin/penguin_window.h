@@ -57,6 +57,7 @@ protected:
     void finishWork() override;
     void resumeWork() override;
     void startNextLevel() override;
+    void retryLevel() override { game_.retry(); }
     void afterFarewell() override;
     void viewSession() override;
     bool windowKey(QKeyEvent* event, int vk) override;

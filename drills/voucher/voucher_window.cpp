@@ -48,9 +48,13 @@ DrillDescription voucherDescription()
     d.timeSpinName = QStringLiteral("VScroll2");
     d.timeSpinWritesBox = false;
     // Settings stay closed while a session runs; View is offered from the first Start on.
-    d.menu.atLoad = {Item::On, Item::On, Item::Off, Item::Off, Item::Off, Item::On};
-    d.menu.started = {Item::Off, Item::Off, Item::On, Item::On, Item::On, Item::Off};
-    d.menu.stopped = {Item::On, Item::On, Item::Off, Item::Off, Item::On, Item::On};
+    {
+        // View (the sheet) while a session runs too; no settings and no return then.
+        using C = Command;
+        const Commands before{C::Settings, C::Start, C::Return}, during{C::Pause, C::Stop, C::View},
+            after{C::Settings, C::Start, C::View, C::Return};
+        d.commands = CommandTable::Same({before, before, during, during, during, after, after});
+    }
     return d;
 }
 
