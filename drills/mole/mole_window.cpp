@@ -360,7 +360,7 @@ void MoleWindow::afterFarewell()
 
 void MoleWindow::viewSession()
 {
-    showKeyRecord(!shown(FraCk));
+    showKeyRecord(!keyRecordShown_);
 }
 
 bool MoleWindow::windowKey(QKeyEvent* event, int vk)
@@ -447,6 +447,7 @@ void MoleWindow::showKeyRecord(bool show)
             List1->scrollToBottom();
         }
     }
+    keyRecordShown_ = show;
     FraCk->setVisible(show);
     if (show)
         FraCk->raise();
