@@ -522,21 +522,10 @@ QString ComprehensiveWindow::showPage(int page)
     return PageLine(page, sheet_.pageCount());
 }
 
-void ComprehensiveWindow::viewSession()
+SessionFrame::Review ComprehensiveWindow::review()
 {
-    FraTm->setEnabled(false);
-    if (shown(FraTm)) {
-        FraTm->hide();
-        statusBar()->hide();
-        FraFy->close();
-    } else {
-        FraTm->show();
-        statusBar()->show();
-        FraFy->review(sheet_.pageCount(), [this](int page) { return showPage(page); });
-    }
+    return {FraFy, sheet_.pageCount(), [this](int page) { return showPage(page); }};
 }
-
-bool ComprehensiveWindow::pageKey(int vk) { return FraFy->pageKey(vk); }
 
 // ---- colours ----
 

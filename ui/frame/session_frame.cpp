@@ -33,6 +33,7 @@
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
 #include "ui/frame/num_lock_banner.h"
+#include "ui/frame/page_bar.h"
 
 namespace {
 const QString kButtonFolder = QStringLiteral("\\image\\按钮\\");
@@ -946,6 +947,19 @@ void SessionFrame::viewSession()
     const bool show = workShown_;
     w->setVisible(show);
     FraZt->setVisible(show);
+    const Review r = review();
+    if (!r.bar)
+        return;
+    if (show)
+        r.bar->review(r.pages, r.showPage);
+    else
+        r.bar->close();
+}
+
+bool SessionFrame::pageKey(int vk)
+{
+    const Review r = review();
+    return r.bar && r.bar->pageKey(vk);
 }
 
 void SessionFrame::viewCommand()

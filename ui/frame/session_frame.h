@@ -29,6 +29,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "core/keystroke_tally.h"
 #include "core/notice.h"
@@ -38,6 +39,7 @@
 struct AppContext;
 class ImageButton;
 class KeyPreview;
+class PageBar;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -202,10 +204,20 @@ protected:
     virtual void retryLevel() {}
     // The drill's steps after "再见" has recorded the session.
     virtual void afterFarewell() {}
-    // View: show or hide the finished session for review.
+    // The finished session's pages for View: the page bar that turns them, how many there
+    // are, and how one is put up. Without a bar View only shows and hides the working area.
+    struct Review {
+        PageBar* bar = nullptr;
+        int pages = 0;
+        std::function<QString(int page)> showPage;
+    };
+    virtual Review review() { return {}; }
+    // View: show or hide the finished session (read-only) with the status bar, paged by the
+    // review's bar.
     virtual void viewSession();
-    // Left / Right arrows at window level; true when the drill used the key.
-    virtual bool pageKey(int vk) { (void)vk; return false; }
+    // Left / Right arrows at window level; true when the drill used the key. The review's
+    // bar pages with them.
+    virtual bool pageKey(int vk);
     // Any key the frame has no use for, seen before the focused control; true consumes it.
     virtual bool windowKey(QKeyEvent* event, int vk) { (void)event; (void)vk; return false; }
     virtual void applyColours(const QColor& background, const QColor& text) { (void)background; (void)text; }
