@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/drill_table.h"
@@ -76,15 +78,29 @@ private slots:
             if (auto* d = dynamic_cast<PracticeDrillWindow*>(w))
                 drill = d;
         QVERIFY(drill);
-        QCOMPARE(drill->mainWindow(), &window);
+        QVERIFY(drill->isVisible());
         QVERIFY(!window.isVisible());
 
-        // Its sessions record the level played, as a game's do.
+        // A session through the frame's states; it records the level played, as a game's do.
+        QVERIFY(drill->commandEnabled(Command::Start));
+        drill->runCommand(Command::Start);
+        QCOMPARE(drill->phase(), SessionPhase::Running);
+        QVERIFY(!drill->commandEnabled(Command::Start));
         t.state.gLevel = 3;
-        QVERIFY(RecordHistory(t.ctx));
+        drill->runCommand(Command::Stop);
+        QCOMPARE(drill->phase(), SessionPhase::Ended);
+        drill->answer(Answer::Farewell);
+        QCOMPARE(drill->phase(), SessionPhase::Reviewable);
+        QVERIFY(drill->commandEnabled(Command::View));
         QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 考试形式, 考试难度 FROM 历史记录")).rows.value(0),
                  (Row{QStringLiteral("试练"), QStringLiteral("第3关")}));
-        delete drill;
+        QSignalSpy left(drill, &SessionFrame::left);
+        const QPointer<PracticeDrillWindow> leaving(drill);
+        drill->runCommand(Command::Return);
+        QCOMPARE(left.count(), 1);
+        QVERIFY(window.isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!leaving);
 
         StatisticsWindow statistics(t.ctx, nullptr);
         auto* drills = statistics.findChild<QComboBox*>(QStringLiteral("ComLx"));

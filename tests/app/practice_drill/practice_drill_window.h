@@ -1,19 +1,19 @@
 #pragma once
 // A drill that exists only in the tests: its own folder and one row of a drill table, to show
-// that nothing else in the program has to learn of a new drill.
-#include <QWidget>
-
+// that nothing else in the program has to learn of a new drill. It is the frame with a one-
+// minute session and nothing of its own.
 #include "core/app_context.h"
+#include "core/session_state.h"
+#include "ui/frame/session_frame.h"
 #include "ui/main/drill_entry.h"
 
-class PracticeDrillWindow : public QWidget {
+class PracticeDrillWindow : public SessionFrame {
 public:
-    PracticeDrillWindow(AppContext&, QWidget* mainWindow) : QWidget(nullptr), mainWindow_(mainWindow)
+    PracticeDrillWindow(AppContext& ctx, QWidget* mainWindow) : SessionFrame(ctx, description(), mainWindow)
     {
-        setObjectName(QStringLiteral("FrmPracticeDrill"));
-        setAttribute(Qt::WA_DeleteOnClose);
+        buildFrame();
+        finishLoad();
     }
-    QWidget* mainWindow() const { return mainWindow_; }
 
     // Its row: recorded as "试练", with levels, on the menu as "试练 (6)" with no picture.
     static DrillEntry row()
@@ -22,6 +22,15 @@ public:
                 [](AppContext& ctx, QWidget* mainWindow) -> QWidget* { return new PracticeDrillWindow(ctx, mainWindow); }};
     }
 
+protected:
+    void readSettings() override { ctx_.state.gTrainMinutes = 1; }
+
 private:
-    QWidget* mainWindow_;
+    static DrillDescription description()
+    {
+        DrillDescription d;
+        d.formName = QStringLiteral("frmPractice");
+        d.title = QStringLiteral("试练");
+        return d;
+    }
 };
