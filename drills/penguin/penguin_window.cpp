@@ -282,7 +282,7 @@ void PenguinWindow::buildKeyRecord()
     const int columnWidth = (Tw(kRecordWidth) - 2 * Tw(90) - 6) / 2;
     List1->setGridSize(QSize(columnWidth, List1->fontMetrics().height() + 2));
     layout->addWidget(List1);
-    FraCk->hide();
+    showKeyRecord(false);
 }
 
 QWidget* PenguinWindow::workArea() const { return FrSr; }
@@ -354,7 +354,7 @@ void PenguinWindow::startSession()
     tickInterval_ = game_.intervalMs();   // the frame sets it next
     labBt->hide();
     LbTs->hide();
-    FraCk->hide();
+    showKeyRecord(false);
     List1->clear();
     recordLinesShown_ = 0;
     showNewRecordLines();
@@ -417,7 +417,7 @@ void PenguinWindow::showElapsed(double seconds)
 void PenguinWindow::finishWork()
 {
     game_.stop();
-    FraCk->show();
+    showKeyRecord(true);
     FrSr->hide();
 }
 
@@ -442,7 +442,7 @@ void PenguinWindow::startNextLevel()
 void PenguinWindow::afterFarewell()
 {
     hidePenguins();
-    FraCk->show();
+    showKeyRecord(true);
     labBt->show();
     LbTs->show();
 }
@@ -450,8 +450,8 @@ void PenguinWindow::afterFarewell()
 void PenguinWindow::viewSession()
 {
     // The key record beside the playfield; a game runs on under it.
-    FraCk->setVisible(!shown(FraCk));
-    if (shown(FraCk) && List1->count() > 0)
+    showKeyRecord(!keyRecordShown_);
+    if (keyRecordShown_ && List1->count() > 0)
         List1->scrollToItem(List1->item(List1->count() - 1));
 }
 
@@ -513,6 +513,12 @@ void PenguinWindow::emptyEntryBox()
     emptying_ = true;
     TxtSr->clear();
     emptying_ = false;
+}
+
+void PenguinWindow::showKeyRecord(bool show)
+{
+    keyRecordShown_ = show;
+    FraCk->setVisible(show);
 }
 
 void PenguinWindow::takeEntryFocus()
@@ -608,6 +614,6 @@ void PenguinWindow::showNewRecordLines()
         return;
     List1->addItems(record.mid(recordLinesShown_));
     recordLinesShown_ = record.size();
-    if (shown(FraCk))
+    if (keyRecordShown_)
         List1->scrollToItem(List1->item(List1->count() - 1));
 }
