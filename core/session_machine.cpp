@@ -122,13 +122,14 @@ std::optional<Command> SessionMachine::commandForTag(const QString& tag) const
 
 // ---- steps ----
 
-SessionChange SessionMachine::changed(SessionPhase phaseBefore, Commands commandsBefore,
-                                      const CommandImages& imagesBefore, bool panels)
+SessionMachine::Snapshot SessionMachine::snapshot() const { return {phase_, allowed(), images_}; }
+
+SessionChange SessionMachine::changedSince(const Snapshot& before, bool panels) const
 {
     SessionChange c;
-    c.phase = phase_ != phaseBefore;
-    c.commands = allowed() != commandsBefore;
-    c.images = images_ != imagesBefore;
+    c.phase = phase_ != before.phase;
+    c.commands = allowed() != before.commands;
+    c.images = images_ != before.images;
     c.panels = panels;
     return c;
 }
@@ -137,20 +138,16 @@ void SessionMachine::showNotice(const Notice& notice) { notice_ = notice; }
 
 SessionChange SessionMachine::openSettings()
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     settingsOpen_ = true;
     workReachable_ = false;
     ShowAll(images_, false);
-    return changed(phase, commands, images, true);
+    return changedSince(before, true);
 }
 
 SessionChange SessionMachine::closeSettings()
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     settingsOpen_ = false;
     ShowAll(images_, true);
     if (phase_ == P::SettingUp)
@@ -163,16 +160,14 @@ SessionChange SessionMachine::closeSettings()
     }
     // Under a notice the working area stays out of reach until the notice is answered.
     workReachable_ = !notice_;
-    SessionChange c = changed(phase, commands, images, true);
+    SessionChange c = changedSince(before, true);
     c.resumeWork = phase_ == P::Running && workReachable_;
     return c;
 }
 
 SessionChange SessionMachine::start()
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     images_[0].shown = false;
     images_[1] = {options_.runningPauseTag, true};
     images_[2] = {QStringLiteral("F4结束"), true};
@@ -182,41 +177,35 @@ SessionChange SessionMachine::start()
     notice_.reset();
     sessionForgotten_ = false;
     phase_ = P::Running;
-    return changed(phase, commands, images, true);
+    return changedSince(before, true);
 }
 
 SessionChange SessionMachine::pause(double now, const NoticeText& notice)
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     clock_.hold(now);
     phase_ = P::Paused;
     showNotice(notice());
     workReachable_ = false;
     ShowAll(images_, false);
-    return changed(phase, commands, images, true);
+    return changedSince(before, true);
 }
 
 SessionChange SessionMachine::holdForNotice(const Notice& notice, bool levelPassed, double now)
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     clock_.hold(now);
     phase_ = P::LevelNotice;
     if (levelPassed)
         images_[2].shown = false;
     showNotice(notice);
     workReachable_ = false;
-    return changed(phase, commands, images, true);
+    return changedSince(before, true);
 }
 
 SessionChange SessionMachine::resume(double now, double* heldSeconds)
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     // The pause does not count: the start reading moves on by its length.
     if (heldSeconds)
         *heldSeconds = SessionClock::Between(clock_.pauseTime(), now);
@@ -226,22 +215,20 @@ SessionChange SessionMachine::resume(double now, double* heldSeconds)
     workReachable_ = !settingsOpen_;
     images_[1].shown = true;
     images_[2].shown = true;
-    SessionChange c = changed(phase, commands, images, true);
+    SessionChange c = changedSince(before, true);
     c.resumeWork = workReachable_;
     return c;
 }
 
 SessionChange SessionMachine::stop(double now, const NoticeText& notice)
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     clock_.hold(now);
     phase_ = P::Ended;
     showNotice(notice());
     workReachable_ = options_.backgroundEnabledWhenEnded;
     ShowAll(images_, false);
-    return changed(phase, commands, images, true);
+    return changedSince(before, true);
 }
 
 SessionChange SessionMachine::end(const Notice& notice, double now)
@@ -253,9 +240,7 @@ SessionChange SessionMachine::end(const Notice& notice, double now)
 
 SessionChange SessionMachine::farewell()
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     images_ = {{{QStringLiteral("F1设置"), true},
                 {QStringLiteral("F2开始"), true},
                 {QStringLiteral("ESC返回"), true},
@@ -264,14 +249,12 @@ SessionChange SessionMachine::farewell()
     workReachable_ = !settingsOpen_;
     phase_ = sessionForgotten_ ? P::Idle : P::Reviewable;
     sessionForgotten_ = false;
-    return changed(phase, commands, images, true);
+    return changedSince(before, true);
 }
 
 SessionChange SessionMachine::leave()
 {
-    const auto phase = phase_;
-    const auto commands = allowed();
-    const auto images = images_;
+    const Snapshot before = snapshot();
     left_ = true;
-    return changed(phase, commands, images, false);
+    return changedSince(before, false);
 }

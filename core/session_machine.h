@@ -167,8 +167,14 @@ public:
     SessionChange leave();
 
 private:
-    SessionChange changed(SessionPhase phaseBefore, Commands commandsBefore, const CommandImages& imagesBefore,
-                          bool panels);
+    // What a step is compared with to tell what it changed.
+    struct Snapshot {
+        SessionPhase phase;
+        Commands commands;
+        CommandImages images;
+    };
+    Snapshot snapshot() const;
+    SessionChange changedSince(const Snapshot& before, bool panels) const;
     void showNotice(const Notice& notice);
 
     Options options_;
