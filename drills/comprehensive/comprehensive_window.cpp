@@ -374,7 +374,8 @@ void ComprehensiveWindow::resumeWork() { focusEntry(); }
 
 void ComprehensiveWindow::focusEntry()
 {
-    if (shown(Rtx2) && Rtx2->isEnabled())
+    // The pane takes keys only while the session runs with nothing over it.
+    if (phase() == Phase::Running && workReachable())
         Rtx2->setFocus(Qt::OtherFocusReason);
 }
 
@@ -391,7 +392,7 @@ bool ComprehensiveWindow::windowKey(QKeyEvent* e, int vk)
     (void)vk;
     // While the student types, a key that finds the focus elsewhere (the window itself,
     // after a click on the background) is still the entry pane's.
-    if (phase() != Phase::Running || settingsOpen() || Rtx2->hasFocus() || !shown(Rtx2) || !Rtx2->isEnabled())
+    if (phase() != Phase::Running || !workReachable() || Rtx2->hasFocus())
         return false;
     focusEntry();
     entryKey(e);

@@ -269,7 +269,7 @@ void LedgerWindow::timeBoxLeft()
         ctx_.dialogs.message(QStringLiteral("请设置好训练时间，【1~30】分钟"), QStringLiteral("警告"),
                              MessageIcon::Error);
         // When the panel has just closed there is no box to go back to.
-        if (shown(trainingTimeBox()))
+        if (settingsOpen())
             trainingTimeBox()->setFocus();
     }
 }

@@ -139,6 +139,8 @@ public:
     const KeystrokeTally& keystrokeTally() const { return keystrokes_; }
     bool settingsOpen() const { return machine_.settingsOpen(); }
     bool clockRunning() const { return machine_.clockRunning(); }
+    // The working area can be used: no panel is over it.
+    bool workReachable() const { return machine_.workReachable(); }
     bool commandEnabled(Command c) const { return machine_.allows(c); }
     const DrillDescription& description() const { return desc_; }
 
