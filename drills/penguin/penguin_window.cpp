@@ -523,7 +523,8 @@ void PenguinWindow::showKeyRecord(bool show)
 
 void PenguinWindow::takeEntryFocus()
 {
-    if (shown(FrSr) && TxtSr->isEnabled() && !TxtSr->hasFocus())
+    // The box takes keys only while a game runs with nothing over it.
+    if (phase() == Phase::Running && workReachable() && !TxtSr->hasFocus())
         TxtSr->setFocus(Qt::OtherFocusReason);
 }
 
