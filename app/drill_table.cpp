@@ -1,6 +1,5 @@
 #include "app/drill_table.h"
 
-#include "core/session_state.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "drills/ledger/ledger_window.h"
 #include "drills/mole/mole_window.h"
@@ -13,15 +12,21 @@ DrillEntry::Factory opens()
 {
     return [](AppContext& ctx, QWidget* mainWindow) -> QWidget* { return new Window(ctx, mainWindow); };
 }
+
+enum : bool { NoLevels = false, Levels = true };
 }   // namespace
 
 DrillTable MakeDrillTable()
 {
-    return {{
-        {DrillName::Mole, opens<MoleWindow>()},
-        {DrillName::Penguin, opens<PenguinWindow>()},
-        {DrillName::Ledger, opens<LedgerWindow>()},
-        {DrillName::Comprehensive, opens<ComprehensiveWindow>()},
-        {DrillName::Voucher, opens<VoucherWindow>()},
-    }};
+    // recorded name, menu caption, menu picture, levels, window
+    return {
+        {QStringLiteral("打地鼠"), QStringLiteral("打地鼠 (1)"), QStringLiteral("菜单0.png"), Levels, opens<MoleWindow>()},
+        {QStringLiteral("消消看"), QStringLiteral("消消看 (2)"), QStringLiteral("菜单1.png"), Levels, opens<PenguinWindow>()},
+        {QStringLiteral("台帐录入"), QStringLiteral("台帐录入(3)"), QStringLiteral("菜单2.png"), NoLevels,
+         opens<LedgerWindow>()},
+        {QStringLiteral("综合练习"), QStringLiteral("综合测试(4)"), QStringLiteral("菜单3.png"), NoLevels,
+         opens<ComprehensiveWindow>()},
+        {QStringLiteral("传票录入"), QStringLiteral("传票录入(5)"), QStringLiteral("菜单4.png"), NoLevels,
+         opens<VoucherWindow>()},
+    };
 }

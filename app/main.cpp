@@ -61,7 +61,8 @@ int main(int argc, char** argv)
     };
     AppContext ctx{state, clock, random, dialogs, sound, paths.dataDir, endProgram};
     // The first window's pictures are decoded on another thread from here on.
-    PreloadPictures(MainWindow::startPictures(ctx));
+    DrillTable drills = MakeDrillTable();
+    PreloadPictures(MainWindow::startPictures(ctx, drills));
     // The interface font lies beside the pictures.
     InstallFontSubstitutions(ctx.path(QStringLiteral("\\image")));
 
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     FillKeyGroups(state);
     FillRangeNames(state);
 
-    MainWindow mainWindow(ctx, MakeDrillTable(), [&opening] { return opening.get(); });
+    MainWindow mainWindow(ctx, std::move(drills), [&opening] { return opening.get(); });
     if (ending || !mainWindow.loaded())
         return 1;
     mainWindow.show();

@@ -27,6 +27,7 @@
 #include "support/quiet_context.h"
 #include "support/resident_memory.h"
 #include "support/widget_bench.h"
+#include "tests/support/drill_names.h"
 
 namespace {
 

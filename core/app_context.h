@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/drill_facts.h"
+
 struct SessionState;
 class Clock;
 class Random;
@@ -19,6 +21,7 @@ struct AppContext {
     QString programDir;              // the folder with db/, image/ and sound/
     std::function<void()> endProgram; // closes every window and ends the run
     ClassServer* server = nullptr;    // the class server's link; none with the practice file alone
+    DrillList drills;                 // the program's drills in menu order, from the drill table
 
     // A path the program writes Windows-style relative to its folder ("\sound\2.wav",
     // "image\按钮\F2开始.jpg") as a full path under programDir.

@@ -31,8 +31,3 @@ HistoryRecord MakeHistoryRecord(const SessionState& s, const QDate& today, bool 
     record.score = RecordedScore(s.gScore);
     return record;
 }
-
-bool DrillHasLevels(const QString& drillName)
-{
-    return drillName == DrillName::Mole || drillName == DrillName::Penguin;
-}

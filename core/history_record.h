@@ -38,6 +38,3 @@ QString HistoryDate(const QDate& date);
 // The row of the session in `s`, recorded on `today`. A drill with levels records the level
 // played ("第3关"); the others have none and record the first one ("第1关" after start-up).
 HistoryRecord MakeHistoryRecord(const SessionState& s, const QDate& today, bool drillHasLevels);
-
-// Whether the drill recorded under `drillName` counts levels (the two games).
-bool DrillHasLevels(const QString& drillName);

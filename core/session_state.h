@@ -57,11 +57,3 @@ struct SessionState {
 void FillKeyGroups(SessionState& s);
 void FillRangeNames(SessionState& s);
 
-// The drill names as they are recorded in the history.
-namespace DrillName {
-inline const QString Mole = QStringLiteral("打地鼠");
-inline const QString Penguin = QStringLiteral("消消看");
-inline const QString Ledger = QStringLiteral("台帐录入");
-inline const QString Comprehensive = QStringLiteral("综合练习");
-inline const QString Voucher = QStringLiteral("传票录入");
-}

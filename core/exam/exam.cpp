@@ -3,6 +3,18 @@
 #include "core/store/roster_store.h"
 #include "core/session_state.h"
 
+namespace {
+// The recorded names of the drills an exam can be set in, with the settings each takes.
+// (To move into the drill table's rows with the rest of what a drill is.)
+namespace DrillName {
+const QString Mole = QStringLiteral("打地鼠");
+const QString Penguin = QStringLiteral("消消看");
+const QString Ledger = QStringLiteral("台帐录入");
+const QString Comprehensive = QStringLiteral("综合练习");
+const QString Voucher = QStringLiteral("传票录入");
+}   // namespace DrillName
+}   // namespace
+
 QString GameModeName(GameMode mode)
 {
     return mode == GameMode::Levels ? QStringLiteral("通关模式") : QStringLiteral("限时模式");

@@ -299,7 +299,7 @@ bool Record(AppContext& ctx, const SessionStatistics* statistics)
 {
     const Database& db = ctx.state.gConn;
     const HistoryRecord record =
-        MakeHistoryRecord(ctx.state, ctx.clock.today(), DrillHasLevels(ctx.state.gModuleName));
+        MakeHistoryRecord(ctx.state, ctx.clock.today(), DrillHasLevels(ctx.drills, ctx.state.gModuleName));
     if (ctx.server)
         return KeepForServer(ctx, record, statistics);
     std::optional<DatabaseError> statisticsFailure;

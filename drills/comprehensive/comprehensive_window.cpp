@@ -39,8 +39,13 @@ DrillDescription comprehensiveDescription()
     d.operationsCaption = QStringLiteral("操作");
     d.operationsMenuName = QStringLiteral("caoz");
     // Return stays at hand while the student types: F5 or "×" leave without recording.
-    d.menu.started = {Item::Keep, Item::Off, Item::On, Item::On, Item::Off, Item::Keep};
-    d.menu.stopped = {Item::Keep, Item::On, Item::Off, Item::Off, Item::On, Item::On};
+    {
+        // Return stays on while a session runs.
+        using C = Command;
+        const Commands before{C::Settings, C::Start, C::Return}, during{C::Settings, C::Pause, C::Stop, C::Return},
+            after{C::Settings, C::Start, C::View, C::Return};
+        d.commands = CommandTable::Same({before, before, during, during, during, after, after});
+    }
     d.runningPauseTag = QStringLiteral("ESC暂停");
     d.timeSpinName = QStringLiteral("VScroll2");
     d.initialColour = kOpeningColourScheme;
@@ -369,7 +374,8 @@ void ComprehensiveWindow::resumeWork() { focusEntry(); }
 
 void ComprehensiveWindow::focusEntry()
 {
-    if (shown(Rtx2) && Rtx2->isEnabled())
+    // The pane takes keys only while the session runs with nothing over it.
+    if (phase() == Phase::Running && workReachable())
         Rtx2->setFocus(Qt::OtherFocusReason);
 }
 
@@ -386,7 +392,7 @@ bool ComprehensiveWindow::windowKey(QKeyEvent* e, int vk)
     (void)vk;
     // While the student types, a key that finds the focus elsewhere (the window itself,
     // after a click on the background) is still the entry pane's.
-    if (phase() != Phase::Running || settingsOpen() || Rtx2->hasFocus() || !shown(Rtx2) || !Rtx2->isEnabled())
+    if (phase() != Phase::Running || !workReachable() || Rtx2->hasFocus())
         return false;
     focusEntry();
     entryKey(e);
@@ -517,21 +523,10 @@ QString ComprehensiveWindow::showPage(int page)
     return PageLine(page, sheet_.pageCount());
 }
 
-void ComprehensiveWindow::viewSession()
+SessionFrame::Review ComprehensiveWindow::review()
 {
-    FraTm->setEnabled(false);
-    if (shown(FraTm)) {
-        FraTm->hide();
-        statusBar()->hide();
-        FraFy->close();
-    } else {
-        FraTm->show();
-        statusBar()->show();
-        FraFy->review(sheet_.pageCount(), [this](int page) { return showPage(page); });
-    }
+    return {FraFy, sheet_.pageCount(), [this](int page) { return showPage(page); }};
 }
-
-bool ComprehensiveWindow::pageKey(int vk) { return FraFy->pageKey(vk); }
 
 // ---- colours ----
 

@@ -80,8 +80,7 @@ protected:
     void showElapsed(double seconds) override;
     void finishWork() override;
     void resumeWork() override;
-    void viewSession() override;
-    bool pageKey(int vk) override;
+    Review review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
     void applyColours(const QColor& background, const QColor& text) override;
     Notice endNotice() const override;

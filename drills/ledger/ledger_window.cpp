@@ -269,7 +269,7 @@ void LedgerWindow::timeBoxLeft()
         ctx_.dialogs.message(QStringLiteral("请设置好训练时间，【1~30】分钟"), QStringLiteral("警告"),
                              MessageIcon::Error);
         // When the panel has just closed there is no box to go back to.
-        if (shown(trainingTimeBox()))
+        if (settingsOpen())
             trainingTimeBox()->setFocus();
     }
 }
@@ -345,12 +345,11 @@ void LedgerWindow::resumeWork()
     held_ = false;
     const int cell = heldCell_ >= 0 ? heldCell_ : sheet_.lastCell();
     heldCell_ = -1;
-    if (shown(PicTm) && PicTm->isEnabled()) {
-        if (TxtSr[cell]->hasFocus())
-            cellEntered(cell);
-        else
-            TxtSr[cell]->setFocus(Qt::OtherFocusReason);
-    }
+    // The work goes on only while the session runs with its sheet in reach.
+    if (TxtSr[cell]->hasFocus())
+        cellEntered(cell);
+    else
+        TxtSr[cell]->setFocus(Qt::OtherFocusReason);
 }
 
 void LedgerWindow::cellKey(int from, int vk, const CellMove& move)
@@ -433,21 +432,10 @@ QString LedgerWindow::showPage(int page)
     return QStringLiteral("第%1页，共%2页").arg(page).arg(sheet_.pageCount());
 }
 
-void LedgerWindow::viewSession()
+SessionFrame::Review LedgerWindow::review()
 {
-    PicTm->setEnabled(false);
-    if (shown(PicTm)) {
-        PicTm->hide();
-        statusBar()->hide();
-        FraFy->close();
-    } else {
-        PicTm->show();
-        statusBar()->show();
-        FraFy->review(sheet_.pageCount(), [this](int page) { return showPage(page); });
-    }
+    return {FraFy, sheet_.pageCount(), [this](int page) { return showPage(page); }};
 }
-
-bool LedgerWindow::pageKey(int vk) { return FraFy->pageKey(vk); }
 
 void LedgerWindow::applyColours(const QColor& background, const QColor& text)
 {

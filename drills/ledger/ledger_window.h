@@ -53,8 +53,7 @@ protected:
     void holdWork() override;
     void finishWork() override;
     void resumeWork() override;
-    void viewSession() override;
-    bool pageKey(int vk) override;
+    Review review() override;
     void applyColours(const QColor& background, const QColor& text) override;
     void timeBoxLeft() override;
 

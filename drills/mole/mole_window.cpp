@@ -36,12 +36,15 @@ DrillDescription moleDescription()
                       QStringLiteral("停止"),     QStringLiteral("查看"), QStringLiteral("返回")};
     d.operationsCaption = QStringLiteral("操作");
     d.operationsMenuName = QStringLiteral("caoz");
-    constexpr Item On = Item::On, Off = Item::Off, Keep = Item::Keep;
-    d.menu.atLoad = {On, On, Off, Off, Off, On};
-    d.menu.settingsOpened = {Off, Off, Off, Off, Off, Keep};
-    d.menu.settingsClosed = {On, On, Off, Off, Off, Keep};
-    d.menu.started = {Off, Off, On, On, Off, Off};
-    d.menu.stopped = {On, On, Off, Off, On, On};
+    {
+        // A later settings panel shuts everything but Return, and closing it forgets the
+        // last session: there is nothing to view until the next one.
+        using C = Command;
+        const Commands before{C::Settings, C::Start, C::Return}, during{C::Pause, C::Stop},
+            after{C::Settings, C::Start, C::View, C::Return}, panel{C::Return};
+        d.commands = {{before, before, during, during, during, after, after}, {before, panel, {}, {}, {}, panel, panel}};
+        d.commands.closingSettingsForgetsSession = true;
+    }
     d.cue = QStringLiteral("\\sound\\3.wav");
     d.settingsLeftInFrameTw = 500;
     d.settingsTopInFrameTw = 200;
@@ -357,7 +360,7 @@ void MoleWindow::afterFarewell()
 
 void MoleWindow::viewSession()
 {
-    showKeyRecord(!shown(FraCk));
+    showKeyRecord(!keyRecordShown_);
 }
 
 bool MoleWindow::windowKey(QKeyEvent* event, int vk)
@@ -444,6 +447,7 @@ void MoleWindow::showKeyRecord(bool show)
             List1->scrollToBottom();
         }
     }
+    keyRecordShown_ = show;
     FraCk->setVisible(show);
     if (show)
         FraCk->raise();

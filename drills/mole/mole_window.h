@@ -76,6 +76,7 @@ private:
     QLabel* LabPao = nullptr;
     QLabel* labBt = nullptr;
     QWidget* FraCk = nullptr;
+    bool keyRecordShown_ = false;   // FraCk shows
     QListWidget* List1 = nullptr;
     QLabel* Label2 = nullptr;
     std::array<QLabel*, 36> LbZ{};

@@ -43,12 +43,12 @@ DrillDescription penguinDescription()
                       QStringLiteral("停止"),     QStringLiteral("查看详情"), QStringLiteral("返回")};
     d.operationsCaption = QStringLiteral("操作(&C)");
     d.operationsMenuName = QStringLiteral("caozuo");
-    using I = Item;
-    d.menu.atLoad = {I::On, I::On, I::Off, I::Off, I::On, I::On};
-    d.menu.settingsOpened = {I::Keep, I::Keep, I::Keep, I::Keep, I::Keep, I::Keep};
-    d.menu.settingsClosed = {I::On, I::On, I::Keep, I::Keep, I::Keep, I::Keep};
-    d.menu.started = {I::Off, I::Off, I::On, I::On, I::Keep, I::Off};
-    d.menu.stopped = {I::On, I::On, I::Off, I::Off, I::Keep, I::On};
+    {
+        // View (the key record) at any time; no settings and no return while a game runs.
+        using C = Command;
+        const Commands idle{C::Settings, C::Start, C::View, C::Return}, during{C::Pause, C::Stop, C::View};
+        d.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
+    }
     d.cue.clear();   // no command of this window plays a cue
     d.settingsLeftInFrameTw = 460;
     d.settingsTopInFrameTw = 180;
@@ -282,7 +282,7 @@ void PenguinWindow::buildKeyRecord()
     const int columnWidth = (Tw(kRecordWidth) - 2 * Tw(90) - 6) / 2;
     List1->setGridSize(QSize(columnWidth, List1->fontMetrics().height() + 2));
     layout->addWidget(List1);
-    FraCk->hide();
+    showKeyRecord(false);
 }
 
 QWidget* PenguinWindow::workArea() const { return FrSr; }
@@ -354,7 +354,7 @@ void PenguinWindow::startSession()
     tickInterval_ = game_.intervalMs();   // the frame sets it next
     labBt->hide();
     LbTs->hide();
-    FraCk->hide();
+    showKeyRecord(false);
     List1->clear();
     recordLinesShown_ = 0;
     showNewRecordLines();
@@ -417,15 +417,12 @@ void PenguinWindow::showElapsed(double seconds)
 void PenguinWindow::finishWork()
 {
     game_.stop();
-    FraCk->show();
+    showKeyRecord(true);
     FrSr->hide();
 }
 
 void PenguinWindow::resumeWork()
 {
-    // "重新来" plays the failed level again; after "下一关" the next level is set up next.
-    if (game_.phase() == PenguinGame::Phase::LevelNotice)
-        game_.retry();
     showStatus();
     takeEntryFocus();
 }
@@ -445,7 +442,7 @@ void PenguinWindow::startNextLevel()
 void PenguinWindow::afterFarewell()
 {
     hidePenguins();
-    FraCk->show();
+    showKeyRecord(true);
     labBt->show();
     LbTs->show();
 }
@@ -453,8 +450,8 @@ void PenguinWindow::afterFarewell()
 void PenguinWindow::viewSession()
 {
     // The key record beside the playfield; a game runs on under it.
-    FraCk->setVisible(!shown(FraCk));
-    if (shown(FraCk) && List1->count() > 0)
+    showKeyRecord(!keyRecordShown_);
+    if (keyRecordShown_ && List1->count() > 0)
         List1->scrollToItem(List1->item(List1->count() - 1));
 }
 
@@ -518,9 +515,16 @@ void PenguinWindow::emptyEntryBox()
     emptying_ = false;
 }
 
+void PenguinWindow::showKeyRecord(bool show)
+{
+    keyRecordShown_ = show;
+    FraCk->setVisible(show);
+}
+
 void PenguinWindow::takeEntryFocus()
 {
-    if (shown(FrSr) && TxtSr->isEnabled() && !TxtSr->hasFocus())
+    // The box takes keys only while a game runs with nothing over it.
+    if (phase() == Phase::Running && workReachable() && !TxtSr->hasFocus())
         TxtSr->setFocus(Qt::OtherFocusReason);
 }
 
@@ -611,6 +615,6 @@ void PenguinWindow::showNewRecordLines()
         return;
     List1->addItems(record.mid(recordLinesShown_));
     recordLinesShown_ = record.size();
-    if (shown(FraCk))
+    if (keyRecordShown_)
         List1->scrollToItem(List1->item(List1->count() - 1));
 }

@@ -57,6 +57,8 @@ protected:
     void finishWork() override;
     void resumeWork() override;
     void startNextLevel() override;
+    void retryLevel() override { game_.retry(); }
+    void showKeyRecord(bool show);   // FraCk, remembered in keyRecordShown_
     void afterFarewell() override;
     void viewSession() override;
     bool windowKey(QKeyEvent* event, int vk) override;
@@ -97,6 +99,7 @@ private:
     QLabel* LabCw = nullptr;
     QLabel* LabPao = nullptr;
     QGroupBox* FraCk = nullptr;
+    bool keyRecordShown_ = false;
     QListWidget* List1 = nullptr;
     QWidget* FrSr = nullptr;
     PenguinEntryBox* TxtSr = nullptr;

@@ -48,9 +48,13 @@ DrillDescription voucherDescription()
     d.timeSpinName = QStringLiteral("VScroll2");
     d.timeSpinWritesBox = false;
     // Settings stay closed while a session runs; View is offered from the first Start on.
-    d.menu.atLoad = {Item::On, Item::On, Item::Off, Item::Off, Item::Off, Item::On};
-    d.menu.started = {Item::Off, Item::Off, Item::On, Item::On, Item::On, Item::Off};
-    d.menu.stopped = {Item::On, Item::On, Item::Off, Item::Off, Item::On, Item::On};
+    {
+        // View (the sheet) while a session runs too; no settings and no return then.
+        using C = Command;
+        const Commands before{C::Settings, C::Start, C::Return}, during{C::Pause, C::Stop, C::View},
+            after{C::Settings, C::Start, C::View, C::Return};
+        d.commands = CommandTable::Same({before, before, during, during, during, after, after});
+    }
     return d;
 }
 
@@ -388,6 +392,12 @@ void VoucherWindow::readSettings()
     s.gTrainMinutes = SessionTrainMinutes(static_cast<float>(LeadingNumber(trainingTimeBox()->text())));
 }
 
+void VoucherWindow::showSheet(bool show)
+{
+    sheetShown_ = show;
+    FraTm->setVisible(show);
+}
+
 bool VoucherWindow::sheetWanted() const
 {
     return ctx_.state.gDecDigitsIndex == 1 && ctx_.state.gRangeName != kTeacherAssigned;
@@ -397,7 +407,7 @@ void VoucherWindow::startSession()
 {
     session_.start(book_, ctx_.random);
 
-    FraTm->setVisible(sheetWanted());
+    showSheet(sheetWanted());
     FraTm->setEnabled(true);
     FraFy->showLine(QString());
     PicZong->show();
@@ -429,16 +439,16 @@ void VoucherWindow::holdWork()
 {
     // A pause hides the figures: the clock is off, so they are not read meanwhile.
     if (phase() == Phase::Paused)
-        FraTm->hide();
+        showSheet(false);
 }
 
 void VoucherWindow::resumeWork()
 {
     if (sheetWanted())
-        FraTm->show();
-    // The student types on at once, whether or not the sheet shows.
-    if (shown(FrSr) && TxtSr->isEnabled())
-        TxtSr->setFocus(Qt::OtherFocusReason);
+        showSheet(true);
+    // The student types on at once, whether or not the sheet shows: the work goes on only
+    // while the session runs with its strip in reach.
+    TxtSr->setFocus(Qt::OtherFocusReason);
 }
 
 void VoucherWindow::finishWork()
@@ -454,7 +464,8 @@ void VoucherWindow::finishWork()
 void VoucherWindow::afterFarewell()
 {
     // The session's panels all go; View opens them again for review.
-    for (QWidget* w : {static_cast<QWidget*>(FraTm), FrSr, PicZong})
+    showSheet(false);
+    for (QWidget* w : {FrSr, PicZong})
         w->hide();
     FraFy->close();
 }
@@ -566,8 +577,8 @@ void VoucherWindow::showStatus()
 void VoucherWindow::viewSession()
 {
     const bool sessionRuns = !commandEnabled(Command::Start);
-    if (shown(FraTm)) {
-        FraTm->hide();
+    if (sheetShown_) {
+        showSheet(false);
         statusBar()->hide();
         FraFy->close();
         LbZz->show();
@@ -576,7 +587,7 @@ void VoucherWindow::viewSession()
             PicZong->hide();
         return;
     }
-    FraTm->show();
+    showSheet(true);
     statusBar()->show();
     PicZong->show();
     if (sessionRuns)

@@ -80,7 +80,8 @@ private:
     void showStatus();
     void movePointer(int cell);
     QString showReviewGroup(int group);   // a group in review; returns its page line
-    bool sheetWanted() const;       // 详细信息 on, and the block is not one a teacher reads out
+    bool sheetWanted() const;
+    void showSheet(bool show);      // FraTm, remembered in sheetShown_       // 详细信息 on, and the block is not one a teacher reads out
 
     VoucherSession session_;
     VoucherBook book_;              // the book canStart prepared for the session about to begin
@@ -98,6 +99,7 @@ private:
     QLabel* LblTs = nullptr;        // hint: page, book, row and cell
 
     QFrame* FraTm = nullptr;        // voucher sheet
+    bool sheetShown_ = false;
     std::array<QLabel*, kCellsPerGroup + 1> LbDc{};     // marks; [20] the group's
     std::array<QLabel*, kCellsPerGroup + 1> Lby{};      // figures; [20] the true total
     std::array<QLabel*, kCellsPerGroup + 1> Label1{};   // entries; [20] the typed total

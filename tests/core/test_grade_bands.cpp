@@ -4,6 +4,7 @@
 #include "core/exam/exam.h"
 #include "core/exam/grade_bands.h"
 #include "core/session_state.h"
+#include "support/drill_names.h"
 
 Q_DECLARE_METATYPE(Grade)
 Q_DECLARE_METATYPE(GradeBands)

@@ -4,6 +4,7 @@
 
 #include "core/history_record.h"
 #include "core/session_state.h"
+#include "support/drill_names.h"
 
 class TestHistoryRecord : public QObject {
     Q_OBJECT
@@ -49,12 +50,15 @@ private slots:
         QCOMPARE(r.score, 12.3);   // not the widened single 12.300000190734863
     }
 
+    // The program's list is checked against its drill table in tests/app.
     void onlyTheGamesHaveLevels()
     {
-        QVERIFY(DrillHasLevels(DrillName::Mole));
-        QVERIFY(DrillHasLevels(DrillName::Penguin));
-        QVERIFY(!DrillHasLevels(DrillName::Ledger));
-        QVERIFY(!DrillHasLevels(DrillName::Voucher));
+        const DrillList drills = ProgramDrills();
+        QVERIFY(DrillHasLevels(drills, DrillName::Mole));
+        QVERIFY(DrillHasLevels(drills, DrillName::Penguin));
+        QVERIFY(!DrillHasLevels(drills, DrillName::Ledger));
+        QVERIFY(!DrillHasLevels(drills, DrillName::Voucher));
+        QVERIFY(!DrillHasLevels(drills, QStringLiteral("没有这个练习")));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "core/random.h"
 #include "core/session_state.h"
 #include "core/sound.h"
+#include "drill_names.h"
 
 // Two readings, as the real clock has: the wall clock (time of day and date, for what is
 // shown or stored) and the steady clock sessions are timed by. Time passing moves both on,
@@ -159,6 +160,7 @@ struct TestContext {
 
     TestContext()
     {
+        ctx.drills = ProgramDrills();
         FillKeyGroups(state);
         FillRangeNames(state);
         state.gDbPath = dir.path() + QStringLiteral("/db/StCkDb.vqd");

@@ -33,6 +33,7 @@
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
 #include "ui/frame/num_lock_banner.h"
+#include "ui/frame/page_bar.h"
 
 namespace {
 const QString kButtonFolder = QStringLiteral("\\image\\按钮\\");
@@ -65,15 +66,18 @@ std::optional<Command> commandForKey(int vk)
     return std::nullopt;
 }
 
-std::optional<Command> commandForTagKey(const QString& key)
-{
-    for (const CommandKey& k : kCommandKeys)
-        if (key == QLatin1String(k.name))
-            return k.command;
-    return std::nullopt;
-}
-
 QString keyName(Command c) { return QString::fromLatin1(kCommandKeys[static_cast<size_t>(c)].name); }
+
+SessionMachine::Options MachineOptions(const DrillDescription& d)
+{
+    SessionMachine::Options o;
+    o.commands = d.commands;
+    o.runningPauseTag = d.runningPauseTag;
+    o.backgroundEnabledAtOpen = d.backgroundEnabledAtOpen;
+    o.backgroundEnabledWhenEnded = d.backgroundEnabledWhenEnded;
+    o.escapeGoesOnAfterCancel = d.escapeGoesOnAfterCancel;
+    return o;
+}
 
 // The background picture: drawn as it is whether or not the window's controls are
 // usable (a disabled label would grey the whole window out under a notice).
@@ -108,7 +112,8 @@ void makeClickable(QLabel* l, QObject* filter)
 }   // namespace
 
 SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow)
+    : QWidget(parent), ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
+      machine_(MachineOptions(desc_))
 {
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
@@ -171,13 +176,12 @@ void SessionFrame::buildFrame()
     buildMenus();
 
     const int imagesTop = desc_.heightTw - kImageH - 150;
-    static const char* const initialTags[4] = {"F1设置", "F2开始置", "ESC返回", "F6查看"};
     for (int i = 0; i < 4; ++i) {
         ImgCmd[i] = new ImageButton(PicBj);
         ImgCmd[i]->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
         Place(ImgCmd[i], desc_.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
-        setCommandImage(i, QString::fromUtf8(initialTags[i]));
-        ImgCmd[i]->hide();
+        setCommandImage(i, machine_.images()[size_t(i)].tag);
+        ImgCmd[i]->setVisible(machine_.images()[size_t(i)].shown);
         connect(ImgCmd[i], &ImageButton::clicked, this, [this, i] { performTag(ImgCmd[i]->tag()); });
     }
 
@@ -210,7 +214,7 @@ void SessionFrame::buildFrame()
     PicGg->raise();
     PicGg->hide();
 
-    PicBj->setEnabled(desc_.backgroundEnabledAtOpen);
+    setBackgroundEnabled(machine_.workReachable());
     PicBj->setPixmap(LoadPicture(backgroundFile));
     ImgKJ->setPixmap(LoadPicture(frameFile));
     preview_ = new KeyPreview(this, [this](QKeyEvent* e) { return previewKey(e); });
@@ -262,7 +266,7 @@ void SessionFrame::buildMenus()
         }
         connect(cz[i], &QAction::triggered, this, [this, c] { runCommand(c); });
     }
-    applyMenu(desc_.menu.atLoad);
+    showCommands();
 }
 
 QWidget* SessionFrame::buildStatusBar()
@@ -452,7 +456,7 @@ QWidget* SessionFrame::buildNoticePanel()
             Place(CmdGg[i], left, 3600, kImageW + 240, kImageH + 60);
             connect(CmdGg[i], &QPushButton::clicked, this, [this, i] { answer(shownAnswer(i)); });
         }
-        setAnswer(i, answers_[static_cast<size_t>(i)]);
+        setAnswer(i, i == 0 ? Answer::Resume : Answer::Quit);
     }
     return panel;
 }
@@ -475,8 +479,8 @@ void SessionFrame::finishLoad()
     }
 
     // The panel shows at load, and while it shows the popup menu is off.
-    caozuo->setEnabled(false);
-    ImgCmd[3]->hide();
+    caozuo->setEnabled(!machine_.settingsOpen());
+    showImages();
 
     // The music box follows what the user chose last, without acting on it now.
     ChkPlayYY->setChecked(ctx_.state.gMusicOn == 1);
@@ -523,7 +527,6 @@ QWidget* SessionFrame::trainingTimeRow() const { return timeRow_; }
 QComboBox* SessionFrame::musicList() const { return ComYy; }
 QCheckBox* SessionFrame::musicBox() const { return ChkPlayYY; }
 QWidget* SessionFrame::settingsPanel() const { return FraCs; }
-bool SessionFrame::clockRunning() const { return timer_->isActive(); }
 double SessionFrame::now() const { return ctx_.clock.steadySeconds(); }
 void SessionFrame::setClockInterval(int ms) { timer_->setInterval(ms); }
 
@@ -558,8 +561,9 @@ void SessionFrame::closeEvent(QCloseEvent* e)
 
 bool SessionFrame::eventFilter(QObject* watched, QEvent* e)
 {
-    const auto popUp = [](QMenu* menu, const QPoint& at) {
-        if (menu->isEnabled())
+    // The operations menu is shut while the settings panel shows; the file menu never is.
+    const auto popUp = [this](QMenu* menu, const QPoint& at) {
+        if (menu != caozuo || !machine_.settingsOpen())
             menu->popup(at);
     };
     if (watched == PicBj) {
@@ -620,14 +624,14 @@ bool SessionFrame::previewKey(QKeyEvent* e)
         // One key, one action: what Enter does is decided before it does anything, so a
         // notice that comes up meanwhile (the time ran out under a message box) is not
         // answered unseen.
-        const bool panelShown = settingsOpen_;
-        const bool noticeShown = shown(PicGg);
-        if (!panelShown && !noticeShown)
+        const EnterStep step = machine_.enter();
+        if (step.drillsKey())
             return windowKey(e, vk);   // otherwise the focused control gets the key
-        if (panelShown)
+        if (step.acceptSettings)
             settingsOk();
-        if (noticeShown && shown(PicGg))
-            answer(shownAnswer(0) != Answer::None ? shownAnswer(0) : shownAnswer(1));
+        if (step.answer)
+            if (const std::optional<Answer> stillShown = machine_.enter().answer)
+                answer(*stillShown);
         return true;
     }
     case Vk::Escape:
@@ -643,53 +647,49 @@ bool SessionFrame::previewKey(QKeyEvent* e)
 
 void SessionFrame::escapeKey()
 {
+    EscapeStep step = machine_.escape();
     // A drill whose Esc goes on after a cancel cancels the panel first, also over a notice.
-    if (settingsOpen_ && desc_.escapeGoesOnAfterCancel)
+    if (step.thenAgain) {
         settingsCancel();
-    if (shown(PicGg)) {
-        answer(shownAnswer(1));
-        return;
+        step = machine_.escape();
     }
-    if (settingsOpen_) {
-        settingsCancel();
-        return;
+    switch (step.kind) {
+    case EscapeStep::Kind::CancelSettings: settingsCancel(); break;
+    case EscapeStep::Kind::Answer: answer(step.answer); break;
+    case EscapeStep::Kind::Leave: leaveWindow(); break;   // no session: the music plays on and no cue sounds
+    case EscapeStep::Kind::Run: runCommand(step.command); break;
+    case EscapeStep::Kind::Nothing: break;
     }
-    if (commandEnabled(Command::Start))
-        leaveWindow();   // no session: the music plays on and no cue sounds
-    else if (commandEnabled(Command::Pause))
-        runCommand(Command::Pause);
-    else
-        runCommand(Command::Stop);
 }
 
 // ---- the menu and the command images ----
 
-QAction* SessionFrame::commandAction(Command c) const { return cz[static_cast<size_t>(c)]; }
-
-bool SessionFrame::commandEnabled(Command c) const { return commandAction(c)->isEnabled(); }
-
-void SessionFrame::applyMenu(const MenuRow& row)
+void SessionFrame::showCommands()
 {
-    for (size_t i = 0; i < row.size(); ++i)
-        if (row[i] != Item::Keep)
-            cz[i]->setEnabled(row[i] == Item::On);
+    for (size_t i = 0; i < cz.size(); ++i)
+        cz[i]->setEnabled(machine_.allows(static_cast<Command>(i)));
 }
 
 void SessionFrame::setCommandImage(int i, const QString& tag)
 {
+    imageTags_[size_t(i)] = tag;
     ImgCmd[i]->setTag(tag);
     ImgCmd[i]->setPicture(ctx_.path(kButtonFolder + tag + QStringLiteral(".jpg")));
 }
 
-void SessionFrame::showCommandImages(bool show)
+void SessionFrame::showImages()
 {
-    for (auto* img : ImgCmd)
-        img->setVisible(show);
+    for (size_t i = 0; i < ImgCmd.size(); ++i) {
+        const CommandImage& image = machine_.images()[i];
+        if (image.tag != imageTags_[i])
+            setCommandImage(int(i), image.tag);
+        ImgCmd[i]->setVisible(image.shown);
+    }
 }
 
 void SessionFrame::runCommand(Command c)
 {
-    if (!commandEnabled(c))
+    if (!machine_.allows(c))
         return;
     switch (c) {
     case Command::Settings: settingsCommand(); break;
@@ -703,11 +703,8 @@ void SessionFrame::runCommand(Command c)
 
 void SessionFrame::performTag(const QString& tag)
 {
-    const QString key = tag.left(2);
-    if (const auto command = commandForTagKey(key))
+    if (const auto command = machine_.commandForTag(tag))
         runCommand(*command);
-    else if (key == QStringLiteral("ES"))
-        runCommand(timer_->isActive() ? Command::Pause : Command::Return);
 }
 
 void SessionFrame::setBackgroundEnabled(bool enabled) { PicBj->setEnabled(enabled); }
@@ -716,7 +713,7 @@ void SessionFrame::setBackgroundEnabled(bool enabled) { PicBj->setEnabled(enable
 
 void SessionFrame::settingsCommand()
 {
-    settingsOpen_ = true;
+    machine_.openSettings();
     FraCs->show();
     ImgKJ->show();
     // The panel opened last shows on top, also over a notice.
@@ -728,9 +725,9 @@ void SessionFrame::settingsCommand()
     caozuo->setEnabled(false);
     ImgCs[1]->setEnabled(true);
     holdWork();
-    setBackgroundEnabled(false);
-    showCommandImages(false);
-    applyMenu(desc_.menu.settingsOpened);
+    setBackgroundEnabled(machine_.workReachable());
+    showImages();
+    showCommands();
     playCue();
 }
 
@@ -757,22 +754,19 @@ void SessionFrame::settingsCancel()
 
 void SessionFrame::closeSettingsPanel()
 {
-    settingsOpen_ = false;
-    showCommandImages(true);
+    const SessionChange change = machine_.closeSettings();
+    showImages();
     FraCs->hide();
     // Under a notice that shows on the frame, the frame stays.
-    ImgKJ->setVisible(desc_.noticeOnFrame && shown(PicGg));
+    ImgKJ->setVisible(desc_.noticeOnFrame && machine_.noticeShown());
     // Qt leaves the focus on a hidden box when nothing else can take it; closing the
     // panel is leaving the time box all the same.
     if (TxtSj->hasFocus())
         setFocus(Qt::OtherFocusReason);
     caozuo->setEnabled(true);
-    applyMenu(desc_.menu.settingsClosed);
-    if (phase_ == Phase::SettingUp)
-        phase_ = Phase::Idle;
-    // Under a notice the working area stays out of reach until the notice is answered.
-    setBackgroundEnabled(!shown(PicGg));
-    if (phase_ == Phase::Running && PicBj->isEnabled())
+    showCommands();
+    setBackgroundEnabled(machine_.workReachable());
+    if (change.resumeWork)
         resumeWork();
 }
 
@@ -784,18 +778,13 @@ void SessionFrame::startCommand()
         return;
     // A finished session whose end panel is still showing is recorded before the new
     // one begins, as its "再见" would have done.
-    if (phase_ == Phase::Ended && shown(PicGg))
+    if (machine_.phase() == Phase::Ended && machine_.noticeShown())
         farewell();
 
     readSettings();
-
-    // Command images for a running session.
-    ImgCmd[0]->hide();
-    setCommandImage(1, desc_.runningPauseTag);
-    ImgCmd[1]->show();
-    setCommandImage(2, QStringLiteral("F4结束"));
-    ImgCmd[2]->show();
-    ImgCmd[3]->hide();
+    machine_.start();
+    workShown_ = true;
+    showImages();
 
     // Working area and status bar; the settings panel goes (and with it the lock it put on
     // the menu and the background, or nothing could be typed).
@@ -806,32 +795,30 @@ void SessionFrame::startCommand()
     FraZt->show();
     FraCs->hide();
     ImgKJ->hide();
-    settingsOpen_ = false;
     caozuo->setEnabled(true);
-    setBackgroundEnabled(true);
+    setBackgroundEnabled(machine_.workReachable());
     PicGg->hide();
-    phase_ = Phase::Running;
-    applyMenu(desc_.menu.started);
+    showCommands();
 
     // Fresh counts and the first page; the clock starts from nothing.
     keystrokes_.clear();
     startSession();
     showElapsed(0);
     setClockInterval(clockInterval());
-    clock_.start(now());
+    machine_.startClock(now());
     timer_->start();
     playCue();
 }
 
 void SessionFrame::tick()
 {
-    if (timer_->isActive())
+    if (machine_.clockRunning())
         tickSession();
 }
 
 void SessionFrame::tickSession()
 {
-    const double seconds = clock_.elapsed(now());
+    const double seconds = machine_.clock().elapsed(now());
     showElapsed(seconds);
     onTick(seconds);
     if (timeIsUp(seconds))
@@ -875,42 +862,37 @@ Notice SessionFrame::endNotice() const
 void SessionFrame::pauseCommand()
 {
     timer_->stop();
-    clock_.hold(now());
-    phase_ = Phase::Paused;
-    showNotice(pauseNotice());
+    machine_.pause(now(), [this] { return pauseNotice(); });
+    showNotice();
     holdWork();
-    setBackgroundEnabled(false);
-    showCommandImages(false);
+    setBackgroundEnabled(machine_.workReachable());
+    showImages();
     playCue();
 }
 
 void SessionFrame::holdForNotice(const Notice& notice, bool levelPassed)
 {
     timer_->stop();
-    clock_.hold(now());
-    phase_ = Phase::LevelNotice;
-    if (levelPassed)
-        ImgCmd[2]->hide();
-    showNotice(notice);
+    machine_.holdForNotice(notice, levelPassed, now());
+    showImages();
+    showNotice();
     holdWork();
-    setBackgroundEnabled(false);
+    setBackgroundEnabled(machine_.workReachable());
 }
 
 void SessionFrame::resume()
 {
     // The pause does not count: the start reading moves on by its length.
     const double t = now();
-    clockHeldFor(SessionClock::Between(clock_.pauseTime(), t));
-    clock_.release(t);
-    phase_ = Phase::Running;
+    clockHeldFor(SessionClock::Between(machine_.clock().pauseTime(), t));
+    const SessionChange change = machine_.resume(t);
     timer_->start();
     PicGg->hide();
-    ImgKJ->setVisible(settingsOpen_);
-    setBackgroundEnabled(!settingsOpen_);
-    if (PicBj->isEnabled())
+    ImgKJ->setVisible(machine_.settingsOpen());
+    setBackgroundEnabled(machine_.workReachable());
+    if (change.resumeWork)
         resumeWork();
-    ImgCmd[1]->show();
-    ImgCmd[2]->show();
+    showImages();
 }
 
 void SessionFrame::stopCommand()
@@ -920,24 +902,22 @@ void SessionFrame::stopCommand()
     // The clock shows the session's time as it ends, not as at the last beat (at the pause
     // reading when the session is stopped from a notice).
     if (desc_.clockShownAtStop)
-        showElapsed(clock_.elapsed(now()));
-    clock_.hold(now());
-    phase_ = Phase::Ended;
-    applyMenu(desc_.menu.stopped);
-    showNotice(endNotice());
-    setBackgroundEnabled(desc_.backgroundEnabledWhenEnded);
-    showCommandImages(false);
+        showElapsed(machine_.clock().elapsed(now()));
+    machine_.stop(now(), [this] { return endNotice(); });
+    showCommands();
+    showNotice();
+    setBackgroundEnabled(machine_.workReachable());
+    showImages();
 }
 
 void SessionFrame::endSession(const Notice& notice)
 {
     timer_->stop();
-    clock_.hold(now());
-    phase_ = Phase::Ended;
-    applyMenu(desc_.menu.stopped);
-    showNotice(notice);
-    setBackgroundEnabled(false);
-    showCommandImages(false);
+    machine_.end(notice, now());
+    showCommands();
+    showNotice();
+    setBackgroundEnabled(machine_.workReachable());
+    showImages();
 }
 
 void SessionFrame::farewell()
@@ -946,18 +926,14 @@ void SessionFrame::farewell()
         w->hide();
     FraZt->hide();
     // The clock is held at the end of the session: its reading is the time worked.
-    RecordHistory(ctx_, StatisticsOf(keystrokes_, clock_.elapsed(now())));
-    ImgCmd[0]->show();
-    setCommandImage(1, QStringLiteral("F2开始"));
-    ImgCmd[1]->show();
-    setCommandImage(2, QStringLiteral("ESC返回"));
-    ImgCmd[2]->show();
-    setCommandImage(3, QStringLiteral("F6查看"));
-    ImgCmd[3]->show();
+    workShown_ = false;
+    RecordHistory(ctx_, StatisticsOf(keystrokes_, machine_.clock().elapsed(now())));
+    machine_.farewell();
+    showImages();
+    showCommands();
     PicGg->hide();
-    ImgKJ->setVisible(settingsOpen_);
-    setBackgroundEnabled(!settingsOpen_);
-    phase_ = Phase::Idle;
+    ImgKJ->setVisible(machine_.settingsOpen());
+    setBackgroundEnabled(machine_.workReachable());
     afterFarewell();
 }
 
@@ -967,9 +943,23 @@ void SessionFrame::viewSession()
     if (!w)
         return;
     w->setEnabled(false);
-    const bool show = !shown(w);
+    workShown_ = !workShown_;
+    const bool show = workShown_;
     w->setVisible(show);
     FraZt->setVisible(show);
+    const Review r = review();
+    if (!r.bar)
+        return;
+    if (show)
+        r.bar->review(r.pages, r.showPage);
+    else
+        r.bar->close();
+}
+
+bool SessionFrame::pageKey(int vk)
+{
+    const Review r = review();
+    return r.bar && r.bar->pageKey(vk);
 }
 
 void SessionFrame::viewCommand()
@@ -990,6 +980,7 @@ void SessionFrame::leaveWindow()
     if (leaving_)
         return;
     leaving_ = true;
+    machine_.leave();
     timer_->stop();
     hide();
     if (mainWindow_)
@@ -1032,8 +1023,11 @@ void SessionFrame::colourChosen(int index)
 
 // ---- the notice panel ----
 
-void SessionFrame::showNotice(const Notice& notice)
+void SessionFrame::showNotice()
 {
+    if (!machine_.notice())
+        return;
+    const Notice& notice = *machine_.notice();
     LabGg[6]->setText(notice.title);
     for (int i = 0; i < 4; ++i)
         LabGg[i]->setText(notice.lines[static_cast<size_t>(i)]);
@@ -1041,18 +1035,15 @@ void SessionFrame::showNotice(const Notice& notice)
         setAnswer(i, notice.answers[static_cast<size_t>(i)]);
     if (desc_.noticeOnFrame) {
         ImgKJ->show();
-        if (!settingsOpen_)
+        if (!machine_.settingsOpen())
             ImgKJ->raise();
     }
     PicGg->show();
     PicGg->raise();
 }
 
-Answer SessionFrame::shownAnswer(int i) const { return answers_[static_cast<size_t>(i)]; }
-
 void SessionFrame::setAnswer(int i, Answer a)
 {
-    answers_[static_cast<size_t>(i)] = a;
     const QString tag = AnswerTag(a);
     if (desc_.answersAsImages) {
         ImgGg[i]->setTag(tag);
@@ -1069,23 +1060,24 @@ void SessionFrame::setAnswer(int i, Answer a)
 
 void SessionFrame::answer(Answer a)
 {
-    if (!shown(PicGg))
-        return;
-    switch (a) {
-    case Answer::None:
+    switch (machine_.answer(a)) {
+    case AnswerStep::Nothing:
         break;
-    case Answer::Resume:
-    case Answer::Retry:
+    case AnswerStep::Resume:
         resume();
         break;
-    case Answer::NextLevel:
+    case AnswerStep::Retry:
+        resume();
+        retryLevel();
+        break;
+    case AnswerStep::NextLevel:
         resume();
         startNextLevel();
         break;
-    case Answer::Quit:
+    case AnswerStep::Stop:
         runCommand(Command::Stop);
         break;
-    case Answer::Farewell:
+    case AnswerStep::Farewell:
         farewell();
         break;
     }

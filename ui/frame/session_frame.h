@@ -6,6 +6,10 @@
 // end of a session) and the recording of a finished session.
 //
 // A drill window is loaded in this order:
+// The session's state (phase, settings open, notice, clock, allowed commands, command images)
+// is a SessionMachine (core/session_machine.h); the frame shows it after every step and asks
+// the drill's hooks to do their part.
+//
 //   1. its constructor hands the frame a DrillDescription and calls buildFrame(): the frame
 //      makes its chrome, menus, command images, status bar (asking addStatusItems), settings
 //      panel (asking addSettingsRows) and notice panel;
@@ -15,7 +19,7 @@
 // The smallest drills are the stand-ins of tests/ui/frame/test_session_frame.cpp (a plain
 // session and a game with levels); drills/ledger/ledger_window.* is a whole one.
 //
-// What a new drill writes: its DrillDescription (names, captions, menu table, cue, flags);
+// What a new drill writes: its DrillDescription (names, captions, command table, cue, flags);
 // addSettingsRows / addStatusItems; readSettings and startSession; workArea. Then, as it
 // needs them: showElapsed and timeIsUp (its own clock texts), tickSession (a game's own
 // heartbeat), windowKey (keys it judges at window level), pauseNotice / endNotice (its
@@ -25,14 +29,17 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "core/keystroke_tally.h"
 #include "core/notice.h"
 #include "core/session_clock.h"
+#include "core/session_machine.h"
 
 struct AppContext;
 class ImageButton;
 class KeyPreview;
+class PageBar;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -45,22 +52,6 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 
-// The six commands, in the order of the operations menu cz(0..5).
-enum class Command { Settings = 0, Start = 1, Pause = 2, Stop = 3, View = 4, Return = 5 };
-
-// What a menu item does at a step of the session: on, off, or left as it was.
-enum class Item : char { On, Off, Keep };
-using MenuRow = std::array<Item, 6>;   // cz(0..5)
-
-// The steps at which the menu items change, and what each drill's items do there.
-struct MenuTable {
-    MenuRow atLoad{Item::On, Item::On, Item::Off, Item::Off, Item::Off, Item::On};
-    MenuRow settingsOpened{Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep};
-    MenuRow settingsClosed{Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep, Item::Keep};
-    MenuRow started{Item::Keep, Item::Off, Item::On, Item::On, Item::Off, Item::Off};
-    MenuRow stopped{Item::Keep, Item::On, Item::Off, Item::Off, Item::On, Item::On};
-};
-
 struct DrillDescription {
     enum class Border { None, FixedNoTitle, FixedDialog };
 
@@ -68,7 +59,7 @@ struct DrillDescription {
     QString title;               // window title text
     int widthTw = 15360;
     int heightTw = 10890;
-    QString background;          // e.g. "\\image\\背景\\台帐录入.jpg"
+    QString background;          // under image\\背景, named after the drill
     Border border = Border::None;
     bool backgroundEnabledAtOpen = true;   // PicBj usable before the settings panel closes
 
@@ -86,7 +77,8 @@ struct DrillDescription {
     QString operationsCaption = QStringLiteral("操作(&C)");   // the label that pops the menu up
     QString operationsLabelName = QStringLiteral("LabCz");
     QString operationsMenuName = QStringLiteral("caozuo");
-    MenuTable menu;
+    // The commands each phase allows (the menu items cz(0..5) and their keys).
+    CommandTable commands = StandardCommands();
     // Return lives in a second menu "文件(&W)" as wj(2), beside the drill's own wj(0), wj(1)
     // (fileCommand); the menu pops up from the label fileLabelName.
     bool returnInFileMenu = false;
@@ -128,7 +120,7 @@ class SessionFrame : public QWidget {
     Q_OBJECT
 public:
     // Where the session is. Settings can be open over any of them (settingsOpen()).
-    enum class Phase { SettingUp, Idle, Running, Paused, LevelNotice, Ended };
+    using Phase = SessionPhase;
 
     SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent = nullptr);
     ~SessionFrame() override;
@@ -142,12 +134,14 @@ public:
     // Answers the notice panel (nothing when it is not shown).
     void answer(Answer a);
 
-    Phase phase() const { return phase_; }
+    Phase phase() const { return machine_.phase(); }
     // The keystrokes judged in this (or the last) session.
     const KeystrokeTally& keystrokeTally() const { return keystrokes_; }
-    bool settingsOpen() const { return settingsOpen_; }
-    bool clockRunning() const;
-    bool commandEnabled(Command c) const;
+    bool settingsOpen() const { return machine_.settingsOpen(); }
+    bool clockRunning() const { return machine_.clockRunning(); }
+    // The working area can be used: no panel is over it.
+    bool workReachable() const { return machine_.workReachable(); }
+    bool commandEnabled(Command c) const { return machine_.allows(c); }
     const DrillDescription& description() const { return desc_; }
 
 signals:
@@ -208,12 +202,24 @@ protected:
     virtual void clockHeldFor(double seconds) { (void)seconds; }
     // "下一关": set up the next level, once the clock goes on again.
     virtual void startNextLevel() {}
+    // "重新来": play the failed level again, once the clock goes on again.
+    virtual void retryLevel() {}
     // The drill's steps after "再见" has recorded the session.
     virtual void afterFarewell() {}
-    // View: show or hide the finished session for review.
+    // The finished session's pages for View: the page bar that turns them, how many there
+    // are, and how one is put up. Without a bar View only shows and hides the working area.
+    struct Review {
+        PageBar* bar = nullptr;
+        int pages = 0;
+        std::function<QString(int page)> showPage;
+    };
+    virtual Review review() { return {}; }
+    // View: show or hide the finished session (read-only) with the status bar, paged by the
+    // review's bar.
     virtual void viewSession();
-    // Left / Right arrows at window level; true when the drill used the key.
-    virtual bool pageKey(int vk) { (void)vk; return false; }
+    // Left / Right arrows at window level; true when the drill used the key. The review's
+    // bar pages with them.
+    virtual bool pageKey(int vk);
     // Any key the frame has no use for, seen before the focused control; true consumes it.
     virtual bool windowKey(QKeyEvent* event, int vk) { (void)event; (void)vk; return false; }
     virtual void applyColours(const QColor& background, const QColor& text) { (void)background; (void)text; }
@@ -246,7 +252,7 @@ protected:
     // places it.
     QLabel* addTitleLabel(const QString& objectName, const QString& text, const QColor& colour);
 
-    SessionClock& sessionClock() { return clock_; }
+    SessionClock& sessionClock() { return machine_.clock(); }
     // Every keystroke the drill judged, with its verdict: the session's keystroke counts,
     // per key of the keypad. Start empties them.
     KeystrokeTally& keystrokes() { return keystrokes_; }
@@ -295,12 +301,12 @@ private:
     void firstActivation();
     void colourChosen(int index);
     void elapsedShown();
-    void applyMenu(const MenuRow& row);
-    QAction* commandAction(Command c) const;
+    // Show what the machine holds: the allowed commands, the command images, the notice.
+    void showCommands();
+    void showImages();
+    void showNotice();
     void setCommandImage(int i, const QString& tag);
-    void showCommandImages(bool show);
-    void showNotice(const Notice& notice);
-    Answer shownAnswer(int i) const;
+    Answer shownAnswer(int i) const { return machine_.shownAnswer(i); }
     void setAnswer(int i, Answer a);
     void setBackgroundEnabled(bool enabled);
 
@@ -312,11 +318,10 @@ private:
     QPointer<QWidget> mainWindow_;
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
-    SessionClock clock_;
+    SessionMachine machine_;
     KeystrokeTally keystrokes_;
-    Phase phase_ = Phase::SettingUp;
-    bool settingsOpen_ = true;
     bool firstActivate_ = true;
+    bool workShown_ = false;            // the working area shows (a session, or its review)
     bool settingsRemembered_ = false;
     bool leaving_ = false;
     bool checkingTimeBox_ = false;
@@ -340,11 +345,11 @@ private:
     QComboBox* ComBackColor = nullptr;  // colour scheme
     QLabel* title_ = nullptr;           // labBt
     std::array<ImageButton*, 4> ImgCmd{};   // command images
+    std::array<QString, 4> imageTags_;      // the tags they show
     std::array<ImageButton*, 2> ImgCs{};    // settings OK / cancel
     std::array<QLabel*, 8> LabGg{};         // notice title (6), lines (0..3), panel title (7)
     std::array<QPushButton*, 2> CmdGg{};    // answers as buttons
     std::array<ImageButton*, 2> ImgGg{};    // answers as pictures
-    std::array<Answer, 2> answers_{Answer::Resume, Answer::Quit};
     QMenu* caozuo = nullptr;                // operations menu
     std::array<QAction*, 6> cz{};           // its items; cz[5] is wj(2) when Return is in the file menu
     QMenu* wenjian = nullptr;               // file menu, when the drill has one

@@ -1,10 +1,13 @@
 #pragma once
-// What the main window knows of a drill: the name its sessions are recorded under and how to
-// open its window. The program hands the main window one entry per drill menu item; the
-// windows themselves live with the drills, above this layer.
+// One row of the drill table: all the program outside a drill's folder knows of it. The
+// main menu lists the drills in table order, before its own entries; a drill's menu key is
+// its place there (the first row is key 1). The windows themselves live with the drills,
+// above this layer.
 #include <QString>
-#include <array>
 #include <functional>
+#include <vector>
+
+#include "core/drill_facts.h"
 
 class QWidget;
 struct AppContext;
@@ -14,9 +17,20 @@ struct DrillEntry {
     // deletes itself when it is left.
     using Factory = std::function<QWidget*(AppContext& ctx, QWidget* mainWindow)>;
 
-    QString recordedName;   // gModuleName while the drill is open ("台帐录入" ...)
-    Factory open;           // empty while the drill is not available
+    QString recordedName;     // gModuleName while the drill is open, and its name in the history
+    QString menuCaption;      // the menu entry's caption with its key, shown without its picture
+    QString menuPicture;      // the menu entry's picture in image\主界面
+    bool hasLevels = false;   // the history records the level played
+    Factory open;             // empty while the drill is not available
 };
 
-// Menu entries 0..4: 打地鼠, 消消看, 台帐录入, 综合练习, 传票录入.
-using DrillTable = std::array<DrillEntry, 5>;
+using DrillTable = std::vector<DrillEntry>;
+
+// The facts of every drill in `table`, for the windows and stores outside the drills.
+inline DrillList FactsOf(const DrillTable& table)
+{
+    DrillList facts;
+    for (const DrillEntry& e : table)
+        facts.append({e.recordedName, e.hasLevels});
+    return facts;
+}

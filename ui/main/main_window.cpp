@@ -38,16 +38,32 @@ namespace {
 constexpr int kClassRole = Qt::UserRole;
 constexpr int kNameRole = Qt::UserRole + 1;
 
-const QString kWelcomeText = QStringLiteral(
-    "本软件是集单机练习和网络考试为一体数字小键盘训练软件，该软件提供了包括打地鼠、消消看、台帐录入、"
-    "综合练习和传票录入等形式多样的训练形式，丰富的训练内容、科学的评价方法和方便的网络考核平台。"
-    "寓练于乐，大大提高了学生的学习积极性。");
+// The drills it names are the table's, in menu order.
+QString WelcomeText(const DrillTable& drills)
+{
+    QString names;
+    for (size_t i = 0; i < drills.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == drills.size() ? QStringLiteral("和") : QStringLiteral("、");
+        names += drills[i].recordedName;
+    }
+    return QStringLiteral("本软件是集单机练习和网络考试为一体数字小键盘训练软件，该软件提供了包括") + names +
+           QStringLiteral("等形式多样的训练形式，丰富的训练内容、科学的评价方法和方便的网络考核平台。"
+                          "寓练于乐，大大提高了学生的学习积极性。");
+}
 
-// Shown on an entry when its picture is missing, so the menu stays usable.
-const std::array<QString, 9> kMenuCaptions{
-    QStringLiteral("打地鼠 (1)"), QStringLiteral("消消看 (2)"), QStringLiteral("台帐录入(3)"),
-    QStringLiteral("综合测试(4)"), QStringLiteral("传票录入(5)"), QStringLiteral("历史记录(6)"),
-    QStringLiteral("用户管理(7)"), QStringLiteral("退出系统(8)"), QStringLiteral("教师管理(9)")};
+// The menu's own entries, after the drills; each caption names its key.
+struct OwnEntry {
+    MainWindow::Command command;
+    QString name;
+    QString picture;
+};
+const OwnEntry kOwnEntries[] = {
+    {MainWindow::Command::History, QStringLiteral("历史记录"), QStringLiteral("菜单5.png")},
+    {MainWindow::Command::Users, QStringLiteral("用户管理"), QStringLiteral("菜单6.png")},
+    {MainWindow::Command::Exit, QStringLiteral("退出系统"), QStringLiteral("菜单7.png")},
+    {MainWindow::Command::Teacher, QStringLiteral("教师管理"), QStringLiteral("菜单8.png")},
+};
 
 // Panel geometry (twips): the new-user panel takes the login panel's place.
 constexpr int kPanelLeft = 2400, kPanelTop = 3300, kPanelWidth = 5175, kPanelHeight = 6000;
@@ -97,6 +113,11 @@ MainWindow::MainWindow(AppContext& ctx, DrillTable drills, std::function<Prepare
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ctx_(ctx), drills_(std::move(drills)),
       openDatabase_(std::move(openDatabase))
 {
+    for (size_t i = 0; i < drills_.size(); ++i)
+        menu_.push_back({drills_[i].menuCaption, drills_[i].menuPicture, Command::Drill, i});
+    for (const OwnEntry& e : kOwnEntries)
+        menu_.push_back({e.name + QStringLiteral("(%1)").arg(menu_.size() + 1), e.picture, e.command});
+    ctx_.drills = FactsOf(drills_);
     runModalDialog = [](QDialog& dialog) { dialog.exec(); };
     runTeacherWindow = [](QDialog& dialog) { dialog.exec(); };
     setObjectName(QStringLiteral("FrmFm"));
@@ -115,16 +136,24 @@ QString mainPicture(const AppContext& ctx, const QString& name)
 {
     return ctx.path(QStringLiteral("\\image\\主界面\\") + name);
 }
-QString menuPicture(const AppContext& ctx, int i) { return mainPicture(ctx, QStringLiteral("菜单%1.png").arg(i)); }
 }   // namespace
 
-QStringList MainWindow::startPictures(const AppContext& ctx)
+QStringList MainWindow::startPictures(const AppContext& ctx, const DrillTable& drills)
 {
     QStringList pictures{mainPicture(ctx, QStringLiteral("背景.jpg")), mainPicture(ctx, QStringLiteral("指针.png")),
                          mainPicture(ctx, QStringLiteral("面板框.png"))};
-    for (int i = 0; i < kMenuEntryCount; ++i)
-        pictures << menuPicture(ctx, i);
+    for (const DrillEntry& drill : drills)
+        pictures << mainPicture(ctx, drill.menuPicture);
+    for (const OwnEntry& e : kOwnEntries)
+        pictures << mainPicture(ctx, e.picture);
     return pictures;
+}
+
+int MainWindow::menuTop(int index)
+{
+    constexpr int last = int(kMenuTops.size()) - 1;
+    constexpr int spacing = (kMenuTops[last] - kMenuTops[0]) / last;
+    return index <= last ? kMenuTops[size_t(index)] : kMenuTops[last] + (index - last) * spacing;
 }
 
 void MainWindow::buildControls()
@@ -132,26 +161,26 @@ void MainWindow::buildControls()
     // The pictures are decoded on another thread while the controls are made (unless the
     // program has started that already); they are put in place once everything else stands
     // (showPictures).
-    PreloadPictures(startPictures(ctx_));
+    PreloadPictures(startPictures(ctx_, drills_));
 
     PicCmd_ = new QLabel(this);
     PicCmd_->setObjectName(QStringLiteral("PicCmd"));
     PicCmd_->setGeometry(rect());
     PicCmd_->setAutoFillBackground(true);
 
-    for (int i = 0; i < kMenuEntryCount; ++i) {
+    for (int i = 0; i < int(menu_.size()); ++i) {
         auto* entry = new ImageButton(PicCmd_);
         entry->setObjectName(QStringLiteral("CmdMl(%1)").arg(i));
-        entry->setGeometry(TwRect(3060, kMenuTops[i], 2010, 450));
-        entry->setAccessibleName(kMenuCaptions[i]);
+        entry->setGeometry(TwRect(3060, menuTop(i), 2010, 450));
+        entry->setAccessibleName(menu_[size_t(i)].caption);
         connect(entry, &ImageButton::clicked, this, [this, i] { chooseMenu(i); });
-        CmdMl_[i] = entry;
+        CmdMl_.push_back(entry);
     }
 
     ImgLink_ = new QLabel(PicCmd_);
     ImgLink_->setObjectName(QStringLiteral("ImgLink"));
     ImgLink_->setScaledContents(true);
-    ImgLink_->setGeometry(TwRect(2700, kMenuTops[0], 360, 285));
+    ImgLink_->setGeometry(TwRect(2700, menuTop(0), 360, 285));
 
     LbTshi_ = new QLabel(PicCmd_);
     LbTshi_->setObjectName(QStringLiteral("LbTshi"));
@@ -190,11 +219,11 @@ void MainWindow::showPictures()
             p.setBrush(group, QPalette::Window, brush);
         PicCmd_->setPalette(p);
     }
-    for (int i = 0; i < kMenuEntryCount; ++i) {
+    for (size_t i = 0; i < menu_.size(); ++i) {
         ImageButton* entry = CmdMl_[i];
-        entry->setPicture(menuPicture(ctx_, i));
+        entry->setPicture(mainPicture(ctx_, menu_[i].picture));
         if (entry->pixmap().isNull()) {
-            entry->setText(kMenuCaptions[i]);
+            entry->setText(menu_[i].caption);
             entry->setAlignment(Qt::AlignCenter);
             entry->setFont(uiFont(14, true));
             entry->setStyleSheet(QStringLiteral("color: #fff2c0; background: rgba(60, 30, 10, 150);"));
@@ -275,7 +304,7 @@ void MainWindow::load()
 void MainWindow::fillWelcomeText()
 {
     LbTshi_->clear();
-    LbTshi_->setText(TextInPieces(kWelcomeText, 20));
+    LbTshi_->setText(TextInPieces(WelcomeText(drills_), 20));
     LbTshi_->adjustSize();
 }
 
@@ -330,7 +359,8 @@ bool MainWindow::handleKey(QKeyEvent* event)
         }
         return true;
     }
-    const auto next = MenuIndexAfterKey(s.gMenuIndex, key, event->modifiers().testFlag(Qt::KeypadModifier));
+    const auto next = MenuIndexAfterKey(s.gMenuIndex, key, event->modifiers().testFlag(Qt::KeypadModifier),
+                                        int(menu_.size()));
     if (next) {
         s.gMenuIndex = static_cast<int16_t>(*next);
         moveLinkToHighlight();
@@ -341,49 +371,50 @@ bool MainWindow::handleKey(QKeyEvent* event)
 void MainWindow::moveLinkToHighlight()
 {
     const int index = ctx_.state.gMenuIndex;
-    if (index >= 0 && index < kMenuEntryCount)
+    if (index >= 0 && index < int(menu_.size()))
         ImgLink_->move(ImgLink_->x(), CmdMl_[index]->y());
 }
 
 void MainWindow::chooseMenu(int index)
 {
-    SessionState& s = ctx_.state;
-    switch (index) {
-    case 0: case 1: case 2: case 3: case 4:
-        if (!drills_[index].open) {
+    if (index < 0 || index >= int(menu_.size()))
+        return;
+    const MenuItem& item = menu_[size_t(index)];
+    switch (item.command) {
+    case Command::Drill: {
+        const DrillEntry& drill = drills_[item.drill];
+        if (!drill.open) {
             // Not available yet: say so rather than leave the student wondering.
-            ctx_.dialogs.message(QStringLiteral("“%1”练习还没有做好，请先选择其他练习。")
-                                     .arg(drills_[index].recordedName),
+            ctx_.dialogs.message(QStringLiteral("“%1”练习还没有做好，请先选择其他练习。").arg(drill.recordedName),
                                  QStringLiteral("提示"), MessageIcon::Information);
             return;
         }
-        openDrill(index);
+        openDrill(item.drill);
         break;
-    case 5: {
+    }
+    case Command::History: {
         HistoryViewer viewer(ctx_, this);
         runModalDialog(viewer);
         break;
     }
-    case 6:
+    case Command::Users:
         userManagement();
         break;
-    case 7:
+    case Command::Exit:
         ctx_.endProgram();
         return;
-    case 8:
+    case Command::Teacher:
         openTeacherConsole();
         break;
-    default:
-        return;
     }
     PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
 }
 
-void MainWindow::openDrill(int index)
+void MainWindow::openDrill(size_t drill)
 {
     hide();
-    ctx_.state.gModuleName = drills_[index].recordedName;
-    QWidget* window = drills_[index].open(ctx_, this);
+    ctx_.state.gModuleName = drills_[drill].recordedName;
+    QWidget* window = drills_[drill].open(ctx_, this);
     window->show();
 }
 

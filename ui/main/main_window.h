@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "core/store/practice_db.h"
 #include "ui/main/drill_entry.h"
@@ -22,9 +23,13 @@ struct AppContext;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    // What a menu entry does.
+    enum class Command { Drill, History, Users, Exit, Teacher };
+
     // Builds the window and loads it: opens the practice database first; when that fails
     // (the program is being ended) nothing else is loaded and loaded() is false. `drills`
-    // opens the windows of menu entries 0..4.
+    // are the first menu entries, in order, and every window opened from here learns of them
+    // through the context.
     // `openDatabase`, when given, hands over a database opened meanwhile on another thread
     // (PreparePracticeDatabase); without it the window opens the database itself.
     MainWindow(AppContext& ctx, DrillTable drills, std::function<PreparedDatabase()> openDatabase = {},
@@ -38,16 +43,18 @@ public:
     // Runs the history viewer modally; tests replace it so that nothing blocks.
     std::function<void(QDialog&)> runModalDialog;
 
-    // Performs menu entry `index` (0..8) as a click on it does.
+    // Performs menu entry `index` (from 0) as a click on it does.
     void chooseMenu(int index);
 
-    // The pictures the window shows when it opens; the program starts decoding them
-    // (PreloadPictures) as soon as it knows its folder, before the window is built.
-    static QStringList startPictures(const AppContext& ctx);
-
-    // The menu's top edges, in twips.
+    // The menu's top edges, in twips; entries beyond these follow at the same spacing.
     // The ninth, the teacher's console, follows the others at the same pitch.
     static constexpr std::array<int, 9> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265, 8865};
+    static int menuTop(int index);
+
+    // The pictures the window shows when it opens, for the drills of `drills`; the program
+    // starts decoding them (PreloadPictures) as soon as it knows its folder, before the
+    // window is built.
+    static QStringList startPictures(const AppContext& ctx, const DrillTable& drills);
 
     // Opens the teacher's console modally; tests replace it so that nothing blocks.
     std::function<void(QDialog&)> runTeacherWindow;
@@ -78,16 +85,24 @@ private:
     void userManagement();
     void returnToMenu();
 
-    void openDrill(int index);
+    void openDrill(size_t drill);
     void openTeacherConsole();
+
+    struct MenuItem {
+        QString caption;   // shown without its picture, and the entry's accessible name
+        QString picture;   // in image\主界面
+        Command command = Command::Drill;
+        size_t drill = 0;  // the drill table's row, for Command::Drill
+    };
 
     AppContext& ctx_;
     DrillTable drills_;
+    std::vector<MenuItem> menu_;
     std::function<PreparedDatabase()> openDatabase_;
     bool loaded_ = false;
 
     QLabel* PicCmd_ = nullptr;
-    std::array<ImageButton*, 9> CmdMl_{};
+    std::vector<ImageButton*> CmdMl_;
     QLabel* ImgLink_ = nullptr;
     QLabel* LbTshi_ = nullptr;
     QLabel* ImgKJ_ = nullptr;

@@ -21,19 +21,20 @@ int digitWithNumLockOff(int virtualKey)
 }
 }   // namespace
 
-std::optional<int> MenuIndexAfterKey(int current, int virtualKey, bool keypad)
+std::optional<int> MenuIndexAfterKey(int current, int virtualKey, bool keypad, int entryCount)
 {
-    if (virtualKey >= Vk::Numpad0 + 1 && virtualKey <= Vk::Numpad0 + kMenuEntryCount)
+    const int lastDigit = entryCount < 9 ? entryCount : 9;
+    if (virtualKey >= Vk::Numpad0 + 1 && virtualKey <= Vk::Numpad0 + lastDigit)
         return virtualKey - Vk::Numpad0 - 1;
     if (keypad) {
         const int digit = digitWithNumLockOff(virtualKey);
-        if (digit > 0)
+        if (digit > 0 && digit <= lastDigit)
             return digit - 1;
         return std::nullopt;
     }
     if (virtualKey == Vk::Up)
-        return current <= 0 ? kMenuEntryCount - 1 : current - 1;
+        return current <= 0 ? entryCount - 1 : current - 1;
     if (virtualKey == Vk::Down)
-        return current >= kMenuEntryCount - 1 ? 0 : current + 1;
+        return current >= entryCount - 1 ? 0 : current + 1;
     return std::nullopt;
 }

@@ -50,12 +50,7 @@ QLabel* FigureLabel(QWidget* parent, const QString& name)
 }
 }   // namespace
 
-const QStringList& StatisticsWindow::DrillNames()
-{
-    static const QStringList names{DrillName::Mole, DrillName::Penguin, DrillName::Ledger, DrillName::Comprehensive,
-                                   DrillName::Voucher};
-    return names;
-}
+QStringList StatisticsWindow::drillNames() const { return DrillNames(ctx_.drills); }
 
 StatisticsWindow::StatisticsWindow(AppContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -102,7 +97,7 @@ void StatisticsWindow::buildControls()
     drillList_ = new QComboBox(this);
     drillList_->setObjectName(QStringLiteral("ComLx"));
     drillList_->addItem(kAllDrills);
-    drillList_->addItems(DrillNames());
+    drillList_->addItems(drillNames());
     choice->addWidget(drillList_);
     choice->addStretch(1);
     layout->addLayout(choice);
@@ -204,7 +199,7 @@ void StatisticsWindow::loadStudents()
     } catch (const DatabaseError&) {
         // Told by the reading that follows, which fails the same way.
     }
-    if (DrillNames().contains(latest)) {
+    if (drillNames().contains(latest)) {
         const QSignalBlocker blockDrills(drillList_);
         drillList_->setCurrentIndex(drillList_->findText(latest));
     }

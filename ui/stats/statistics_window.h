@@ -22,7 +22,7 @@ public:
     ~StatisticsWindow() override;
 
     // The drills the drill list offers after "全部练习", in the main menu's order.
-    static const QStringList& DrillNames();
+    QStringList drillNames() const;
 
     // Shows a student (selects them in the list) and a drill (empty: all drills).
     void showStudent(const Student& student);

@@ -140,9 +140,9 @@ public:
         d.backgroundEnabledWhenEnded = true;
         d.cue.clear();
         d.clockShownAtStop = false;
-        d.menu.atLoad = {Item::On, Item::On, Item::Off, Item::Off, Item::On, Item::On};
-        d.menu.started = {Item::Off, Item::Off, Item::On, Item::On, Item::Keep, Item::Off};
-        d.menu.stopped = {Item::On, Item::On, Item::Off, Item::Off, Item::Keep, Item::On};
+        using C = Command;
+        const Commands idle{C::Settings, C::Start, C::View, C::Return}, during{C::Pause, C::Stop, C::View};
+        d.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
         return d;
     }
 
