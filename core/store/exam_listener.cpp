@@ -2,7 +2,6 @@
 
 #include <QSocketNotifier>
 #include <QStringList>
-#include <libpq-fe.h>
 
 #include "core/store/database.h"
 #include "core/store/postgres_engine.h"
@@ -44,9 +43,8 @@ std::optional<ProgressReport> ProgressFromPayload(const QString& payload)
 ExamListener::ExamListener(const QString& conninfo, QObject* parent)
     : QObject(parent), engine_(PostgresEngine::connect(conninfo, Database::kServerTimeoutSeconds))
 {
-    engine_->execute(QStringLiteral("LISTEN ") + QLatin1String(kExamProgressChannel), {});
-    engine_->execute(QStringLiteral("LISTEN ") + QLatin1String(kExamChannel), {});
-    notifier_ = new QSocketNotifier(PQsocket(engine_->handle()), QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(
+        engine_->listen({QLatin1String(kExamProgressChannel), QLatin1String(kExamChannel)}), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ExamListener::readNotifications);
 }
 
@@ -54,21 +52,16 @@ ExamListener::~ExamListener() = default;
 
 void ExamListener::readNotifications()
 {
-    PGconn* conn = engine_->handle();
-    if (PQconsumeInput(conn) == 0) {
-        notifier_->setEnabled(false);
-        emit lost();
-        return;
-    }
-    while (PGnotify* n = PQnotifies(conn)) {
-        const QString channel = QString::fromUtf8(n->relname);
-        const QString payload = QString::fromUtf8(n->extra);
-        PQfreemem(n);
+    const bool open = engine_->readNotifications([this](const QString& channel, const QString& payload) {
         if (channel == QLatin1String(kExamProgressChannel)) {
             if (const auto report = ProgressFromPayload(payload))
                 emit progressReported(*report);
         } else {
             emit examChanged(payload.toLongLong());
         }
+    });
+    if (!open) {
+        notifier_->setEnabled(false);
+        emit lost();
     }
 }

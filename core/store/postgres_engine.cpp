@@ -207,6 +207,26 @@ std::shared_ptr<PostgresEngine> PostgresEngine::connect(const QString& conninfo,
 
 PostgresEngine::~PostgresEngine() { PQfinish(conn_); }
 
+int PostgresEngine::listen(const QStringList& channels)
+{
+    for (const QString& channel : channels)
+        execute(QStringLiteral("LISTEN ") + channel, {});
+    return PQsocket(conn_);
+}
+
+bool PostgresEngine::readNotifications(const std::function<void(const QString&, const QString&)>& onNotify)
+{
+    if (PQconsumeInput(conn_) == 0)
+        return false;
+    while (PGnotify* n = PQnotifies(conn_)) {
+        const QString channel = QString::fromUtf8(n->relname);
+        const QString payload = QString::fromUtf8(n->extra);
+        PQfreemem(n);
+        onNotify(channel, payload);
+    }
+    return true;
+}
+
 PostgresEngine::Result::~Result() { PQclear(res); }
 
 PostgresEngine::Result PostgresEngine::exec(const QString& sql, const QVariantList& params)

@@ -32,8 +32,12 @@ public:
     // itself never travels to the server or into its log.
     QString passwordVerifier(const QString& role, const QString& password);
 
-    // The connection itself, for a listener that waits on its socket.
-    pg_conn* handle() const { return conn_; }
+    // Listens on `channels`; returns the connection's socket, which becomes readable when a
+    // notification arrives (for a QSocketNotifier). Throws DatabaseError.
+    int listen(const QStringList& channels);
+    // Hands on each notification the server has sent (channel, payload); false when the
+    // connection is lost.
+    bool readNotifications(const std::function<void(const QString& channel, const QString& payload)>& onNotify);
 
 private:
     struct Result {

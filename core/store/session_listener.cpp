@@ -1,7 +1,6 @@
 #include "core/store/session_listener.h"
 
 #include <QSocketNotifier>
-#include <libpq-fe.h>
 
 #include "core/store/postgres_engine.h"
 #include "core/store/server_schema.h"
@@ -9,8 +8,7 @@
 SessionListener::SessionListener(const QString& conninfo, const QString& userClass, QObject* parent)
     : QObject(parent), userClass_(userClass), engine_(PostgresEngine::connect(conninfo, Database::kServerTimeoutSeconds))
 {
-    engine_->execute(QStringLiteral("LISTEN ") + QLatin1String(kSessionChannel), {});
-    notifier_ = new QSocketNotifier(PQsocket(engine_->handle()), QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(engine_->listen({QLatin1String(kSessionChannel)}), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &SessionListener::readNotifications);
 }
 
@@ -18,16 +16,12 @@ SessionListener::~SessionListener() = default;
 
 void SessionListener::readNotifications()
 {
-    PGconn* conn = engine_->handle();
-    if (PQconsumeInput(conn) == 0) {
-        notifier_->setEnabled(false);
-        emit lost();
-        return;
-    }
-    while (PGnotify* n = PQnotifies(conn)) {
-        const QString userClass = QString::fromUtf8(n->extra);
-        PQfreemem(n);
+    const bool open = engine_->readNotifications([this](const QString&, const QString& userClass) {
         if (userClass_.isEmpty() || userClass == userClass_)
             emit sessionRecorded(userClass);
+    });
+    if (!open) {
+        notifier_->setEnabled(false);
+        emit lost();
     }
 }
