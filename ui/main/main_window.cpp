@@ -113,10 +113,7 @@ MainWindow::MainWindow(AppContext& ctx, DrillTable drills, std::function<Prepare
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), ctx_(ctx), drills_(std::move(drills)),
       openDatabase_(std::move(openDatabase))
 {
-    for (size_t i = 0; i < drills_.size(); ++i)
-        menu_.push_back({drills_[i].menuCaption, drills_[i].menuPicture, Command::Drill, i});
-    for (const OwnEntry& e : kOwnEntries)
-        menu_.push_back({e.name + QStringLiteral("(%1)").arg(menu_.size() + 1), e.picture, e.command});
+    menu_ = menuItems(drills_);
     ctx_.drills = FactsOf(drills_);
     runModalDialog = [](QDialog& dialog) { dialog.exec(); };
     runTeacherWindow = [](QDialog& dialog) { dialog.exec(); };
@@ -138,14 +135,22 @@ QString mainPicture(const AppContext& ctx, const QString& name)
 }
 }   // namespace
 
+std::vector<MainWindow::MenuItem> MainWindow::menuItems(const DrillTable& drills)
+{
+    std::vector<MenuItem> menu;
+    for (size_t i = 0; i < drills.size(); ++i)
+        menu.push_back({drills[i].menuCaption, drills[i].menuPicture, Command::Drill, i});
+    for (const OwnEntry& e : kOwnEntries)
+        menu.push_back({e.name + QStringLiteral("(%1)").arg(menu.size() + 1), e.picture, e.command});
+    return menu;
+}
+
 QStringList MainWindow::startPictures(const AppContext& ctx, const DrillTable& drills)
 {
     QStringList pictures{mainPicture(ctx, QStringLiteral("背景.jpg")), mainPicture(ctx, QStringLiteral("指针.png")),
                          mainPicture(ctx, QStringLiteral("面板框.png"))};
-    for (const DrillEntry& drill : drills)
-        pictures << mainPicture(ctx, drill.menuPicture);
-    for (const OwnEntry& e : kOwnEntries)
-        pictures << mainPicture(ctx, e.picture);
+    for (const MenuItem& item : menuItems(drills))
+        pictures << mainPicture(ctx, item.picture);
     return pictures;
 }
 

@@ -94,6 +94,8 @@ private:
         Command command = Command::Drill;
         size_t drill = 0;  // the drill table's row, for Command::Drill
     };
+    // The drills' entries in table order, then the window's own.
+    static std::vector<MenuItem> menuItems(const DrillTable& drills);
 
     AppContext& ctx_;
     DrillTable drills_;
