@@ -52,16 +52,24 @@ struct ThreeMoles {
     ThreeMoles() { restart(); }
     void restart()
     {
-        game = std::make_unique<MoleGame>(s, rnd, clock, sessionClock);
+        game = std::make_unique<MoleGame>(s, rnd, clock);
         MoleSettings settings;
         settings.rangeName = QStringLiteral("水平");
         settings.countText = QStringLiteral("3");
         settings.placement = 1;
         game->start(settings);
         for (int i = 0; i < 5; ++i)
-            game->tick();
+            tick();
         s.gScore = 1e6f;
         calls = 0;
+    }
+    // A beat as the frame gives it: the session clock's reading, started when the game asks.
+    TickResult tick()
+    {
+        const TickResult r = game->tick(sessionClock.elapsed(clock.steadySeconds()));
+        if (r.clockStartsAt)
+            sessionClock.start(*r.clockStartsAt);
+        return r;
     }
     void restartNowAndThen(benchmark::State& state)
     {
@@ -78,7 +86,7 @@ void TickThreeMolesQuiet(benchmark::State& state)
 {
     ThreeMoles g;
     for (auto _ : state)
-        benchmark::DoNotOptimize(g.game->tick());
+        benchmark::DoNotOptimize(g.tick());
     state.SetItemsProcessed(state.iterations());
 }
 
@@ -91,7 +99,7 @@ void TickThreeMolesPlaying(benchmark::State& state)
         g.clock.now += 0.5;
         if (g.clock.now >= 86000)
             g.clock.now = 8 * 3600.0;
-        benchmark::DoNotOptimize(g.game->tick());
+        benchmark::DoNotOptimize(g.tick());
         g.restartNowAndThen(state);
     }
     state.SetItemsProcessed(state.iterations());

@@ -16,7 +16,7 @@ struct EightPenguins {
     SessionState s;
     StdRandom rnd{42};
     SessionClock clock;
-    PenguinGame game{s, rnd, clock};
+    PenguinGame game{s, rnd};
     double now = 8 * 3600.0;
 
     EightPenguins()
@@ -28,8 +28,9 @@ struct EightPenguins {
     void restart()
     {
         do
-            game.start(PenguinPanel{}, now);
+            game.start(PenguinPanel{});
         while (game.penguinCount() != 8);
+        clock.start(now);
     }
 };
 
@@ -38,7 +39,7 @@ void TickEightPenguins(benchmark::State& state)
     EightPenguins g;
     for (auto _ : state) {
         g.now += 0.1;
-        benchmark::DoNotOptimize(g.game.tick(g.now));
+        benchmark::DoNotOptimize(g.game.tick(g.clock.elapsed(g.now)));
         g.s.gScore = 0;   // escapes would otherwise end the game below -10
     }
     state.SetItemsProcessed(state.iterations());

@@ -49,7 +49,18 @@ DrillDescription comprehensiveDescription()
     d.runningPauseTag = QStringLiteral("ESC暂停");
     d.timeSpinName = QStringLiteral("VScroll2");
     d.initialColour = kOpeningColourScheme;
-    d.progressFrameWidthTw = 3000;
+    // From the operations label to the window's control labels: the clock, the progress
+    // bar, then the counts, accuracy, speed and score. This drill shows no level.
+    d.statusLeftTw = 1500;
+    d.statusWidthTw = 12840;
+    using K = StatusSlot::Kind;
+    d.statusSlots = {StatusSlot::Clock(1860, 60),
+                     StatusSlot::Progress(3000),
+                     {K::Text, QStringLiteral("lbZq"), QString(), 1080, 120},
+                     {K::Text, QStringLiteral("LbCw"), QString(), 1080},
+                     {K::Text, QStringLiteral("LbZQL"), QString(), 1980},
+                     {K::Text, QStringLiteral("LbSd"), QString(), 1800},
+                     {K::Text, QStringLiteral("LbFs"), QString(), 1740}};
     return d;
 }
 
@@ -203,32 +214,6 @@ void ComprehensiveWindow::addSettingsRows(QGridLayout* grid, int& row)
     ComXs = addListRow(grid, row, QStringLiteral("ComXs"), QStringLiteral("小数位数"), DecDigitEntries());
 }
 
-void ComprehensiveWindow::addStatusItems(QWidget* bar, int leftTw)
-{
-    (void)leftTw;
-    // The bar runs from the operations label to the window's control labels: the clock,
-    // the progress bar, then the counts, accuracy, speed and score. This drill shows no level.
-    Place(bar, 1500, 90, 12840, 420);
-    levelCaption()->hide();
-    Place(clockCaption(), 60, 45, 1860, 330);
-    Place(progressFrame(), 1980, 90, 3000, 240);
-
-    const QFont font(QStringLiteral("微软雅黑"), 10);
-    const auto label = [&](const QString& name, int left, int width) {
-        auto* l = new QLabel(bar);
-        l->setObjectName(name);
-        l->setFont(font);
-        l->setAlignment(Qt::AlignCenter);
-        Place(l, left, 45, width, 330);
-        return l;
-    };
-    lbZq = label(QStringLiteral("lbZq"), 5100, 1080);
-    LbCw = label(QStringLiteral("LbCw"), 6180, 1080);
-    LbZQL = label(QStringLiteral("LbZQL"), 7260, 1980);
-    LbSd = label(QStringLiteral("LbSd"), 9240, 1800);
-    LbFs = label(QStringLiteral("LbFs"), 11040, 1740);
-}
-
 void ComprehensiveWindow::buildTexts()
 {
     labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("综合训练"), QColor(35, 57, 91));
@@ -315,10 +300,10 @@ void ComprehensiveWindow::restoreSettings()
 
 bool ComprehensiveWindow::canStart()
 {
-    const TimeCheck check = CheckTrainingTime(ctx_.state, trainingTimeBox()->text());
+    const TimeCheck check = CheckTrainingTime(ctx_.state, timeText());
     if (!check.accepted) {
         ctx_.dialogs.message(check.message, check.title, MessageIcon::Error);
-        trainingTimeBox()->setText(check.timeBox);
+        setTimeText(check.timeBox);
     }
     return check.accepted;
 }
@@ -336,20 +321,22 @@ void ComprehensiveWindow::startSession()
     FraFy->close();
     sheet_.startSession();
     showCurrentPage();
-    for (QLabel* l : {lbZq, LbCw, LbZQL, LbSd, LbFs})
-        l->clear();
+    for (int slot : {SlotRight, SlotWrong, SlotAccuracy, SlotSpeed, SlotScore})
+        setStatus(slot, QString());
     // The clock of the session before must not stand over the new one for a second.
-    clockCaption()->setText(QStringLiteral("时间 0:0|") + ShortestDecimal(ctx_.state.gTrainMinutes));
+    setStatus(SlotClock, QStringLiteral("时间 0:0|") + ShortestDecimal(ctx_.state.gTrainMinutes));
     FraFy->showLine(sheet_.pageLine());
     focusEntry();
 }
 
-void ComprehensiveWindow::tickSession()
+SessionBeat ComprehensiveWindow::tickSession(double seconds)
 {
-    const ClockReading reading = ClockTick(ctx_.state, sessionClock(), now());
+    const ClockReading reading = ClockTick(ctx_.state, seconds);
     showReading(reading);
+    SessionBeat beat;
     if (reading.timeUp)
-        runCommand(Command::Stop);
+        beat.end = SessionBeat::End::TimeUp;
+    return beat;
 }
 
 void ComprehensiveWindow::showElapsed(double seconds) { showReading(ClockTick(ctx_.state, seconds)); }
@@ -357,9 +344,9 @@ void ComprehensiveWindow::showElapsed(double seconds) { showReading(ClockTick(ct
 void ComprehensiveWindow::showReading(const ClockReading& r)
 {
     if (r.textsChanged) {
-        LbSd->setText(r.speed);
-        LbFs->setText(r.score);
-        clockCaption()->setText(r.time);
+        setStatus(SlotSpeed, r.speed);
+        setStatus(SlotScore, r.score);
+        setStatus(SlotClock, r.time);
     }
     setProgress(r.progress);
 }
@@ -399,7 +386,7 @@ bool ComprehensiveWindow::windowKey(QKeyEvent* e, int vk)
     return true;
 }
 
-Notice ComprehensiveWindow::endNotice() const { return EndNotice(ctx_.state, clockCaption()->text()); }
+Notice ComprehensiveWindow::endNotice() const { return EndNotice(ctx_.state, statusText(SlotClock)); }
 
 // ---- typing ----
 
@@ -509,9 +496,9 @@ void ComprehensiveWindow::showCurrentPage()
 void ComprehensiveWindow::showCounts()
 {
     const SessionState& s = ctx_.state;
-    lbZq->setText(RightCountText(s));
-    LbCw->setText(WrongCountText(s));
-    LbZQL->setText(AccuracyText(s));
+    setStatus(SlotRight, RightCountText(s));
+    setStatus(SlotWrong, WrongCountText(s));
+    setStatus(SlotAccuracy, AccuracyText(s));
 }
 
 // ---- review ----

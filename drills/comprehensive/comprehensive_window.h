@@ -69,14 +69,13 @@ public:
 
 protected:
     void addSettingsRows(QGridLayout* grid, int& row) override;
-    void addStatusItems(QWidget* bar, int leftTw) override;
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
     bool canStart() override;
     void readSettings() override;
     void startSession() override;
-    void tickSession() override;
+    SessionBeat tickSession(double seconds) override;
     void showElapsed(double seconds) override;
     void finishWork() override;
     void resumeWork() override;
@@ -87,6 +86,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // The status slots, in the description's order.
+    enum Slot { SlotClock, SlotProgress, SlotRight, SlotWrong, SlotAccuracy, SlotSpeed, SlotScore };
     friend class EntryPane;
     friend class SourcePane;
     // A key that reached the entry pane, and one character an input method committed.
@@ -114,11 +115,6 @@ private:
     QComboBox* ComFw = nullptr;
     QComboBox* ComZs = nullptr;
     QComboBox* ComXs = nullptr;
-    QLabel* LbZQL = nullptr;   // accuracy
-    QLabel* lbZq = nullptr;    // right
-    QLabel* LbCw = nullptr;    // wrong
-    QLabel* LbFs = nullptr;    // score
-    QLabel* LbSd = nullptr;    // speed
     PageBar* FraFy = nullptr;   // the page line, and paging in review
     QLabel* labBt = nullptr;
     QLabel* LbTs = nullptr;

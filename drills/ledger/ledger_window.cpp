@@ -29,6 +29,9 @@ DrillDescription ledgerDescription()
     d.widthTw = 15360;
     d.heightTw = 10890;
     d.background = QStringLiteral("\\image\\背景\\台帐录入.jpg");
+    // The level slot shows the range of figures.
+    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1800, 135});
+    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350});
     return d;
 }
 
@@ -157,21 +160,6 @@ void LedgerWindow::addSettingsRows(QGridLayout* grid, int& row)
                     {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
 }
 
-void LedgerWindow::addStatusItems(QWidget* bar, int leftTw)
-{
-    const QFont font(QStringLiteral("微软雅黑"), 10);
-    Lbduic = new QLabel(QStringLiteral("√： 0  ×： 0 "), bar);
-    Lbduic->setObjectName(QStringLiteral("Lbduic"));
-    LbFs = new QLabel(QStringLiteral("分数：0"), bar);
-    LbFs->setObjectName(QStringLiteral("LbFs"));
-    for (QLabel* l : {Lbduic, LbFs}) {
-        l->setFont(font);
-        l->setAlignment(Qt::AlignCenter);
-    }
-    Place(Lbduic, leftTw, 45, 1800, 330);
-    Place(LbFs, leftTw + 1800, 45, 1350, 330);
-}
-
 void LedgerWindow::buildTexts()
 {
     labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("台账录入"), QColor(120, 40, 20));
@@ -242,7 +230,7 @@ void LedgerWindow::rememberSettings()
     SessionState& s = ctx_.state;
     s.gRangeName = ComFw->currentText();
     s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
-    levelCaption()->setText(ComFw->currentText());
+    setStatus(SlotRange, ComFw->currentText());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
 }
@@ -253,7 +241,7 @@ void LedgerWindow::restoreSettings()
     const int position = static_cast<int>(RoundHalfEven(NumericValue(s.RangeNames[0]))) - 1;
     if (position >= 0 && position < ComFw->count())
         ComFw->setCurrentIndex(position);
-    const int byName = ComFw->findText(levelCaption()->text());
+    const int byName = ComFw->findText(statusText(SlotRange));
     if (byName >= 0)
         ComFw->setCurrentIndex(byName);
     if (s.gDecDigitsIndex >= 0 && s.gDecDigitsIndex < ComXs->count())
@@ -264,13 +252,13 @@ void LedgerWindow::restoreSettings()
 
 void LedgerWindow::timeBoxLeft()
 {
-    const double v = NumericValue(trainingTimeBox()->text());
+    const double v = NumericValue(timeText());
     if (v <= 0 || v > 30) {
         ctx_.dialogs.message(QStringLiteral("请设置好训练时间，【1~30】分钟"), QStringLiteral("警告"),
                              MessageIcon::Error);
         // When the panel has just closed there is no box to go back to.
         if (settingsOpen())
-            trainingTimeBox()->setFocus();
+            focusTimeBox();
     }
 }
 
@@ -279,12 +267,12 @@ void LedgerWindow::readSettings()
     SessionState& s = ctx_.state;
     s.gRangeName = ComFw->currentText();
     s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
-    levelCaption()->setText(ComFw->currentText());
+    setStatus(SlotRange, ComFw->currentText());
     s.gDecDigits = WholeNumber16(ComXs->currentText());
     s.gIntDigits = WholeNumber16(ComZs->currentText());
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
-    s.gTrainMinutes = static_cast<float>(NumericValue(trainingTimeBox()->text()));
+    s.gTrainMinutes = static_cast<float>(NumericValue(timeText()));
     s.gPenalty = WholeNumber16(ComCk->currentText());
 }
 
@@ -415,8 +403,8 @@ void LedgerWindow::showSheet()
 
 void LedgerWindow::showStatus()
 {
-    Lbduic->setText(CountsText(ctx_.state));
-    LbFs->setText(ScoreText(ctx_.state));
+    setStatus(SlotCounts, CountsText(ctx_.state));
+    setStatus(SlotScore, ScoreText(ctx_.state));
 }
 
 // ---- review ----

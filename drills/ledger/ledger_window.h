@@ -43,7 +43,6 @@ public:
 
 protected:
     void addSettingsRows(QGridLayout* grid, int& row) override;
-    void addStatusItems(QWidget* bar, int leftTw) override;
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
@@ -58,6 +57,8 @@ protected:
     void timeBoxLeft() override;
 
 private:
+    // The status slots, in the description's order.
+    enum Slot { SlotRange, SlotClock, SlotProgress, SlotCounts, SlotScore };
     friend class LedgerCell;
     void cellKey(int from, int vk, const CellMove& move);
     void cellEntered(int i);
@@ -79,8 +80,6 @@ private:
     QComboBox* ComZs = nullptr;
     QComboBox* ComXs = nullptr;
     QComboBox* ComCk = nullptr;
-    QLabel* Lbduic = nullptr;
-    QLabel* LbFs = nullptr;
     PageBar* FraFy = nullptr;   // the review page bar
     QLabel* labBt = nullptr;
     QLabel* LbTs = nullptr;

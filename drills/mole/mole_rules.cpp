@@ -129,8 +129,8 @@ int MoleStayTime(int level, int moleCount, int levelScore)
 
 // ---- the game ----
 
-MoleGame::MoleGame(SessionState& state, Random& random, const Clock& clock, SessionClock& sessionClock)
-    : s_(state), random_(random), clock_(clock), sessionClock_(sessionClock)
+MoleGame::MoleGame(SessionState& state, Random& random, const Clock& clock)
+    : s_(state), random_(random), clock_(clock)
 {
 }
 
@@ -312,7 +312,7 @@ void MoleGame::setLevelCaption() { lbGuan_ = u'第' % Number(s_.gLevel) % u'关'
 
 void MoleGame::setScoreCaption() { lbFs_ = ShortestDecimal(s_.gScore) % u'分'; }
 
-TickResult MoleGame::tick()
+TickResult MoleGame::tick(double sessionSeconds)
 {
     TickResult result;
     cues_.clear();
@@ -325,7 +325,8 @@ TickResult MoleGame::tick()
         const int16_t before = tickCount_++;
         if (before != -1)
             return result;
-        sessionClock_.start(now);
+        result.clockStartsAt = now;
+        sessionSeconds = 0;   // the clock starts from nothing at this beat
         levelStartElapsed_ = 0;
     }
 
@@ -341,7 +342,7 @@ TickResult MoleGame::tick()
         return result;
     }
 
-    updateClockTexts(now);
+    updateClockTexts(sessionSeconds);
     if (updateProgress(result)) {
         inGame_ = false;
         return result;
@@ -413,9 +414,9 @@ bool MoleGame::levelCheck(TickResult& result)
     return false;
 }
 
-void MoleGame::updateClockTexts(double now)
+void MoleGame::updateClockTexts(double sessionSeconds)
 {
-    elapsed_ = sessionClock_.elapsed(now);
+    elapsed_ = sessionSeconds;
     const int64_t t = RoundHalfEven(elapsed_);
     if (t == clockSeconds_)
         return;   // the texts change once a second, the tick comes twice

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/notice.h"
@@ -17,7 +18,6 @@
 struct SessionState;
 class Random;
 class Clock;
-class SessionClock;
 
 // The game's own key groups, 1..8 (index 0 is empty). A mole's symbol is the p-th
 // character of one group. Private to this game: the figure generator's KeyGroups differ.
@@ -125,6 +125,9 @@ enum class TickEnd {
 struct TickResult {
     TickEnd end = TickEnd::None;
     Notice notice;   // filled for every end but None
+    // The session clock starts at this steady reading (the fourth beat of a game); the
+    // frame that owns the clock starts it.
+    std::optional<double> clockStartsAt;
     // The game is over (the menu takes its ended state; only 再见 answers).
     bool gameEnded() const { return end == TickEnd::AllClear || end == TickEnd::GameOver || end == TickEnd::TimeUp; }
 };
@@ -137,9 +140,9 @@ enum class KeyVerdict { NotJudged, Hit, Miss };
 // being played. Lives as long as the window; each Start begins a new game on it.
 class MoleGame {
 public:
-    // `sessionClock` is the frame's clock: the game starts it on the fourth tick; the frame
-    // holds and releases it for pauses and notices.
-    MoleGame(SessionState& state, Random& random, const Clock& clock, SessionClock& sessionClock);
+    // The session clock is the frame's: the game asks for it to start on its fourth beat
+    // (TickResult::clockStartsAt) and reads it through each beat's argument.
+    MoleGame(SessionState& state, Random& random, const Clock& clock);
 
     // ---- the game's steps (each reads the clock once and reports its cues in cues()) ----
 
@@ -148,7 +151,8 @@ public:
     // level 1, and the start delay of three idle ticks. The key record is kept.
     void start(const MoleSettings& settings);
     // One 500 ms beat, in order: start delay, escapes, level check, clock, progress, stay time.
-    TickResult tick();
+    // `sessionSeconds` is the session clock's reading at this beat.
+    TickResult tick(double sessionSeconds);
     // One key of the game (only while the tick runs, the window decides that).
     KeyVerdict JudgeKey(int vk);
     // "下一关": every mole anew, the next level with its score from 0.
@@ -210,7 +214,7 @@ private:
     void setLevelCaption();
     void setScoreCaption();
     bool levelCheck(TickResult& result);
-    void updateClockTexts(double now);
+    void updateClockTexts(double sessionSeconds);
     bool updateProgress(TickResult& result);
     bool symbolTaken(QChar symbol) const;
     bool cellTaken(int slot, int cell) const;
@@ -223,7 +227,6 @@ private:
     SessionState& s_;
     Random& random_;
     const Clock& clock_;
-    SessionClock& sessionClock_;
 
     CellPlaces cells_ = kFieldCells;
     std::array<QChar, 36> captions_{};

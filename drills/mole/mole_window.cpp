@@ -49,8 +49,18 @@ DrillDescription moleDescription()
     d.settingsLeftInFrameTw = 500;
     d.settingsTopInFrameTw = 200;
     d.hasColourScheme = false;
+    d.timeRowName = QStringLiteral("FraMs");
     d.defaultsRememberedAtLoad = true;
-    d.progressFrameWidthTw = 4635;
+    // Narrower than most: the bar starts further left to clear the window's control labels.
+    d.statusLeftTw = 2550;
+    d.statusWidthTw = 11350;
+    d.statusSlots = {StatusSlot::Level(),
+                     StatusSlot::Clock(),
+                     StatusSlot::Progress(4635, 60, QStringLiteral("LbJdK")),
+                     {StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("0分"), 1050, 135},
+                     {StatusSlot::Kind::Text, QStringLiteral("LabZq"), QStringLiteral("√0"), 780},
+                     {StatusSlot::Kind::Text, QStringLiteral("LabCw"), QStringLiteral("×0"), 780},
+                     {StatusSlot::Kind::Text, QStringLiteral("LabPao"), QStringLiteral("↓ 0"), 780}};
     d.clockIntervalMs = 500;
     // The game's own beat owns the clock texts; a stop leaves them as the last beat set them.
     d.clockShownAtStop = false;
@@ -83,28 +93,19 @@ protected:
     }
 };
 
-void setIfChanged(QLabel* label, const QString& text)
-{
-    if (label->text() != text)
-        label->setText(text);
-}
 }   // namespace
 
 MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, moleDescription(), mainWindow, parent),
-      game_(ctx.state, ctx.random, ctx.clock, sessionClock())
+      game_(ctx.state, ctx.random, ctx.clock)
 {
     buildFrame();
-    progressFrame()->setObjectName(QStringLiteral("LbJdK"));
-    // This window is narrower than most: the status bar moves left to clear the minimise
-    // and close labels.
-    Place(statusBar(), 2550, 90, 11350, 420);
 
     // The lists start on their first entries, which are also what a cancel of the panel
     // shown at load puts back.
     for (QComboBox* box : {ComMs, ComFw, ComSL, ComWz})
         box->setCurrentIndex(0);
-    FraMs->setVisible(false);
+    showTimeRow(false);
     remembered_ = panelValues();
 
     buildField();
@@ -122,10 +123,8 @@ void MoleWindow::buildSettingsRows(QGridLayout* grid, int& row)
     ComMs = addListRow(grid, row, QStringLiteral("ComMs"), QStringLiteral("训练模式"),
                        {QStringLiteral("通关模式"), QStringLiteral("限时模式")});
     addTimeRow(grid, row);
-    FraMs = trainingTimeRow();
-    FraMs->setObjectName(QStringLiteral("FraMs"));
     // The minutes count only in a game against the clock.
-    connect(ComMs, &QComboBox::currentIndexChanged, this, [this](int i) { FraMs->setVisible(i == 1); });
+    connect(ComMs, &QComboBox::currentIndexChanged, this, [this](int i) { showTimeRow(i == 1); });
     ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("数字范围"),
                        {QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"),
                         QStringLiteral("水平"), QStringLiteral("0+水平")});
@@ -134,22 +133,6 @@ void MoleWindow::buildSettingsRows(QGridLayout* grid, int& row)
     ComWz = addListRow(grid, row, QStringLiteral("ComWz"), QStringLiteral("出现位置"),
                        {QStringLiteral("固定"), QStringLiteral("随机")});
     addMusicRow(grid, row, QStringLiteral("音乐"));
-}
-
-void MoleWindow::addStatusItems(QWidget* bar, int leftTw)
-{
-    const QFont font(QStringLiteral("微软雅黑"), 10);
-    const auto make = [&](QLabel*& label, const char* name, const QString& text, int offsetTw, int widthTw) {
-        label = new QLabel(text, bar);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setFont(font);
-        label->setAlignment(Qt::AlignCenter);
-        Place(label, leftTw + offsetTw, 45, widthTw, 330);
-    };
-    make(LbFs, "LbFs", QStringLiteral("0分"), 0, 1050);
-    make(LabZq, "LabZq", QStringLiteral("√0"), 1050, 780);
-    make(LabCw, "LabCw", QStringLiteral("×0"), 1830, 780);
-    make(LabPao, "LabPao", QStringLiteral("↓ 0"), 2610, 780);
 }
 
 void MoleWindow::buildField()
@@ -238,7 +221,7 @@ void MoleWindow::buildKeyRecord()
 MoleWindow::PanelValues MoleWindow::panelValues() const
 {
     return {ComMs->currentIndex(), ComFw->currentIndex(), ComWz->currentIndex(), ComSL->currentText(),
-            trainingTimeBox()->text()};
+            timeText()};
 }
 
 void MoleWindow::rememberSettings()
@@ -256,7 +239,7 @@ void MoleWindow::restoreSettings()
     ComMs->setCurrentIndex(remembered_.mode);
     ComFw->setCurrentIndex(remembered_.range);
     ComWz->setCurrentIndex(remembered_.placement);
-    trainingTimeBox()->setText(remembered_.minutes);
+    setTimeText(remembered_.minutes);
     // A count of 0 is "0-随机"; any other is its own entry.
     const int count = WholeNumber16(remembered_.count);
     const int entry = ComSL->findText(count == 0 ? QStringLiteral("0-随机") : QString::number(count));
@@ -288,7 +271,7 @@ void MoleWindow::startSession()
     settings.mode = ComMs->currentIndex();
     settings.rangeName = ComFw->currentText();
     settings.rangePosition = ComFw->currentIndex();
-    settings.minutesText = trainingTimeBox()->text();
+    settings.minutesText = timeText();
     settings.countText = ComSL->currentText();
     settings.placement = ComWz->currentIndex();
     game_.start(settings);
@@ -308,26 +291,23 @@ void MoleWindow::startSession()
     showGame();
 }
 
-void MoleWindow::tickSession()
+SessionBeat MoleWindow::tickSession(double seconds)
 {
-    const TickResult result = game_.tick();
+    const TickResult result = game_.tick(seconds);
     playCues();
     showGame();
+    SessionBeat beat;
+    beat.notice = result.notice;
+    beat.clockStartsAt = result.clockStartsAt;
     switch (result.end) {
-    case TickEnd::None:
-        break;
-    case TickEnd::LevelCleared:
-        holdForNotice(result.notice, true);
-        break;
-    case TickEnd::LevelFailed:
-        holdForNotice(result.notice, false);
-        break;
+    case TickEnd::None: break;
+    case TickEnd::LevelCleared: beat.end = SessionBeat::End::LevelPassed; break;
+    case TickEnd::LevelFailed: beat.end = SessionBeat::End::LevelFailed; break;
     case TickEnd::AllClear:
     case TickEnd::GameOver:
-    case TickEnd::TimeUp:
-        endSession(result.notice);
-        break;
+    case TickEnd::TimeUp: beat.end = SessionBeat::End::GameOver; break;
     }
+    return beat;
 }
 
 void MoleWindow::showElapsed(double seconds)
@@ -427,12 +407,12 @@ void MoleWindow::showField()
 
 void MoleWindow::showStatus()
 {
-    setIfChanged(levelCaption(), game_.LbGuan());
-    setIfChanged(LbFs, game_.LbFs());
-    setIfChanged(LabZq, game_.LabZq());
-    setIfChanged(LabCw, game_.LabCw());
-    setIfChanged(LabPao, game_.LabPao());
-    setIfChanged(clockCaption(), game_.LbTim());
+    setStatus(SlotLevel, game_.LbGuan());
+    setStatus(SlotScore, game_.LbFs());
+    setStatus(SlotRight, game_.LabZq());
+    setStatus(SlotWrong, game_.LabCw());
+    setStatus(SlotEscaped, game_.LabPao());
+    setStatus(SlotClock, game_.LbTim());
     setProgress(game_.progress());
 }
 

@@ -26,12 +26,11 @@ public:
 
 protected:
     void buildSettingsRows(QGridLayout* grid, int& row) override;
-    void addStatusItems(QWidget* bar, int leftTw) override;
     void rememberSettings() override;
     void restoreSettings() override;
     void settingsAccepted() override;
     void startSession() override;
-    void tickSession() override;
+    SessionBeat tickSession(double seconds) override;
     void showElapsed(double seconds) override;
     void finishWork() override;
     void clockHeldFor(double seconds) override;
@@ -41,6 +40,9 @@ protected:
     bool windowKey(QKeyEvent* event, int vk) override;
 
 private:
+    // The status slots, in the description's order.
+    enum Slot { SlotLevel, SlotClock, SlotProgress, SlotScore, SlotRight, SlotWrong, SlotEscaped };
+
     // What the settings panel showed when it was last opened; cancel puts it back.
     struct PanelValues {
         int mode = 0;
@@ -69,11 +71,6 @@ private:
     QComboBox* ComFw = nullptr;
     QComboBox* ComSL = nullptr;
     QComboBox* ComWz = nullptr;
-    QWidget* FraMs = nullptr;
-    QLabel* LbFs = nullptr;
-    QLabel* LabZq = nullptr;
-    QLabel* LabCw = nullptr;
-    QLabel* LabPao = nullptr;
     QLabel* labBt = nullptr;
     QWidget* FraCk = nullptr;
     bool keyRecordShown_ = false;   // FraCk shows

@@ -7,7 +7,6 @@
 #include "core/digit_string.h"
 #include "core/keys.h"
 #include "core/random.h"
-#include "core/session_clock.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 
@@ -140,12 +139,12 @@ PenguinEntryKey PenguinEntryKeyDown(int vk)
 
 // ---- the game ----
 
-PenguinGame::PenguinGame(SessionState& state, Random& random, SessionClock& clock)
-    : s_(state), random_(random), clock_(clock)
+PenguinGame::PenguinGame(SessionState& state, Random& random)
+    : s_(state), random_(random)
 {
 }
 
-void PenguinGame::start(const PenguinPanel& panel, double now)
+void PenguinGame::start(const PenguinPanel& panel)
 {
     // The settings, in the order the panel is read.
     s_.gGameMode = static_cast<int16_t>(positionIn(PenguinLists::Modes, panel.mode));
@@ -183,9 +182,8 @@ void PenguinGame::start(const PenguinPanel& panel, double now)
     status_.progressWidthTw = 1;
     // The clock starts from nothing, so a game ended before its first tick does not show or
     // record the previous game's time.
-    clock_.start(now);
     shownSecond_ = -1;
-    updateClock(now);
+    updateClock(0);
 
     interval_ = TickIntervalMs(s_, levelScore_);
 
@@ -193,7 +191,8 @@ void PenguinGame::start(const PenguinPanel& panel, double now)
     for (int i = 0; i < s_.gItemCount; ++i)
         makePenguin(i);
 
-    phase_ = Phase::Running;
+    inGame_ = true;
+    held_ = false;
     lastNotice_ = PenguinTickEnd::GoesOn;
 }
 
@@ -262,22 +261,18 @@ uint32_t PenguinGame::moveStep()
     return remade;
 }
 
-PenguinTickResult PenguinGame::tick(double now)
+PenguinTickResult PenguinGame::tick(double sessionSeconds)
 {
     PenguinTickResult r;
     r.intervalMs = interval_;
-    if (phase_ == Phase::LevelNotice) {
-        phase_ = Phase::Running;
-        lastNotice_ = PenguinTickEnd::GoesOn;
-    }
-    if (phase_ != Phase::Running)
+    if (!inGame_)
         return r;
+    lastNotice_ = PenguinTickEnd::GoesOn;
     r.remade = moveStep();
 
     const int threshold = LevelThreshold(s_.gLevel);
     if (levelScore_ >= threshold) {
         if (!timeLimitMode(s_)) {
-            phase_ = Phase::LevelNotice;
             if (s_.gLevel >= kTopLevel) {
                 r.end = PenguinTickEnd::AllLevelsPassed;
                 r.notice.title = QStringLiteral("通关公告");
@@ -299,7 +294,6 @@ PenguinTickResult PenguinGame::tick(double now)
         showLevel();
     } else if (levelScore_ < -4 && s_.gLevel > 1) {
         if (!timeLimitMode(s_)) {
-            phase_ = Phase::LevelNotice;
             r.end = PenguinTickEnd::LevelFailed;
             r.notice = levelFailedNotice();
             lastNotice_ = r.end;
@@ -320,7 +314,7 @@ PenguinTickResult PenguinGame::tick(double now)
         return gameOver(r);
     }
 
-    updateClock(now);
+    updateClock(sessionSeconds);
 
     double p = 0;
     if (!timeLimitMode(s_)) {
@@ -338,9 +332,9 @@ PenguinTickResult PenguinGame::tick(double now)
     return r;
 }
 
-void PenguinGame::updateClock(double now)
+void PenguinGame::updateClock(double sessionSeconds)
 {
-    elapsed_ = clock_.elapsed(now);
+    elapsed_ = sessionSeconds;
     const int64_t t = std::max<int64_t>(RoundHalfEven(elapsed_), 0);
     if (t == shownSecond_)
         return;
@@ -351,7 +345,7 @@ void PenguinGame::updateClock(double now)
 
 PenguinTickResult PenguinGame::gameOver(PenguinTickResult r)
 {
-    phase_ = Phase::Ended;
+    inGame_ = false;
     lastNotice_ = PenguinTickEnd::GameOver;
     r.end = PenguinTickEnd::GameOver;
     r.notice.title = QStringLiteral("游戏结束");
@@ -390,12 +384,13 @@ Notice PenguinGame::levelFailedNotice() const
 
 void PenguinGame::stop()
 {
-    phase_ = Phase::Ended;
+    inGame_ = false;
 }
 
 bool PenguinGame::judging() const
 {
-    return phase_ == Phase::Running && !clock_.held();
+    // A level notice the last beat raised stands until its answer.
+    return inGame_ && lastNotice_ == PenguinTickEnd::GoesOn && !held_;
 }
 
 int PenguinGame::textChanged(QStringView boxText)
@@ -458,11 +453,10 @@ QString PenguinGame::numLockAtWindow()
 
 bool PenguinGame::nextLevel()
 {
-    if (phase_ != Phase::LevelNotice || lastNotice_ != PenguinTickEnd::LevelPassed)
+    if (!inGame_ || lastNotice_ != PenguinTickEnd::LevelPassed)
         return false;
     for (int i = 1; i < penguinCount(); ++i)
         makePenguin(i);
-    phase_ = Phase::Running;
     lastNotice_ = PenguinTickEnd::GoesOn;
     levelScore_ = 0;
     if (s_.gLevel < kTopLevel)
@@ -473,9 +467,8 @@ bool PenguinGame::nextLevel()
 
 bool PenguinGame::retry()
 {
-    if (phase_ != Phase::LevelNotice || lastNotice_ != PenguinTickEnd::LevelFailed)
+    if (!inGame_ || lastNotice_ != PenguinTickEnd::LevelFailed)
         return false;
-    phase_ = Phase::Running;
     lastNotice_ = PenguinTickEnd::GoesOn;
     return true;
 }

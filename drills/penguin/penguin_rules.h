@@ -16,7 +16,6 @@
 
 struct SessionState;
 class Random;
-class SessionClock;
 
 namespace PenguinField {
 constexpr int kWidthTw = 15390;        // the window: penguins moving right escape past it
@@ -162,25 +161,29 @@ inline const QString kNumLockMessage = QStringLiteral("您按了Num Lock键，�
 // One game, from Start to its end, and the state the window shows between games. The
 // session clock belongs to the window's frame: it alone holds the clock, for a pause and for
 // a level notice this game's tick raises, and releases it on the answer that goes on, so held
-// time is skipped exactly once. The game only reads it (its elapsed time, and whether it is
-// held: nothing is judged then).
+// time is skipped exactly once. The game gets its reading with every beat, and is told when
+// the session holds and goes on (nothing is judged meanwhile).
 class PenguinGame {
 public:
-    enum class Phase { Idle, Running, LevelNotice, Ended };
-
-    PenguinGame(SessionState& state, Random& random, SessionClock& clock);
+    PenguinGame(SessionState& state, Random& random);
 
     // Start: the panel's settings into the session record, counts and the key record
-    // emptied, level 1, the first interval, every penguin made, the clock started at `now`.
-    void start(const PenguinPanel& panel, double now);
+    // emptied, level 1, the first interval, every penguin made; the session clock starts
+    // from nothing.
+    void start(const PenguinPanel& panel);
     // One tick of Timer1: the penguins move, escapes are charged, then levels, clock and
     // progress; an end of level or game stops the timer and returns the notice. Does nothing
     // once the game has ended. A tick under a passed level's notice (the notice was paused
     // over and then answered "继续玩") plays on, so the notice comes back while the level
     // score still passes.
-    PenguinTickResult tick(double now);
+    // `sessionSeconds` is the session clock's reading at this beat.
+    PenguinTickResult tick(double sessionSeconds);
     // Stop (F4, "不玩了"): nothing more is judged.
     void stop();
+    // The session holds (a pause, a notice, the settings panel) and goes on: nothing is
+    // judged in between.
+    void hold() { held_ = true; }
+    void release() { held_ = false; }
 
     // The text of the entry box changed: the first penguin whose figure equals the trimmed
     // text is hit. Returns its number, or -1. On a hit the window empties the box and shows
@@ -199,7 +202,8 @@ public:
     bool nextLevel();   // "下一关": penguins 1.. made anew, level + 1
     bool retry();       // "重新来": the same level goes on
 
-    Phase phase() const { return phase_; }
+    // The game was started and has not ended (a level notice does not end it).
+    bool inGame() const { return inGame_; }
     // Entries are judged and Num Lock in the box is charged only now.
     bool judging() const;
     int penguinCount() const { return static_cast<int>(penguins_.size()); }
@@ -218,7 +222,7 @@ public:
 private:
     void makePenguin(int i);   // CsZf(i)
     uint32_t moveStep();
-    void updateClock(double now);
+    void updateClock(double sessionSeconds);
     PenguinTickResult gameOver(PenguinTickResult r);
     Notice levelPassedNotice() const;
     Notice levelFailedNotice() const;
@@ -227,8 +231,8 @@ private:
 
     SessionState& s_;
     Random& random_;
-    SessionClock& clock_;
-    Phase phase_ = Phase::Idle;
+    bool inGame_ = false;
+    bool held_ = false;
     PenguinTickEnd lastNotice_ = PenguinTickEnd::GoesOn;
     std::vector<Penguin> penguins_;
     QStringList record_;

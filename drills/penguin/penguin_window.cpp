@@ -56,8 +56,20 @@ DrillDescription penguinDescription()
     d.timeSpinName = QStringLiteral("VSSj");
     d.hasColourScheme = false;
     d.musicListStartsEmpty = true;
+    d.musicBoxSwitchesList = true;
+    d.timeRowName = QStringLiteral("FraMs");
     d.escapeGoesOnAfterCancel = true;   // Esc on the panel cancels, then leaves the window
-    d.progressFrameWidthTw = kProgressFrameWidthTw;
+    // Four counters more than most: the bar reaches from the menu label to the window buttons.
+    d.statusLeftTw = 1440;
+    d.statusWidthTw = 12960;
+    const PenguinStatus idle;
+    d.statusSlots = {StatusSlot::Level(),
+                     StatusSlot::Clock(),
+                     StatusSlot::Progress(kProgressFrameWidthTw),
+                     {StatusSlot::Kind::Text, QStringLiteral("LbFs"), idle.score, 1150, 135},
+                     {StatusSlot::Kind::Text, QStringLiteral("LabZq"), idle.right, 1150},
+                     {StatusSlot::Kind::Text, QStringLiteral("LabCw"), idle.wrong, 1150},
+                     {StatusSlot::Kind::Text, QStringLiteral("LabPao"), idle.escaped, 1150}};
     d.clockIntervalMs = 100;
     d.clockShownAtStop = false;         // the game's own tick keeps the clock
     d.numLockBanner = false;   // the keypad's navigation keys are digits here too
@@ -71,12 +83,6 @@ const QString kHelp = QStringLiteral(
 
 // The key record beside the playfield, in twips.
 constexpr int kRecordLeft = 11430, kRecordTop = 690, kRecordWidth = 3810, kRecordHeight = 8640;
-
-void setTextIfChanged(QLabel* l, const QString& text)
-{
-    if (l->text() != text)
-        l->setText(text);
-}
 
 // A penguin's picture ImgQe(i): drawn as it is also while the playfield is disabled under a
 // notice (a disabled label would grey it), and the background under it still drags the
@@ -148,17 +154,14 @@ void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 // ---- the window ----
 
 PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random, sessionClock())
+    : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random)
 {
     buildFrame();
-    // The status bar carries four counters more than the frame's: it reaches from the menu
-    // label to the window buttons.
-    Place(statusBar(), 1440, 90, 12960, 420);
 
     // The lists start on their first entries, which hides the minutes box.
     for (QComboBox* box : {ComMs, ComFw, ComZs, ComFx, ComXs, ComSL})
         box->setCurrentIndex(0);
-    FraMs->setVisible(ComMs->currentIndex() == 1);
+    showTimeRow(ComMs->currentIndex() == 1);
 
     buildTexts();
     buildPlayfield();
@@ -183,8 +186,6 @@ void PenguinWindow::buildSettingsRows(QGridLayout* grid, int& row)
 {
     ComMs = addListRow(grid, row, QStringLiteral("ComMs"), QStringLiteral("训练模式"), PenguinLists::Modes);
     addTimeRow(grid, row, QStringLiteral("限时"));
-    FraMs = trainingTimeRow();
-    FraMs->setObjectName(QStringLiteral("FraMs"));
     ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("数字范围"), PenguinLists::Ranges);
     ComZs = addListRow(grid, row, QStringLiteral("ComZs"), QStringLiteral("整数位数"), PenguinLists::IntDigits);
     ComXs = addListRow(grid, row, QStringLiteral("ComXs"), QStringLiteral("小数位数"), PenguinLists::DecDigits);
@@ -192,24 +193,7 @@ void PenguinWindow::buildSettingsRows(QGridLayout* grid, int& row)
     ComFx = addListRow(grid, row, QStringLiteral("ComFx"), QStringLiteral("移动方向"), PenguinLists::Directions);
     addMusicRow(grid, row);
     // Only a time-limit game has minutes to set.
-    connect(ComMs, &QComboBox::currentIndexChanged, this, [this](int mode) { FraMs->setVisible(mode == 1); });
-}
-
-void PenguinWindow::addStatusItems(QWidget* bar, int leftTw)
-{
-    const QFont font(QStringLiteral("微软雅黑"), 10);
-    const auto add = [&](QLabel*& l, const char* name, const QString& text, int left) {
-        l = new QLabel(text, bar);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFont(font);
-        l->setAlignment(Qt::AlignCenter);
-        Place(l, left, 45, 1150, 330);
-    };
-    const PenguinStatus idle;
-    add(LbFs, "LbFs", idle.score, leftTw);
-    add(LabZq, "LabZq", idle.right, leftTw + 1150);
-    add(LabCw, "LabCw", idle.wrong, leftTw + 2300);
-    add(LabPao, "LabPao", idle.escaped, leftTw + 3450);
+    connect(ComMs, &QComboBox::currentIndexChanged, this, [this](int mode) { showTimeRow(mode == 1); });
 }
 
 void PenguinWindow::buildTexts()
@@ -298,7 +282,7 @@ PenguinPanel PenguinWindow::panel() const
     p.decDigits = ComXs->currentIndex();
     p.count = ComSL->currentIndex();
     p.direction = ComFx->currentIndex();
-    p.minutes = trainingTimeBox()->text();
+    p.minutes = timeText();
     return p;
 }
 
@@ -310,7 +294,7 @@ void PenguinWindow::showPanel(const PenguinPanel& p)
     ComXs->setCurrentIndex(p.decDigits);
     ComSL->setCurrentIndex(p.count);
     ComFx->setCurrentIndex(p.direction);
-    trainingTimeBox()->setText(p.minutes);
+    setTimeText(p.minutes);
 }
 
 void PenguinWindow::rememberSettings() { RememberPenguinPanel(ctx_.state, panel()); }
@@ -318,24 +302,6 @@ void PenguinWindow::rememberSettings() { RememberPenguinPanel(ctx_.state, panel(
 void PenguinWindow::restoreSettings() { showPanel(RestoredPenguinPanel(ctx_.state, panel())); }
 
 void PenguinWindow::settingsAccepted() { ctx_.state.gGameMode = static_cast<int16_t>(ComMs->currentIndex()); }
-
-void PenguinWindow::musicBoxClicked(bool on)
-{
-    SessionState& s = ctx_.state;
-    s.gMusicOn = on ? 1 : 0;
-    QComboBox* list = musicList();
-    if (s.gMidiFile.isEmpty() || on) {
-        // A piece is chosen for the next OK; nothing starts here. Without music files there
-        // is only the empty entry and nothing to choose.
-        list->setEnabled(true);
-        if (list->currentIndex() <= 0 && list->count() > 1)
-            list->setCurrentIndex(RandomBelow(ctx_.random, list->count() - 1) + 1);
-    } else {
-        StopMidi(s, ctx_.sound, ctx_.dialogs);
-        list->setCurrentIndex(0);
-        list->setEnabled(false);
-    }
-}
 
 // ---- the game ----
 
@@ -350,8 +316,7 @@ bool PenguinWindow::canStart()
 
 void PenguinWindow::startSession()
 {
-    game_.start(panel(), now());
-    tickInterval_ = game_.intervalMs();   // the frame sets it next
+    game_.start(panel());
     labBt->hide();
     LbTs->hide();
     showKeyRecord(false);
@@ -375,9 +340,9 @@ void PenguinWindow::startSession()
 
 int PenguinWindow::clockInterval() const { return game_.intervalMs(); }
 
-void PenguinWindow::tickSession()
+SessionBeat PenguinWindow::tickSession(double seconds)
 {
-    const PenguinTickResult r = game_.tick(now());
+    const PenguinTickResult r = game_.tick(seconds);
     // Every penguin moves on every tick; only a penguin made anew gets a new text.
     const int n = game_.penguinCount();
     for (int i = 0; i < n; ++i) {
@@ -387,25 +352,16 @@ void PenguinWindow::tickSession()
     }
     showStatus();
     showNewRecordLines();
+    SessionBeat beat;
+    beat.notice = r.notice;
     switch (r.end) {
-    case PenguinTickEnd::GoesOn:
-        // Setting a timer's interval restarts it: only a new speed does.
-        if (r.intervalMs != tickInterval_) {
-            tickInterval_ = r.intervalMs;
-            setClockInterval(r.intervalMs);
-        }
-        break;
+    case PenguinTickEnd::GoesOn: beat.intervalMs = r.intervalMs; break;
     case PenguinTickEnd::LevelPassed:
-    case PenguinTickEnd::AllLevelsPassed:
-        holdForNotice(r.notice, true);
-        break;
-    case PenguinTickEnd::LevelFailed:
-        holdForNotice(r.notice, false);
-        break;
-    case PenguinTickEnd::GameOver:
-        endSession(r.notice);
-        break;
+    case PenguinTickEnd::AllLevelsPassed: beat.end = SessionBeat::End::LevelPassed; break;
+    case PenguinTickEnd::LevelFailed: beat.end = SessionBeat::End::LevelFailed; break;
+    case PenguinTickEnd::GameOver: beat.end = SessionBeat::End::GameOver; break;
     }
+    return beat;
 }
 
 void PenguinWindow::showElapsed(double seconds)
@@ -421,8 +377,11 @@ void PenguinWindow::finishWork()
     FrSr->hide();
 }
 
+void PenguinWindow::holdWork() { game_.hold(); }
+
 void PenguinWindow::resumeWork()
 {
+    game_.release();
     showStatus();
     takeEntryFocus();
 }
@@ -595,12 +554,12 @@ void PenguinWindow::hidePenguins()
 void PenguinWindow::showStatus()
 {
     const PenguinStatus& s = game_.status();
-    setTextIfChanged(LbFs, s.score);
-    setTextIfChanged(LabZq, s.right);
-    setTextIfChanged(LabCw, s.wrong);
-    setTextIfChanged(LabPao, s.escaped);
-    setTextIfChanged(levelCaption(), s.level);
-    setTextIfChanged(clockCaption(), s.clock);
+    setStatus(SlotScore, s.score);
+    setStatus(SlotRight, s.right);
+    setStatus(SlotWrong, s.wrong);
+    setStatus(SlotEscaped, s.escaped);
+    setStatus(SlotLevel, s.level);
+    setStatus(SlotClock, s.clock);
     setProgress(s.progress);
 }
 

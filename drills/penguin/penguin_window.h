@@ -43,18 +43,17 @@ public:
 
 protected:
     void buildSettingsRows(QGridLayout* grid, int& row) override;
-    void addStatusItems(QWidget* bar, int leftTw) override;
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
     void settingsAccepted() override;
-    void musicBoxClicked(bool on) override;
     bool canStart() override;
     void startSession() override;
     int clockInterval() const override;
-    void tickSession() override;
+    SessionBeat tickSession(double seconds) override;
     void showElapsed(double seconds) override;
     void finishWork() override;
+    void holdWork() override;
     void resumeWork() override;
     void startNextLevel() override;
     void retryLevel() override { game_.retry(); }
@@ -66,6 +65,9 @@ protected:
 
 private:
     friend class PenguinEntryBox;
+    // The status slots, in the description's order.
+    enum Slot { SlotLevel, SlotClock, SlotProgress, SlotScore, SlotRight, SlotWrong, SlotEscaped };
+
     // The entry box's judged keys.
     void wrongEntry(int vk);
     void numLockInBox();
@@ -93,11 +95,6 @@ private:
     QComboBox* ComXs = nullptr;
     QComboBox* ComSL = nullptr;
     QComboBox* ComFx = nullptr;
-    QWidget* FraMs = nullptr;
-    QLabel* LbFs = nullptr;
-    QLabel* LabZq = nullptr;
-    QLabel* LabCw = nullptr;
-    QLabel* LabPao = nullptr;
     QGroupBox* FraCk = nullptr;
     bool keyRecordShown_ = false;
     QListWidget* List1 = nullptr;
@@ -110,6 +107,5 @@ private:
     std::vector<QWidget*> ImgQe;
     QPixmap penguinPicture_;
     qsizetype recordLinesShown_ = 0;
-    int tickInterval_ = 0;
     bool emptying_ = false;
 };

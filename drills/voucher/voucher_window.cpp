@@ -47,6 +47,7 @@ DrillDescription voucherDescription()
     d.settingsTopInFrameTw = 170;
     d.timeSpinName = QStringLiteral("VScroll2");
     d.timeSpinWritesBox = false;
+    d.musicBoxCaption = QStringLiteral("播放背景音乐");
     // Settings stay closed while a session runs; View is offered from the first Start on.
     {
         // View (the sheet) while a session runs too; no settings and no return then.
@@ -55,6 +56,18 @@ DrillDescription voucherDescription()
             after{C::Settings, C::Start, C::View, C::Return};
         d.commands = CommandTable::Same({before, before, during, during, during, after, after});
     }
+    // Nothing near the close and minimise labels at the top right. No level: accuracy,
+    // groups, score, clock, then the progress bar.
+    d.statusLeftTw = 2760;
+    d.statusWidthTw = 11160;
+    using K = StatusSlot::Kind;
+    d.statusSlots = {{K::Text, QStringLiteral("LbZQL"), QStringLiteral("正确率："), 1560, 60},
+                     {K::Text, QStringLiteral("lbZq"), QStringLiteral("√"), 780},
+                     {K::Text, QStringLiteral("LbCw"), QStringLiteral("×"), 780},
+                     {K::Text, QStringLiteral("LbFs"), QStringLiteral("0 分"), 1080},
+                     {K::Clock, QStringLiteral("LbTim"), QStringLiteral("00：00"), 900, 0, Qt::AlignRight | Qt::AlignVCenter},
+                     {K::Text, QStringLiteral("LbTimZ"), QStringLiteral("|00"), 660, 60, Qt::AlignLeft | Qt::AlignVCenter},
+                     StatusSlot::Progress(4845)};
     return d;
 }
 
@@ -104,8 +117,6 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* pare
     : SessionFrame(ctx, voucherDescription(), mainWindow, parent), session_(ctx.state)
 {
     buildFrame();
-    // Nothing near the close and minimise labels at the top right.
-    Place(statusBar(), 2760, 90, 11160, 420);
 
     Label3_1 = addTitleLabel(QStringLiteral("Label3(1)"), QStringLiteral("传票录入"), QColor(150, 70, 30));
     LbTs = makeLabel(background(), QStringLiteral("LbTs"), QString(), QFont(QStringLiteral("微软雅黑"), 11));
@@ -122,7 +133,6 @@ VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* pare
     for (QLabel* l : {Label12[0], Label12[1], Lby[kCellsPerGroup], LbDc[kCellsPerGroup]})
         l->show();
     finishLoad();
-    musicBox()->setText(QStringLiteral("播放背景音乐"));
 }
 
 void VoucherWindow::addSettingsRows(QGridLayout* grid, int& row)
@@ -130,28 +140,6 @@ void VoucherWindow::addSettingsRows(QGridLayout* grid, int& row)
     ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("项 目"), {});
     ComXs = addListRow(grid, row, QStringLiteral("ComXs"), QStringLiteral("详细信息"),
                        {QStringLiteral("0-不显示"), QStringLiteral("1-显示")});
-}
-
-void VoucherWindow::addStatusItems(QWidget* bar, int leftTw)
-{
-    (void)leftTw;
-    const QFont font(QStringLiteral("微软雅黑"), 10);
-    LbZQL = makeLabel(bar, QStringLiteral("LbZQL"), QStringLiteral("正确率："), font, Qt::AlignCenter);
-    lbZq = makeLabel(bar, QStringLiteral("lbZq"), QStringLiteral("√"), font, Qt::AlignCenter);
-    LbCw = makeLabel(bar, QStringLiteral("LbCw"), QStringLiteral("×"), font, Qt::AlignCenter);
-    LbFs = makeLabel(bar, QStringLiteral("LbFs"), QStringLiteral("0 分"), font, Qt::AlignCenter);
-    LbTimZ = makeLabel(bar, QStringLiteral("LbTimZ"), QStringLiteral("|00"), font, Qt::AlignLeft | Qt::AlignVCenter);
-    clockCaption()->setText(QStringLiteral("00：00"));
-    clockCaption()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // The voucher's bar has no level: accuracy, groups, score, clock, then the progress bar.
-    levelCaption()->hide();
-    Place(LbZQL, 60, 45, 1560, 330);
-    Place(lbZq, 1620, 45, 780, 330);
-    Place(LbCw, 2400, 45, 780, 330);
-    Place(LbFs, 3180, 45, 1080, 330);
-    Place(clockCaption(), 4260, 45, 900, 330);
-    Place(LbTimZ, 5220, 45, 660, 330);
-    Place(progressFrame(), 5940, 90, 4845, 240);
 }
 
 void VoucherWindow::buildInputStrip()
@@ -389,7 +377,7 @@ void VoucherWindow::readSettings()
     s.gRangeName = bookTitle_;
     s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
-    s.gTrainMinutes = SessionTrainMinutes(static_cast<float>(LeadingNumber(trainingTimeBox()->text())));
+    s.gTrainMinutes = SessionTrainMinutes(static_cast<float>(LeadingNumber(timeText())));
 }
 
 void VoucherWindow::showSheet(bool show)
@@ -413,7 +401,7 @@ void VoucherWindow::startSession()
     PicZong->show();
     LbZz->show();
     FrSr->show();
-    LbTimZ->setText(TotalTimeText(ctx_.state.gTrainMinutes));
+    setStatus(SlotTotalTime, TotalTimeText(ctx_.state.gTrainMinutes));
 
     showWholeGroup();
     showStatus();
@@ -424,7 +412,7 @@ void VoucherWindow::startSession()
 void VoucherWindow::showElapsed(double seconds)
 {
     const VoucherTick tick = VoucherClockTick(seconds, ctx_.state.gTrainMinutes);
-    clockCaption()->setText(tick.clock);
+    setStatus(SlotClock, tick.clock);
     ctx_.state.gDuration = tick.clock;
     // A session that ran its whole time ends on a full bar.
     setProgress(tick.timeUp ? 1.0 : tick.progress);
@@ -454,7 +442,7 @@ void VoucherWindow::resumeWork()
 void VoucherWindow::finishWork()
 {
     if (session_.scoreUnfinishedGroup())
-        LbFs->setText(scoreCaption(session_));
+        setStatus(SlotScore, scoreCaption(session_));
     PicZong->hide();
     for (QLabel* l : {LabZS, LabFw, Label1[kCellsPerGroup], Lby[kCellsPerGroup], LbDc[kCellsPerGroup]})
         l->clear();
@@ -566,10 +554,10 @@ void VoucherWindow::movePointer(int cell)
 
 void VoucherWindow::showStatus()
 {
-    lbZq->setText(session_.rightGroupsText());
-    LbCw->setText(session_.wrongGroupsText());
-    LbZQL->setText(session_.accuracyText());
-    LbFs->setText(scoreCaption(session_));
+    setStatus(SlotRight, session_.rightGroupsText());
+    setStatus(SlotWrong, session_.wrongGroupsText());
+    setStatus(SlotAccuracy, session_.accuracyText());
+    setStatus(SlotScore, scoreCaption(session_));
 }
 
 // ---- view and review ----
@@ -579,7 +567,7 @@ void VoucherWindow::viewSession()
     const bool sessionRuns = !commandEnabled(Command::Start);
     if (sheetShown_) {
         showSheet(false);
-        statusBar()->hide();
+        showStatusBar(false);
         FraFy->close();
         LbZz->show();
         // Leaving the review takes its sum group along; a running session keeps it.
@@ -588,7 +576,7 @@ void VoucherWindow::viewSession()
         return;
     }
     showSheet(true);
-    statusBar()->show();
+    showStatusBar(true);
     PicZong->show();
     if (sessionRuns)
         return;

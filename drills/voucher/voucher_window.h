@@ -40,7 +40,6 @@ public:
 
 protected:
     void addSettingsRows(QGridLayout* grid, int& row) override;
-    void addStatusItems(QWidget* bar, int leftTw) override;
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
@@ -61,6 +60,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The status slots, in the description's order.
+    enum Slot { SlotAccuracy, SlotRight, SlotWrong, SlotScore, SlotClock, SlotTotalTime, SlotProgress };
     friend class VoucherEntryBox;
     // A key typed into TxtSr; true when it was handled here and must not reach the box.
     bool entryKey(QKeyEvent* event);
@@ -113,9 +114,4 @@ private:
 
     PageBar* FraFy = nullptr;       // review page line and paging
 
-    QLabel* LbZQL = nullptr;        // accuracy
-    QLabel* lbZq = nullptr;         // right groups
-    QLabel* LbCw = nullptr;         // wrong groups
-    QLabel* LbFs = nullptr;         // score
-    QLabel* LbTimZ = nullptr;       // "/ 5"
 };

@@ -65,21 +65,23 @@ void NumLockBanner::ask()
 
 void NumLockBanner::refresh()
 {
-    const bool show = on_ == false && window_->isActiveWindow();
+    const bool show = on_ == false && windowActive_;
     if (show) {
         raise();
-        if (!isVisible())
+        if (!shown_)
             setVisible(true);
-    } else if (isVisible()) {
+    } else if (shown_) {
         setVisible(false);
     }
+    shown_ = show;
 }
 
 bool NumLockBanner::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == window_ && (type == QEvent::WindowActivate || type == QEvent::WindowDeactivate)) {
-        if (type == QEvent::WindowActivate)
+        windowActive_ = type == QEvent::WindowActivate;
+        if (windowActive_)
             ask();
         refresh();
         return false;

@@ -45,6 +45,8 @@ private:
     QWidget* window_;
     Probe probe_;
     std::optional<bool> on_;
+    bool windowActive_ = false;   // as the window's last activation event said
+    bool shown_ = false;
 };
 
 // The Num Lock light of the X11 keyboard; nothing when the program does not run on X11 or

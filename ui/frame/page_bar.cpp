@@ -62,6 +62,7 @@ void PageBar::showLine(const QString& line)
 {
     ImgFy[0]->hide();
     ImgFy[1]->hide();
+    page_ = 0;   // no paging during a session
     LabTs3->setText(line);
     show();
     raise();
@@ -93,11 +94,12 @@ void PageBar::showCurrent()
 
 bool PageBar::pageKey(int vk)
 {
-    if (vk == Vk::Left && ImgFy[0]->isVisibleTo(window())) {
+    // The arrows page while the image of their way shows: in review, with a page that way.
+    if (vk == Vk::Left && page_ > 1) {
         previous();
         return true;
     }
-    if (vk == Vk::Right && ImgFy[1]->isVisibleTo(window())) {
+    if (vk == Vk::Right && page_ >= 1 && page_ < count_) {
         next();
         return true;
     }

@@ -117,7 +117,8 @@ SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidge
 {
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
-    timer_->setInterval(desc_.clockIntervalMs);
+    intervalMs_ = desc_.clockIntervalMs;
+    timer_->setInterval(intervalMs_);
     connect(timer_, &QTimer::timeout, this, &SessionFrame::tick);
 }
 
@@ -275,29 +276,46 @@ QWidget* SessionFrame::buildStatusBar()
     bar->setObjectName(QStringLiteral("FraZt"));
     FillPanel(bar, QColor(255, 255, 255, 220), Qt::black);
     // Clear of the minimise and close labels at the right, whatever the window's width.
-    Place(bar, 3000, 90, std::min(11300, desc_.widthTw - 960 - 3000), 420);
+    const int width = desc_.statusWidthTw > 0 ? desc_.statusWidthTw
+                                              : std::min(11300, desc_.widthTw - 960 - desc_.statusLeftTw);
+    Place(bar, desc_.statusLeftTw, 90, width, 420);
     const QFont font(QStringLiteral("微软雅黑"), 10);
 
-    LbGuan = makeLabel(bar, QStringLiteral("LbGuan"), QStringLiteral("第1关"));
-    LbTim = makeLabel(bar, QStringLiteral("LbTim"), QString());
-    for (QLabel* l : {LbGuan, LbTim}) {
-        l->setFont(font);
-        l->setAlignment(Qt::AlignCenter);
+    int left = 0;
+    for (const StatusSlot& slot : desc_.statusSlots) {
+        left += slot.gapTw;
+        QLabel* l = makeLabel(bar, slot.name, slot.text);
+        if (slot.kind == StatusSlot::Kind::Progress) {
+            LbJdk = l;
+            LbJdk->setFrameShape(QFrame::Box);
+            Place(LbJdk, left, 90, slot.widthTw, 240);
+            LbJdt = makeLabel(LbJdk, QStringLiteral("LbJdt"), QString());
+            FillPanel(LbJdt, Qt::red, Qt::black);
+            LbJdt->setGeometry(0, 0, Tw(30), LbJdk->height());
+        } else {
+            l->setFont(font);
+            l->setAlignment(slot.alignment);
+            Place(l, left, 45, slot.widthTw, 330);
+            if (slot.kind == StatusSlot::Kind::Clock)
+                LbTim = l;
+        }
+        statusLabels_.push_back(l);
+        left += slot.widthTw;
     }
-    Place(LbGuan, 60, 45, 1500, 330);
-    Place(LbTim, 1560, 45, 1500, 330);
-
-    LbJdk = makeLabel(bar, QStringLiteral("LbJdk"), QString());
-    LbJdk->setFrameShape(QFrame::Box);
-    Place(LbJdk, 3120, 90, desc_.progressFrameWidthTw, 240);
-    LbJdt = makeLabel(LbJdk, QStringLiteral("LbJdt"), QString());
-    FillPanel(LbJdt, Qt::red, Qt::black);
-    LbJdt->setGeometry(0, 0, Tw(30), LbJdk->height());
-
-    addStatusItems(bar, 3120 + desc_.progressFrameWidthTw + 135);
     bar->hide();
     return bar;
 }
+
+void SessionFrame::setStatus(int slot, const QString& text)
+{
+    QLabel* l = statusLabels_.at(size_t(slot));
+    if (l->text() != text)
+        l->setText(text);
+}
+
+QString SessionFrame::statusText(int slot) const { return statusLabels_.at(size_t(slot))->text(); }
+
+void SessionFrame::showStatusBar(bool shown) { FraZt->setVisible(shown); }
 
 QComboBox* SessionFrame::addListRow(QGridLayout* grid, int& row, const QString& name, const QString& label,
                                     const QStringList& items)
@@ -315,6 +333,8 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
 {
     QWidget* panel = grid->parentWidget();
     timeRow_ = new QWidget(panel);
+    if (!desc_.timeRowName.isEmpty())
+        timeRow_->setObjectName(desc_.timeRowName);
     auto* layout = new QHBoxLayout(timeRow_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -348,7 +368,7 @@ void SessionFrame::addMusicRow(QGridLayout* grid, int& row, const QString& label
     ComYy = new QComboBox(panel);
     ComYy->setObjectName(QStringLiteral("ComYy"));
     grid->addWidget(ComYy, row, 1);
-    ChkPlayYY = new QCheckBox(QStringLiteral("播放"), panel);
+    ChkPlayYY = new QCheckBox(desc_.musicBoxCaption, panel);
     ChkPlayYY->setObjectName(QStringLiteral("ChkPlayYY"));
     grid->addWidget(ChkPlayYY, row++, 2);
 }
@@ -509,10 +529,6 @@ void SessionFrame::finishLoad()
 // ---- accessors ----
 
 QLabel* SessionFrame::background() const { return PicBj; }
-QWidget* SessionFrame::statusBar() const { return FraZt; }
-QLabel* SessionFrame::levelCaption() const { return LbGuan; }
-QLabel* SessionFrame::clockCaption() const { return LbTim; }
-QLabel* SessionFrame::progressFrame() const { return LbJdk; }
 int SessionFrame::colourScheme() const { return ComBackColor ? std::clamp(ComBackColor->currentIndex(), 0, 3) : 0; }
 
 void SessionFrame::setNoticeColour(const QColor& background)
@@ -522,13 +538,16 @@ void SessionFrame::setNoticeColour(const QColor& background)
         p.setColor(group, QPalette::Window, background);
     PicGg->setPalette(p);
 }
-QLineEdit* SessionFrame::trainingTimeBox() const { return TxtSj; }
-QWidget* SessionFrame::trainingTimeRow() const { return timeRow_; }
-QComboBox* SessionFrame::musicList() const { return ComYy; }
-QCheckBox* SessionFrame::musicBox() const { return ChkPlayYY; }
-QWidget* SessionFrame::settingsPanel() const { return FraCs; }
+QString SessionFrame::timeText() const { return TxtSj->text(); }
+void SessionFrame::setTimeText(const QString& minutes) { TxtSj->setText(minutes); }
+void SessionFrame::focusTimeBox() { TxtSj->setFocus(); }
+void SessionFrame::showTimeRow(bool shown) { timeRow_->setVisible(shown); }
 double SessionFrame::now() const { return ctx_.clock.steadySeconds(); }
-void SessionFrame::setClockInterval(int ms) { timer_->setInterval(ms); }
+void SessionFrame::setClockInterval(int ms)
+{
+    intervalMs_ = ms;
+    timer_->setInterval(ms);
+}
 
 void SessionFrame::setProgress(double fraction)
 {
@@ -812,17 +831,31 @@ void SessionFrame::startCommand()
 
 void SessionFrame::tick()
 {
-    if (machine_.clockRunning())
-        tickSession();
+    if (!machine_.clockRunning())
+        return;
+    const SessionBeat beat = tickSession(machine_.clock().elapsed(now()));
+    if (beat.clockStartsAt)
+        machine_.startClock(*beat.clockStartsAt);
+    // Setting a timer's interval restarts it: only a new speed does.
+    if (beat.intervalMs > 0 && beat.intervalMs != intervalMs_)
+        setClockInterval(beat.intervalMs);
+    switch (beat.end) {
+    case SessionBeat::End::None: break;
+    case SessionBeat::End::TimeUp: runCommand(Command::Stop); break;
+    case SessionBeat::End::LevelPassed: holdForNotice(beat.notice, true); break;
+    case SessionBeat::End::LevelFailed: holdForNotice(beat.notice, false); break;
+    case SessionBeat::End::GameOver: endSession(beat.notice); break;
+    }
 }
 
-void SessionFrame::tickSession()
+SessionBeat SessionFrame::tickSession(double seconds)
 {
-    const double seconds = machine_.clock().elapsed(now());
     showElapsed(seconds);
     onTick(seconds);
+    SessionBeat beat;
     if (timeIsUp(seconds))
-        runCommand(Command::Stop);
+        beat.end = SessionBeat::End::TimeUp;
+    return beat;
 }
 
 void SessionFrame::showElapsed(double seconds)
@@ -1004,9 +1037,24 @@ void SessionFrame::firstActivation()
 
 void SessionFrame::musicBoxClicked(bool on)
 {
-    ctx_.state.gMusicOn = on ? 1 : 0;
-    if (!on)
-        StopMidi(ctx_.state, ctx_.sound, ctx_.dialogs);
+    SessionState& s = ctx_.state;
+    s.gMusicOn = on ? 1 : 0;
+    if (!desc_.musicBoxSwitchesList) {
+        if (!on)
+            StopMidi(s, ctx_.sound, ctx_.dialogs);
+        return;
+    }
+    if (s.gMidiFile.isEmpty() || on) {
+        // A piece is chosen for the next OK; nothing starts here. Without music files there
+        // is only the empty entry and nothing to choose.
+        ComYy->setEnabled(true);
+        if (ComYy->currentIndex() <= 0 && ComYy->count() > 1)
+            ComYy->setCurrentIndex(RandomBelow(ctx_.random, ComYy->count() - 1) + 1);
+    } else {
+        StopMidi(s, ctx_.sound, ctx_.dialogs);
+        ComYy->setCurrentIndex(0);
+        ComYy->setEnabled(false);
+    }
 }
 
 void SessionFrame::colourChosen(int index)

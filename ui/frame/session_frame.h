@@ -30,6 +30,8 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "core/keystroke_tally.h"
 #include "core/notice.h"
@@ -51,6 +53,28 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class QTimer;
+
+// One place of the status bar FraZt, from left to right: the level, the clock and the
+// progress bar are slots like a drill's own counts.
+struct StatusSlot {
+    enum class Kind { Text, Level, Clock, Progress };
+    Kind kind = Kind::Text;
+    QString name;                 // objectName: "LbFs"
+    QString text;                 // shown at load
+    int widthTw = 1500;
+    int gapTw = 0;                // room before it
+    Qt::Alignment alignment = Qt::AlignCenter;
+
+    static StatusSlot Level() { return {Kind::Level, QStringLiteral("LbGuan"), QStringLiteral("第1关"), 1500, 60}; }
+    static StatusSlot Clock(int widthTw = 1500, int gapTw = 0)
+    {
+        return {Kind::Clock, QStringLiteral("LbTim"), QString(), widthTw, gapTw};
+    }
+    static StatusSlot Progress(int widthTw = 4845, int gapTw = 60, const QString& name = QStringLiteral("LbJdk"))
+    {
+        return {Kind::Progress, name, QString(), widthTw, gapTw};
+    }
+};
 
 struct DrillDescription {
     enum class Border { None, FixedNoTitle, FixedDialog };
@@ -97,6 +121,11 @@ struct DrillDescription {
     QString timeBoxName = QStringLiteral("TxtSj");
     QString timeSpinName = QStringLiteral("VSSj");
     bool timeSpinWritesBox = true;     // moving the spin bar writes the minutes into the box
+    QString timeRowName;               // the minutes row's own name, for a drill that hides it
+    QString musicBoxCaption = QStringLiteral("播放");
+    // The music box also switches the list: off empties and disables it (stopping the
+    // music), on enables it and picks a piece for the next OK.
+    bool musicBoxSwitchesList = false;
     bool hasColourScheme = true;       // the ComBackColor row
     int initialColour = 0;             // the scheme the window opens on
     bool musicListStartsEmpty = false; // ComYy's first entry is an empty one
@@ -109,11 +138,30 @@ struct DrillDescription {
     // navigation keys then type no figures. The games take those keys as digits.
     bool numLockBanner = true;
 
-    // Status bar and clock.
-    int progressFrameWidthTw = 4845;   // LbJdk
+    // The status bar: its place on the background (twips; no width reaches to the window's
+    // control labels) and its slots, which the drill's steps fill by their index.
+    int statusLeftTw = 3000;
+    int statusWidthTw = 0;
+    std::vector<StatusSlot> statusSlots{StatusSlot::Level(), StatusSlot::Clock(), StatusSlot::Progress()};
+
     int clockIntervalMs = 1000;
     // Stop shows the session's time on the clock as it ends (games keep their last tick).
     bool clockShownAtStop = true;
+};
+
+// What one beat of the session clock came to, as the drill's tick reports it.
+struct SessionBeat {
+    enum class End {
+        None,          // the session goes on
+        TimeUp,        // the training time is over: the session stops as by Stop
+        LevelPassed,   // a level notice; the clock holds until it is answered
+        LevelFailed,
+        GameOver,      // the session ends without Stop, with the drill's notice
+    };
+    End end = End::None;
+    Notice notice;                          // for a level notice and a game over
+    std::optional<double> clockStartsAt;    // the clock starts afresh at this steady reading
+    int intervalMs = 0;                     // the beats from now on; 0 keeps the interval
 };
 
 class SessionFrame : public QWidget {
@@ -161,8 +209,6 @@ protected:
     // helpers itself.
     virtual void addSettingsRows(QGridLayout* grid, int& row) { (void)grid; (void)row; }
     virtual void buildSettingsRows(QGridLayout* grid, int& row);
-    // Its labels of the status bar, placed from `leftTw` (twips) on.
-    virtual void addStatusItems(QWidget* bar, int leftTw) { (void)bar; (void)leftTw; }
     // The working area shown while a session runs (may be null).
     virtual QWidget* workArea() const { return nullptr; }
     // Settings opened: remember the drill's lists for a later cancel; cancel: put them back.
@@ -170,8 +216,6 @@ protected:
     virtual void restoreSettings() {}
     // Settings OK, after the music step.
     virtual void settingsAccepted() {}
-    // The "播放" box was clicked.
-    virtual void musicBoxClicked(bool on);
     // Start may be refused by the drill (a time it does not accept); it then tells the
     // user itself and nothing starts.
     virtual bool canStart() { return true; }
@@ -180,11 +224,11 @@ protected:
     // ... then reset counts and build the first page; the clock starts afterwards.
     virtual void startSession() {}
     virtual int clockInterval() const { return desc_.clockIntervalMs; }
-    // The heartbeat while the clock runs. The default shows the elapsed time (showElapsed),
-    // lets the drill look at it (onTick) and stops at the training time (timeIsUp). Games
-    // replace it with their own; they end or hold the session with endSession /
-    // holdForNotice.
-    virtual void tickSession();
+    // The heartbeat while the clock runs, with the clock's reading. The default shows the
+    // elapsed time (showElapsed), lets the drill look at it (onTick) and stops at the
+    // training time (timeIsUp). Games replace it with their own and report a level notice or
+    // the end of the game in what they return.
+    virtual SessionBeat tickSession(double seconds);
     // Shows the clock, progress and whatever the drill derives from the elapsed session time
     // (whole seconds, halves to even).
     virtual void showElapsed(double seconds);
@@ -236,23 +280,24 @@ protected:
     const DrillDescription desc_;
 
     QLabel* background() const;         // PicBj: parent of the drill's controls
-    QWidget* statusBar() const;         // FraZt
-    QLabel* levelCaption() const;       // LbGuan
-    QLabel* clockCaption() const;       // LbTim
-    QLineEdit* trainingTimeBox() const; // TxtSj: the minutes
-    QWidget* trainingTimeRow() const;   // the minutes with their spin bar and unit
-    QComboBox* musicList() const;       // ComYy
-    QCheckBox* musicBox() const;        // ChkPlayYY
-    QLabel* progressFrame() const;      // LbJdk
+    // A status slot's text, by its index in the description (set only when it changes).
+    void setStatus(int slot, const QString& text);
+    QString statusText(int slot) const;
+    // The status bar shows (a session, or its review) or not.
+    void showStatusBar(bool shown);
+    // The minutes box TxtSj.
+    QString timeText() const;
+    void setTimeText(const QString& minutes);
+    void focusTimeBox();
+    // The minutes row with its spin bar and unit shows or not.
+    void showTimeRow(bool shown);
     int colourScheme() const;           // ComBackColor's entry: 0 白色, 1 黑色, 2 深蓝色, 3 浅蓝色
     // The notice panel's own background colour (a drill whose scheme colours it).
     void setNoticeColour(const QColor& background);
-    QWidget* settingsPanel() const;     // FraCs
     // The big title (labBt in most drills) in the drill's colour, on the background; finishLoad
     // places it.
     QLabel* addTitleLabel(const QString& objectName, const QString& text, const QColor& colour);
 
-    SessionClock& sessionClock() { return machine_.clock(); }
     // Every keystroke the drill judged, with its verdict: the session's keystroke counts,
     // per key of the keypad. Start empties them.
     KeystrokeTally& keystrokes() { return keystrokes_; }
@@ -261,8 +306,6 @@ protected:
     // The progress bar's share of its frame (clamped to 0..1).
     void setProgress(double fraction);
     void playCue();
-    // Shown as far as this window goes (true for a shown control of a hidden window).
-    bool shown(const QWidget* w) const { return w->isVisibleTo(this); }
 
     // Settings panel rows, for a drill that orders them itself.
     void addTimeRow(QGridLayout* grid, int& row, const QString& label = QStringLiteral("训练时间"));
@@ -300,6 +343,7 @@ private:
     void leaveWindow();
     void firstActivation();
     void colourChosen(int index);
+    void musicBoxClicked(bool on);
     void elapsedShown();
     // Show what the machine holds: the allowed commands, the command images, the notice.
     void showCommands();
@@ -318,6 +362,7 @@ private:
     QPointer<QWidget> mainWindow_;
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
+    int intervalMs_ = 0;        // its interval
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;
@@ -332,7 +377,7 @@ private:
     QWidget* FraCs = nullptr;           // settings panel
     QWidget* PicGg = nullptr;           // notice panel
     QWidget* FraZt = nullptr;           // status bar
-    QLabel* LbGuan = nullptr;           // level (the range in the ledger)
+    std::vector<QLabel*> statusLabels_; // the status slots, in order
     QLabel* LbTim = nullptr;            // clock
     QLabel* LbJdk = nullptr;            // progress frame
     QLabel* LbJdt = nullptr;            // progress bar

@@ -53,8 +53,17 @@ MoleSettings settings(int count, int mode = 0, int placement = 0, const QString&
 // A window's game on a fake clock (08:00:00) with a scripted random sequence.
 struct Game {
     TestContext t;
+    // The frame's clock: a beat reads it, and starts it when the game asks.
     SessionClock sessionClock;
-    MoleGame game{t.state, t.random, t.clock, sessionClock};
+    MoleGame game{t.state, t.random, t.clock};
+
+    TickResult tick()
+    {
+        const TickResult r = game.tick(sessionClock.elapsed(t.clock.steadySeconds()));
+        if (r.clockStartsAt)
+            sessionClock.start(*r.clockStartsAt);
+        return r;
+    }
 
     void script(std::initializer_list<float> values) { t.random.script.insert(t.random.script.end(), values); }
     void start(const MoleSettings& s) { game.start(s); }
@@ -63,12 +72,12 @@ struct Game {
     void startClock()
     {
         for (int i = 0; i < 5; ++i)
-            game.tick();
+            tick();
     }
     TickResult tickAfter(double seconds)
     {
         t.clock.advance(seconds);
-        return game.tick();
+        return tick();
     }
     KeyVerdict hit(int slot) { return game.JudgeKey(keypadKey(game.mole(slot).Symbol)); }
     void hits(int n)
@@ -98,7 +107,7 @@ struct Game {
     {
         while (t.state.gLevel < level) {
             hits(LevelTarget(t.state.gLevel) - game.LevelScore());
-            const TickResult r = game.tick();
+            const TickResult r = tick();
             QCOMPARE(r.end, TickEnd::LevelCleared);
             game.nextLevel();
         }
@@ -259,20 +268,20 @@ private slots:
         const double shown = g.t.clock.steady;
         g.t.clock.advance(10);   // long past the stay time: only a running clock lets it escape
         for (int i = 1; i <= 3; ++i) {
-            QCOMPARE(g.game.tick().end, TickEnd::None);
+            QCOMPARE(g.tick().end, TickEnd::None);
             QCOMPARE(g.game.EscapedCount(), 0);
         }
         QCOMPARE(g.sessionClock.startTime(), 0.0);
-        g.game.tick();
+        g.tick();
         QCOMPARE(g.sessionClock.startTime(), shown + 10);
         QCOMPARE(g.game.EscapedCount(), 1);
 
         g.t.clock.advance(10);
-        g.game.tick();   // the fifth idles
+        g.tick();   // the fifth idles
         QCOMPARE(g.game.EscapedCount(), 1);
         QCOMPARE(g.t.state.gDuration, QStringLiteral("0:0"));
         g.t.clock.advance(55);
-        g.game.tick();   // the sixth and every later one run
+        g.tick();   // the sixth and every later one run
         QCOMPARE(g.game.EscapedCount(), 2);
         QCOMPARE(g.game.LbTim(), QStringLiteral("1:5 / 5"));
         QCOMPARE(g.t.state.gDuration, QStringLiteral("1:5"));
@@ -418,9 +427,9 @@ private slots:
         g.startClock();
         g.misses(10);
         QCOMPARE(g.game.LevelScore(), -10);
-        QCOMPARE(g.game.tick().end, TickEnd::None);
+        QCOMPARE(g.tick().end, TickEnd::None);
         g.miss();
-        const TickResult r = g.game.tick();
+        const TickResult r = g.tick();
         QCOMPARE(r.end, TickEnd::GameOver);
         QVERIFY(r.gameEnded());
         compareNotice(r.notice, QStringLiteral("游戏结束"),
@@ -472,7 +481,7 @@ private slots:
         g.reachLevel(2);
         for (int i = 0; i < wrongKeys; ++i)
             vk ? g.game.JudgeKey(vk) : g.miss();
-        const TickResult r = g.game.tick();
+        const TickResult r = g.tick();
         QCOMPARE(r.end, fails ? TickEnd::LevelFailed : TickEnd::None);
         QCOMPARE(g.t.state.gScore, score);
         if (!fails)
@@ -509,7 +518,7 @@ private slots:
         g.start(settings(3));
         g.startClock();
         g.hits(20);
-        QCOMPARE(g.game.tick().end, TickEnd::LevelCleared);
+        QCOMPARE(g.tick().end, TickEnd::LevelCleared);
         g.t.clock.advance(4);
         g.game.nextLevel();
         QCOMPARE(g.game.cues().toList(), QStringList(3, kSpawn));
@@ -528,7 +537,7 @@ private slots:
         g.startClock();
         g.reachLevel(10);
         g.hits(LevelTarget(10));
-        const TickResult r = g.game.tick();
+        const TickResult r = g.tick();
         QCOMPARE(r.end, TickEnd::AllClear);
         QVERIFY(r.gameEnded());
         compareNotice(r.notice, QStringLiteral("通关公告"),
@@ -542,13 +551,13 @@ private slots:
         g.start(settings(1, 1));
         g.startClock();
         g.hits(20);
-        QCOMPARE(g.game.tick().end, TickEnd::None);
+        QCOMPARE(g.tick().end, TickEnd::None);
         QCOMPARE(int(g.t.state.gLevel), 2);
         QCOMPARE(g.game.LbGuan(), QStringLiteral("第2关"));
         QCOMPARE(g.game.LevelScore(), 0);
         // Down again: half level 1's target less what was lost.
         g.misses(4);
-        QCOMPARE(g.game.tick().end, TickEnd::None);
+        QCOMPARE(g.tick().end, TickEnd::None);
         QCOMPARE(int(g.t.state.gLevel), 1);
         QCOMPARE(g.game.LevelScore(), 6);
         QCOMPARE(g.game.LbGuan(), QStringLiteral("第1关"));
@@ -562,13 +571,13 @@ private slots:
         g.startClock();
         for (int i = 0; i < 11; ++i) {
             g.hits(LevelTarget(g.t.state.gLevel) - g.game.LevelScore());
-            QCOMPARE(g.game.tick().end, TickEnd::None);
+            QCOMPARE(g.tick().end, TickEnd::None);
         }
         QCOMPARE(int(g.t.state.gLevel), kTopLevel);
         QCOMPARE(g.game.LevelScore(), 0);
         QCOMPARE(g.game.StayTime(), 1020);
         g.hits(LevelTarget(kTopLevel) - 1);
-        g.game.tick();
+        g.tick();
         QVERIFY(g.game.StayTime() > 0);
     }
 
@@ -601,8 +610,8 @@ private slots:
         Game g;
         g.start(settings(1, 1, 0, QStringLiteral("随机"), minutes));
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(g.game.tick().end, TickEnd::None);
-        QCOMPARE(g.game.tick().end, TickEnd::TimeUp);
+            QCOMPARE(g.tick().end, TickEnd::None);
+        QCOMPARE(g.tick().end, TickEnd::TimeUp);
     }
 
     void levelModeProgressIsTheLevelsShare()
@@ -611,10 +620,10 @@ private slots:
         g.start(settings(1));
         g.startClock();
         g.hits(5);
-        g.game.tick();
+        g.tick();
         QCOMPARE(g.game.progress(), 0.25);
         g.misses(6);
-        g.game.tick();
+        g.tick();
         QCOMPARE(g.game.progress(), 0.0);
     }
 

@@ -22,20 +22,32 @@ PenguinPanel panel(int mode, int count, int direction = 0)
 // A game started at 08:00 on a fake clock; ticks advance the clock first.
 struct Game {
     TestContext t;
+    // The frame's clock: started with the game, held and released around it.
     SessionClock clock;
-    PenguinGame game{t.state, t.random, clock};
+    PenguinGame game{t.state, t.random};
 
     explicit Game(const PenguinPanel& p = panel(0, 2), std::initializer_list<float> script = {})
     {
         t.random.script.assign(script.begin(), script.end());
-        game.start(p, t.clock.steady);
+        game.start(p);
+        clock.start(t.clock.steady);
+    }
+    void hold()
+    {
+        clock.hold(t.clock.steady);
+        game.hold();
+    }
+    void release(double at)
+    {
+        clock.release(at);
+        game.release();
     }
     // Every draw from now on gives `value`, so every step is the same length.
     void drawAlways(float value) { t.random.script.assign(5000, value); }
     PenguinTickResult tick(double seconds = 0.5)
     {
         t.clock.advance(seconds);
-        return game.tick(t.clock.steady);
+        return game.tick(clock.elapsed(t.clock.steady));
     }
     void hit(int times)
     {
@@ -316,12 +328,12 @@ private slots:
     {
         Game g(panel(0, 1));
         g.game.setFigure(0, QStringLiteral("55"));
-        g.clock.hold(g.t.clock.steady);
+        g.hold();
         QCOMPARE(g.game.textChanged(u"55"), -1);
         QVERIFY(!g.game.wrongEntry(QStringLiteral("5")));
         QVERIFY(!g.game.numLockInBox());
         QCOMPARE(g.game.keyRecord().size(), 1);
-        g.clock.release(g.t.clock.steady + 30);
+        g.release(g.t.clock.steady + 30);
         QCOMPARE(g.game.textChanged(u"55"), 0);
     }
 
@@ -353,12 +365,11 @@ private slots:
     void numLockOnTheIdleScreenCostsTwentyUntilTheNextStart()
     {
         TestContext t;
-        SessionClock clock;
-        PenguinGame game(t.state, t.random, clock);
+        PenguinGame game(t.state, t.random);
         game.numLockAtWindow();
         QCOMPARE(t.state.gScore, -20.0f);
         QVERIFY(!game.numLockInBox());
-        game.start(panel(0, 1), t.clock.steady);
+        game.start(panel(0, 1));
         QCOMPARE(t.state.gScore, 0.0f);
     }
 
@@ -382,7 +393,7 @@ private slots:
         QCOMPARE(r.end, over ? PenguinTickEnd::GameOver : PenguinTickEnd::GoesOn);
         if (!over)
             return;
-        QCOMPARE(g.game.phase(), PenguinGame::Phase::Ended);
+        QVERIFY(!g.game.inGame());
         QCOMPARE(r.notice.title, QStringLiteral("游戏结束"));
         QCOMPARE(r.notice.lines[0], QStringLiteral(" 难度：第1关"));
         QCOMPARE(r.notice.lines[1], QStringLiteral("得分： -11分。"));

@@ -154,12 +154,14 @@ protected:
         level = 1;
     }
     // Level mode: the game ends by its levels, not by the clock.
-    void tickSession() override
+    SessionBeat tickSession(double seconds) override
     {
-        showElapsed(sessionClock().elapsed(now()));
+        showElapsed(seconds);
+        SessionBeat beat;
         if (levelScore >= 20)
-            holdForNotice({QStringLiteral("过关通告"), {QStringLiteral("恭喜您")}, {Answer::NextLevel, Answer::Quit}},
-                          true);
+            beat = {SessionBeat::End::LevelPassed,
+                    {QStringLiteral("过关通告"), {QStringLiteral("恭喜您")}, {Answer::NextLevel, Answer::Quit}}};
+        return beat;
     }
     void startNextLevel() override
     {
