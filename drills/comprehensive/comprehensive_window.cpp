@@ -186,17 +186,22 @@ void EntryPane::insertFromMimeData(const QMimeData*) {}
 ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, comprehensiveDescription(), mainWindow, parent), sheet_(ctx.state, ctx.random, ctx.clock)
 {
-    buildFrame();
+    load();
+}
 
+void ComprehensiveWindow::buildWork(QWidget* background)
+{
     ComFw->setCurrentIndex(0);
     ComZs->setCurrentIndex(0);
     ComXs->setCurrentIndex(0);
 
     buildTexts();
     buildPanes();
-    FraFy = new PageBar(background(), ctx_, (desc_.widthTw - 3690) / 2, 9765, true);
-    finishLoad();
+    FraFy = new PageBar(background, ctx_, (desc_.widthTw - 3690) / 2, 9765, true);
+}
 
+void ComprehensiveWindow::loaded()
+{
     LbTs->adjustSize();
     LbTs->move((width() - LbTs->width()) / 2, labBt->geometry().bottom() + Tw(150));
 }

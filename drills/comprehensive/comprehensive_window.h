@@ -68,6 +68,8 @@ public:
     const ComprehensiveSheet& sheet() const { return sheet_; }
 
 protected:
+    void buildWork(QWidget* background) override;
+    void loaded() override;
     void addSettingsRows(QGridLayout* grid, int& row) override;
     QWidget* workArea() const override;
     void rememberSettings() override;

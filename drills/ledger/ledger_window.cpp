@@ -114,8 +114,11 @@ void LedgerCell::focusOutEvent(QFocusEvent* e)
 LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, ledgerDescription(), mainWindow, parent), sheet_(ctx.state)
 {
-    buildFrame();
+    load();
+}
 
+void LedgerWindow::buildWork(QWidget* background)
+{
     // The lists start on their first entries.
     ComFw->setCurrentIndex(0);
     ComZs->setCurrentIndex(0);
@@ -124,9 +127,11 @@ LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent
 
     buildTexts();
     buildGrid();
-    FraFy = new PageBar(background(), ctx_, 5835, 9045, true);
-    finishLoad();
+    FraFy = new PageBar(background, ctx_, 5835, 9045, true);
+}
 
+void LedgerWindow::loaded()
+{
     LbTs->adjustSize();
     LbTs->move((width() - LbTs->width()) / 2, labBt->geometry().bottom() + Tw(150));
 }

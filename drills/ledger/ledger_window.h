@@ -42,6 +42,8 @@ public:
     const LedgerSheet& sheet() const { return sheet_; }
 
 protected:
+    void buildWork(QWidget* background) override;
+    void loaded() override;
     void addSettingsRows(QGridLayout* grid, int& row) override;
     QWidget* workArea() const override;
     void rememberSettings() override;

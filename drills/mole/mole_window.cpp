@@ -99,8 +99,11 @@ MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, moleDescription(), mainWindow, parent),
       game_(ctx.state, ctx.random, ctx.clock)
 {
-    buildFrame();
+    load();
+}
 
+void MoleWindow::buildWork(QWidget*)
+{
     // The lists start on their first entries, which are also what a cancel of the panel
     // shown at load puts back.
     for (QComboBox* box : {ComMs, ComFw, ComSL, ComWz})
@@ -111,7 +114,6 @@ MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     buildField();
     buildTexts();
     buildKeyRecord();
-    finishLoad();
 }
 
 MoleWindow::~MoleWindow() = default;

@@ -25,6 +25,7 @@ public:
     const MoleGame& game() const { return game_; }
 
 protected:
+    void buildWork(QWidget* background) override;
     void buildSettingsRows(QGridLayout* grid, int& row) override;
     void rememberSettings() override;
     void restoreSettings() override;

@@ -156,8 +156,17 @@ void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random)
 {
-    buildFrame();
+    load();
+    // The window or its background taking the focus hands it to the entry box while a game
+    // shows it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now == this || now == background())
+            takeEntryFocus();
+    });
+}
 
+void PenguinWindow::buildWork(QWidget*)
+{
     // The lists start on their first entries, which hides the minutes box.
     for (QComboBox* box : {ComMs, ComFw, ComZs, ComFx, ComXs, ComSL})
         box->setCurrentIndex(0);
@@ -166,17 +175,12 @@ PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* pare
     buildTexts();
     buildPlayfield();
     buildKeyRecord();
-    finishLoad();
+}
 
+void PenguinWindow::loaded()
+{
     LbTs->adjustSize();
     LbTs->move((width() - LbTs->width()) / 2, labBt->geometry().bottom() + Tw(150));
-
-    // The window or its background taking the focus hands it to the entry box while a game
-    // shows it.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == this || now == background())
-            takeEntryFocus();
-    });
 }
 
 // Focus moves while the window is torn down: the entry box must not be asked for it then.

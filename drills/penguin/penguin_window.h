@@ -42,6 +42,8 @@ public:
     void setFigure(int i, const QString& figure);
 
 protected:
+    void buildWork(QWidget* background) override;
+    void loaded() override;
     void buildSettingsRows(QGridLayout* grid, int& row) override;
     QWidget* workArea() const override;
     void rememberSettings() override;

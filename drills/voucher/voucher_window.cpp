@@ -116,23 +116,25 @@ void VoucherEntryBox::keyPressEvent(QKeyEvent* e)
 VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, voucherDescription(), mainWindow, parent), session_(ctx.state)
 {
-    buildFrame();
+    load();
+}
 
+void VoucherWindow::buildWork(QWidget* background)
+{
     Label3_1 = addTitleLabel(QStringLiteral("Label3(1)"), QStringLiteral("传票录入"), QColor(150, 70, 30));
-    LbTs = makeLabel(background(), QStringLiteral("LbTs"), QString(), QFont(QStringLiteral("微软雅黑"), 11));
+    LbTs = makeLabel(background, QStringLiteral("LbTs"), QString(), QFont(QStringLiteral("微软雅黑"), 11));
     Place(LbTs, 450, 10300, 4800, 330);
 
     buildInputStrip();
     buildSheet();
     buildInstructions();
     // No fill of its own: while a session runs the bar shows nothing but the paper.
-    FraFy = new PageBar(background(), ctx_, 5640, 10230, false);
+    FraFy = new PageBar(background, ctx_, 5640, 10230, false);
 
     ComXs->setCurrentIndex(0);
     listTitles();
     for (QLabel* l : {Label12[0], Label12[1], Lby[kCellsPerGroup], LbDc[kCellsPerGroup]})
         l->show();
-    finishLoad();
 }
 
 void VoucherWindow::addSettingsRows(QGridLayout* grid, int& row)

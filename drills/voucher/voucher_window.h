@@ -39,6 +39,7 @@ public:
     const VoucherSession& session() const { return session_; }
 
 protected:
+    void buildWork(QWidget* background) override;
     void addSettingsRows(QGridLayout* grid, int& row) override;
     QWidget* workArea() const override;
     void rememberSettings() override;

@@ -126,6 +126,14 @@ SessionFrame::~SessionFrame() = default;
 
 // ---- building ----
 
+void SessionFrame::load()
+{
+    buildFrame();
+    buildWork(PicBj);
+    finishLoad();
+    loaded();
+}
+
 void SessionFrame::buildFrame()
 {
     setObjectName(desc_.formName);

@@ -5,22 +5,19 @@
 // the status bar with clock and progress bar, the notice panel (pause, level notices, the
 // end of a session) and the recording of a finished session.
 //
-// A drill window is loaded in this order:
 // The session's state (phase, settings open, notice, clock, allowed commands, command images)
 // is a SessionMachine (core/session_machine.h); the frame shows it after every step and asks
 // the drill's hooks to do their part.
 //
-//   1. its constructor hands the frame a DrillDescription and calls buildFrame(): the frame
-//      makes its chrome, menus, command images, status bar (asking addStatusItems), settings
-//      panel (asking addSettingsRows) and notice panel;
-//   2. the drill adds its own controls on background(): working area, title, texts;
-//   3. it calls finishLoad(): the title is placed, the music list filled, the colours
-//      applied and the first activation armed.
+// A drill window hands the frame a DrillDescription (names, captions, command table, status
+// bar slots, cue, flags) and calls load() from its constructor, which builds the frame and
+// asks the drill for its settings rows (addSettingsRows), its controls (buildWork) and its
+// last load step (loaded), in that order.
 // The smallest drills are the stand-ins of tests/ui/frame/test_session_frame.cpp (a plain
 // session and a game with levels); drills/ledger/ledger_window.* is a whole one.
 //
-// What a new drill writes: its DrillDescription (names, captions, command table, cue, flags);
-// addSettingsRows / addStatusItems; readSettings and startSession; workArea. Then, as it
+// What a new drill writes: its DrillDescription; addSettingsRows and buildWork;
+// readSettings and startSession; workArea. Then, as it
 // needs them: showElapsed and timeIsUp (its own clock texts), tickSession (a game's own
 // heartbeat), windowKey (keys it judges at window level), pauseNotice / endNotice (its
 // panel texts), finishWork / afterFarewell / startNextLevel (its steps around the frame's).
@@ -197,13 +194,17 @@ signals:
     void left();
 
 protected:
-    // Builds the shared controls; a drill calls it once from its constructor, after which
-    // it adds its own controls and calls finishLoad().
-    void buildFrame();
-    // The frame's load steps that come after the drill's own.
-    void finishLoad();
+    // Builds the window, once, from the drill's constructor: the frame's chrome, menus,
+    // command images, status bar, settings panel (with the drill's rows) and notice panel;
+    // the drill's own controls (buildWork); the title placed, the music list filled, the
+    // colours applied and the first activation armed; last the drill's loaded().
+    void load();
 
     // ---- the drill's steps ----
+    // Its own controls on the background: working area, title, texts.
+    virtual void buildWork(QWidget* background) { (void)background; }
+    // After the frame's last load steps (what is placed under the placed title).
+    virtual void loaded() {}
     // Its rows of the settings panel. The default puts the drill's rows first, then the
     // time, music and colour rows; a drill that orders them otherwise calls the add*Row
     // helpers itself.
@@ -327,6 +328,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildFrame();
+    void finishLoad();
     bool previewKey(QKeyEvent* event);
     void escapeKey();
     void settingsCommand();

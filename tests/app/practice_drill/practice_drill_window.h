@@ -11,8 +11,7 @@ class PracticeDrillWindow : public SessionFrame {
 public:
     PracticeDrillWindow(AppContext& ctx, QWidget* mainWindow) : SessionFrame(ctx, description(), mainWindow)
     {
-        buildFrame();
-        finishLoad();
+        load();
     }
 
     // Its row: recorded as "试练", with levels, on the menu as "试练 (6)" with no picture.

@@ -31,17 +31,19 @@ class PlainDrill : public SessionFrame {
 public:
     PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main) : SessionFrame(ctx, std::move(d), main)
     {
-        buildFrame();
-        work = new QLineEdit(background());
-        work->setObjectName(QStringLiteral("work"));
-        Place(work, 3000, 3000, 3000, 400);
-        work->hide();
-        finishLoad();
+        load();
     }
     QLineEdit* work = nullptr;
     int sessionsStarted = 0;
 
 protected:
+    void buildWork(QWidget* background) override
+    {
+        work = new QLineEdit(background);
+        work->setObjectName(QStringLiteral("work"));
+        Place(work, 3000, 3000, 3000, 400);
+        work->hide();
+    }
     QWidget* workArea() const override { return work; }
     void readSettings() override
     {
@@ -123,8 +125,7 @@ class LevelGame : public SessionFrame {
 public:
     LevelGame(AppContext& ctx, QWidget* main) : SessionFrame(ctx, gameDescription(), main)
     {
-        buildFrame();
-        finishLoad();
+        load();
     }
     int levelScore = 0;
     int level = 1;

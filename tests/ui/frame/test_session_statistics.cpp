@@ -19,12 +19,14 @@ class KeyDrill : public SessionFrame {
 public:
     KeyDrill(AppContext& ctx, QWidget* main) : SessionFrame(ctx, description(), main)
     {
-        buildFrame();
-        work = new QLineEdit(background());
+        load();
+    }
+    void buildWork(QWidget* background) override
+    {
+        work = new QLineEdit(background);
         work->setObjectName(QStringLiteral("work"));
         Place(work, 3000, 3000, 3000, 400);
         work->hide();
-        finishLoad();
     }
     QLineEdit* work = nullptr;
 
