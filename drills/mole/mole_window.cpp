@@ -99,7 +99,7 @@ MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, moleDescription(), mainWindow, parent),
       game_(ctx.state, ctx.random, ctx.clock)
 {
-    load();
+    load({.settings = this, .session = this});
 }
 
 void MoleWindow::buildWork(QWidget*)

@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 
-class MoleWindow : public SessionFrame {
+class MoleWindow : public SessionFrame, private DrillSettings, private DrillSession {
     Q_OBJECT
 public:
     MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);

@@ -156,7 +156,7 @@ void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random)
 {
-    load();
+    load({.settings = this, .session = this});
     // The window or its background taking the focus hands it to the entry box while a game
     // shows it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

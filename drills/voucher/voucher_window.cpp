@@ -116,7 +116,7 @@ void VoucherEntryBox::keyPressEvent(QKeyEvent* e)
 VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, voucherDescription(), mainWindow, parent), session_(ctx.state)
 {
-    load();
+    load({.settings = this, .session = this});
 }
 
 void VoucherWindow::buildWork(QWidget* background)

@@ -126,8 +126,14 @@ SessionFrame::~SessionFrame() = default;
 
 // ---- building ----
 
-void SessionFrame::load()
+void SessionFrame::load(DrillParts parts)
 {
+    if (parts.settings)
+        settings_ = parts.settings;
+    if (parts.session)
+        session_ = parts.session;
+    if (parts.review)
+        review_ = parts.review;
     buildFrame();
     buildWork(PicBj);
     finishLoad();
@@ -259,7 +265,7 @@ void SessionFrame::buildMenus()
             wj[i]->setShortcut(QKeySequence(QString::fromLatin1(fileKeys[i])));
             wj[i]->setShortcutContext(Qt::WidgetShortcut);   // shown only; keys arrive at window level
             if (i < 2)
-                connect(wj[i], &QAction::triggered, this, [this, i] { fileCommand(i); });
+                connect(wj[i], &QAction::triggered, this, [this, i] { settings_->fileCommand(i); });
         }
     }
     for (int i = 0; i < 6; ++i) {
@@ -390,7 +396,7 @@ void SessionFrame::addColourRow(QGridLayout* grid, int& row)
 
 void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
 {
-    addSettingsRows(grid, row);
+    settings_->addSettingsRows(grid, row);
     addTimeRow(grid, row);
     addMusicRow(grid, row);
     if (desc_.hasColourScheme)
@@ -630,7 +636,7 @@ bool SessionFrame::eventFilter(QObject* watched, QEvent* e)
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !checkingTimeBox_) {
             checkingTimeBox_ = true;
-            timeBoxLeft();
+            settings_->timeBoxLeft();
             checkingTimeBox_ = false;
         }
     }
@@ -653,7 +659,7 @@ bool SessionFrame::previewKey(QKeyEvent* e)
         // answered unseen.
         const EnterStep step = machine_.enter();
         if (step.drillsKey())
-            return windowKey(e, vk);   // otherwise the focused control gets the key
+            return session_->windowKey(e, vk);   // otherwise the focused control gets the key
         if (step.acceptSettings)
             settingsOk();
         if (step.answer)
@@ -666,9 +672,9 @@ bool SessionFrame::previewKey(QKeyEvent* e)
         return true;
     case Vk::Left:
     case Vk::Right:
-        return pageKey(vk) || windowKey(e, vk);
+        return pageKey(vk) || session_->windowKey(e, vk);
     default:
-        return windowKey(e, vk);
+        return session_->windowKey(e, vk);
     }
 }
 
@@ -746,12 +752,12 @@ void SessionFrame::settingsCommand()
     // The panel opened last shows on top, also over a notice.
     ImgKJ->raise();
     FraCs->raise();
-    rememberSettings();
+    settings_->rememberSettings();
     ctx_.state.gTrainMinutes = static_cast<float>(NumericValue(TxtSj->text()));
     settingsRemembered_ = true;
     caozuo->setEnabled(false);
     ImgCs[1]->setEnabled(true);
-    holdWork();
+    session_->holdWork();
     setBackgroundEnabled(machine_.workReachable());
     showImages();
     showCommands();
@@ -765,7 +771,7 @@ void SessionFrame::settingsOk()
         if (file != ctx_.state.gMidiFile)
             PlayMidi(ctx_.state, ctx_.sound, ctx_.dialogs, file);
     }
-    settingsAccepted();
+    settings_->settingsAccepted();
     closeSettingsPanel();
 }
 
@@ -774,7 +780,7 @@ void SessionFrame::settingsCancel()
     // Nothing was remembered while the panel is the one shown at load: keep the lists.
     if (settingsRemembered_) {
         TxtSj->setText(ShortestDecimal(ctx_.state.gTrainMinutes));
-        restoreSettings();
+        settings_->restoreSettings();
     }
     closeSettingsPanel();
 }
@@ -794,28 +800,28 @@ void SessionFrame::closeSettingsPanel()
     showCommands();
     setBackgroundEnabled(machine_.workReachable());
     if (change.resumeWork)
-        resumeWork();
+        session_->resumeWork();
 }
 
 // ---- the session ----
 
 void SessionFrame::startCommand()
 {
-    if (!canStart())
+    if (!session_->canStart())
         return;
     // A finished session whose end panel is still showing is recorded before the new
     // one begins, as its "再见" would have done.
     if (machine_.phase() == Phase::Ended && machine_.noticeShown())
         farewell();
 
-    readSettings();
+    session_->readSettings();
     machine_.start();
     workShown_ = true;
     showImages();
 
     // Working area and status bar; the settings panel goes (and with it the lock it put on
     // the menu and the background, or nothing could be typed).
-    if (QWidget* w = workArea()) {
+    if (QWidget* w = session_->workArea()) {
         w->show();
         w->setEnabled(true);   // a review left it read-only
     }
@@ -829,7 +835,7 @@ void SessionFrame::startCommand()
 
     // Fresh counts and the first page; the clock starts from nothing.
     keystrokes_.clear();
-    startSession();
+    session_->startSession();
     showElapsed(0);
     setClockInterval(clockInterval());
     machine_.startClock(now());
@@ -859,7 +865,6 @@ void SessionFrame::tick()
 SessionBeat SessionFrame::tickSession(double seconds)
 {
     showElapsed(seconds);
-    onTick(seconds);
     SessionBeat beat;
     if (timeIsUp(seconds))
         beat.end = SessionBeat::End::TimeUp;
@@ -905,7 +910,7 @@ void SessionFrame::pauseCommand()
     timer_->stop();
     machine_.pause(now(), [this] { return pauseNotice(); });
     showNotice();
-    holdWork();
+    session_->holdWork();
     setBackgroundEnabled(machine_.workReachable());
     showImages();
     playCue();
@@ -917,7 +922,7 @@ void SessionFrame::holdForNotice(const Notice& notice, bool levelPassed)
     machine_.holdForNotice(notice, levelPassed, now());
     showImages();
     showNotice();
-    holdWork();
+    session_->holdWork();
     setBackgroundEnabled(machine_.workReachable());
 }
 
@@ -925,20 +930,20 @@ void SessionFrame::resume()
 {
     // The pause does not count: the start reading moves on by its length.
     const double t = now();
-    clockHeldFor(SessionClock::Between(machine_.clock().pauseTime(), t));
+    session_->clockHeldFor(SessionClock::Between(machine_.clock().pauseTime(), t));
     const SessionChange change = machine_.resume(t);
     timer_->start();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
     setBackgroundEnabled(machine_.workReachable());
     if (change.resumeWork)
-        resumeWork();
+        session_->resumeWork();
     showImages();
 }
 
 void SessionFrame::stopCommand()
 {
-    finishWork();
+    session_->finishWork();
     timer_->stop();
     // The clock shows the session's time as it ends, not as at the last beat (at the pause
     // reading when the session is stopped from a notice).
@@ -963,7 +968,7 @@ void SessionFrame::endSession(const Notice& notice)
 
 void SessionFrame::farewell()
 {
-    if (QWidget* w = workArea())
+    if (QWidget* w = session_->workArea())
         w->hide();
     FraZt->hide();
     // The clock is held at the end of the session: its reading is the time worked.
@@ -975,12 +980,12 @@ void SessionFrame::farewell()
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
     setBackgroundEnabled(machine_.workReachable());
-    afterFarewell();
+    session_->afterFarewell();
 }
 
 void SessionFrame::viewSession()
 {
-    QWidget* w = workArea();
+    QWidget* w = session_->workArea();
     if (!w)
         return;
     w->setEnabled(false);
@@ -988,7 +993,7 @@ void SessionFrame::viewSession()
     const bool show = workShown_;
     w->setVisible(show);
     FraZt->setVisible(show);
-    const Review r = review();
+    const Review r = review_->review();
     if (!r.bar)
         return;
     if (show)
@@ -999,7 +1004,7 @@ void SessionFrame::viewSession()
 
 bool SessionFrame::pageKey(int vk)
 {
-    const Review r = review();
+    const Review r = review_->review();
     return r.bar && r.bar->pageKey(vk);
 }
 
@@ -1074,7 +1079,7 @@ void SessionFrame::colourChosen(int index)
     QColor bg = backgrounds[index];
     if (index == 2)   // the system's colour of an active title bar
         bg = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
-    applyColours(bg, texts[index]);
+    settings_->applyColours(bg, texts[index]);
 }
 
 // ---- the notice panel ----
@@ -1124,11 +1129,11 @@ void SessionFrame::answer(Answer a)
         break;
     case AnswerStep::Retry:
         resume();
-        retryLevel();
+        session_->retryLevel();
         break;
     case AnswerStep::NextLevel:
         resume();
-        startNextLevel();
+        session_->startNextLevel();
         break;
     case AnswerStep::Stop:
         runCommand(Command::Stop);

@@ -10,17 +10,16 @@
 // the drill's hooks to do their part.
 //
 // A drill window hands the frame a DrillDescription (names, captions, command table, status
-// bar slots, cue, flags) and calls load() from its constructor, which builds the frame and
-// asks the drill for its settings rows (addSettingsRows), its controls (buildWork) and its
-// last load step (loaded), in that order.
+// bar slots, cue, flags) and calls load() from its constructor with its parts
+// (ui/frame/drill_parts.h): DrillSettings (the panel's rows, opened, cancelled, accepted),
+// DrillSession (start, keys, hold, resume, retry, next level, finish, farewell) and
+// DrillReview (the page bar View turns). load() builds the frame, asks for the settings rows,
+// the drill's own controls (buildWork) and its last load step (loaded), in that order.
+// What stays here to replace are the frame's defaults a drill may change: its beat
+// (tickSession, showElapsed, timeIsUp), its notices, View and the arrows of a review.
 // The smallest drills are the stand-ins of tests/ui/frame/test_session_frame.cpp (a plain
-// session and a game with levels); drills/ledger/ledger_window.* is a whole one.
-//
-// What a new drill writes: its DrillDescription; addSettingsRows and buildWork;
-// readSettings and startSession; workArea. Then, as it
-// needs them: showElapsed and timeIsUp (its own clock texts), tickSession (a game's own
-// heartbeat), windowKey (keys it judges at window level), pauseNotice / endNotice (its
-// panel texts), finishWork / afterFarewell / startNextLevel (its steps around the frame's).
+// session and a game with levels) and tests/app/practice_drill; drills/ledger/ledger_window.*
+// is a whole one.
 #include <QColor>
 #include <QPointer>
 #include <QString>
@@ -34,6 +33,7 @@
 #include "core/notice.h"
 #include "core/session_clock.h"
 #include "core/session_machine.h"
+#include "ui/frame/drill_parts.h"
 
 struct AppContext;
 class ImageButton;
@@ -198,80 +198,32 @@ protected:
     // command images, status bar, settings panel (with the drill's rows) and notice panel;
     // the drill's own controls (buildWork); the title placed, the music list filled, the
     // colours applied and the first activation armed; last the drill's loaded().
-    void load();
+    void load(DrillParts parts = {});
 
     // ---- the drill's steps ----
     // Its own controls on the background: working area, title, texts.
     virtual void buildWork(QWidget* background) { (void)background; }
     // After the frame's last load steps (what is placed under the placed title).
     virtual void loaded() {}
-    // Its rows of the settings panel. The default puts the drill's rows first, then the
-    // time, music and colour rows; a drill that orders them otherwise calls the add*Row
-    // helpers itself.
-    virtual void addSettingsRows(QGridLayout* grid, int& row) { (void)grid; (void)row; }
+    // The settings panel's rows. The default puts the drill's rows first, then the time,
+    // music and colour rows; a drill that orders them otherwise calls the add*Row helpers.
     virtual void buildSettingsRows(QGridLayout* grid, int& row);
-    // The working area shown while a session runs (may be null).
-    virtual QWidget* workArea() const { return nullptr; }
-    // Settings opened: remember the drill's lists for a later cancel; cancel: put them back.
-    virtual void rememberSettings() {}
-    virtual void restoreSettings() {}
-    // Settings OK, after the music step.
-    virtual void settingsAccepted() {}
-    // Start may be refused by the drill (a time it does not accept); it then tells the
-    // user itself and nothing starts.
-    virtual bool canStart() { return true; }
-    // Start: read the settings into the session record (before the frame's steps) ...
-    virtual void readSettings() {}
-    // ... then reset counts and build the first page; the clock starts afterwards.
-    virtual void startSession() {}
     virtual int clockInterval() const { return desc_.clockIntervalMs; }
     // The heartbeat while the clock runs, with the clock's reading. The default shows the
-    // elapsed time (showElapsed), lets the drill look at it (onTick) and stops at the
-    // training time (timeIsUp). Games replace it with their own and report a level notice or
-    // the end of the game in what they return.
+    // elapsed time (showElapsed) and stops at the training time (timeIsUp). Games replace it
+    // with their own and report a level notice or the end of the game in what they return.
     virtual SessionBeat tickSession(double seconds);
     // Shows the clock, progress and whatever the drill derives from the elapsed session time
     // (whole seconds, halves to even).
     virtual void showElapsed(double seconds);
-    virtual void onTick(double seconds) { (void)seconds; }
     virtual bool timeIsUp(double seconds) const;
-    // The working area is about to be disabled while the session only pauses (Pause,
-    // Settings): keep what the student is typing as it is.
-    virtual void holdWork() {}
-    // The session is stopping: settle what the student typed last.
-    virtual void finishWork() {}
-    // The session goes on (Resume, or the settings panel closed while the clock runs).
-    virtual void resumeWork() {}
-    // The clock goes on after being held this long (a pause or a notice), before the
-    // session resumes: a game moves on whatever must not age while nothing ran.
-    virtual void clockHeldFor(double seconds) { (void)seconds; }
-    // "下一关": set up the next level, once the clock goes on again.
-    virtual void startNextLevel() {}
-    // "重新来": play the failed level again, once the clock goes on again.
-    virtual void retryLevel() {}
-    // The drill's steps after "再见" has recorded the session.
-    virtual void afterFarewell() {}
-    // The finished session's pages for View: the page bar that turns them, how many there
-    // are, and how one is put up. Without a bar View only shows and hides the working area.
-    struct Review {
-        PageBar* bar = nullptr;
-        int pages = 0;
-        std::function<QString(int page)> showPage;
-    };
-    virtual Review review() { return {}; }
+    using Review = SessionReview;
     // View: show or hide the finished session (read-only) with the status bar, paged by the
     // review's bar.
     virtual void viewSession();
     // Left / Right arrows at window level; true when the drill used the key. The review's
     // bar pages with them.
     virtual bool pageKey(int vk);
-    // Any key the frame has no use for, seen before the focused control; true consumes it.
-    virtual bool windowKey(QKeyEvent* event, int vk) { (void)event; (void)vk; return false; }
-    virtual void applyColours(const QColor& background, const QColor& text) { (void)background; (void)text; }
-    // The time box was left by the user.
-    virtual void timeBoxLeft() {}
-    // The file menu's own items wj(0), wj(1).
-    virtual void fileCommand(int item) { (void)item; }
     // The panel texts of a pause and of the end of a session.
     virtual Notice pauseNotice() const;
     virtual Notice endNotice() const;
@@ -362,6 +314,13 @@ private:
     QWidget* buildStatusBar();
     void buildMenus();
 
+    // The drill's parts, or ones that do nothing.
+    DrillSettings noSettings_;
+    DrillSession noSession_;
+    DrillReview noReview_;
+    DrillSettings* settings_ = &noSettings_;
+    DrillSession* session_ = &noSession_;
+    DrillReview* review_ = &noReview_;
     QPointer<QWidget> mainWindow_;
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock

@@ -7,11 +7,11 @@
 #include "ui/frame/session_frame.h"
 #include "ui/main/drill_entry.h"
 
-class PracticeDrillWindow : public SessionFrame {
+class PracticeDrillWindow : public SessionFrame, private DrillSession {
 public:
     PracticeDrillWindow(AppContext& ctx, QWidget* mainWindow) : SessionFrame(ctx, description(), mainWindow)
     {
-        load();
+        load({.session = this});
     }
 
     // Its row: recorded as "试练", with levels, on the menu as "试练 (6)" with no picture.

@@ -27,11 +27,11 @@
 
 namespace {
 // The smallest drill: one entry box as its working area, nothing judged.
-class PlainDrill : public SessionFrame {
+class PlainDrill : public SessionFrame, public DrillSession {
 public:
     PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main) : SessionFrame(ctx, std::move(d), main)
     {
-        load();
+        load({.session = this});
     }
     QLineEdit* work = nullptr;
     int sessionsStarted = 0;
@@ -121,11 +121,11 @@ struct Fixture : WindowDriver<PlainDrill> {
 
 // A game in the frame: levels with notices that hold the clock, no end at the training time
 // in level mode, View open during play, and no cue at all.
-class LevelGame : public SessionFrame {
+class LevelGame : public SessionFrame, public DrillSession {
 public:
     LevelGame(AppContext& ctx, QWidget* main) : SessionFrame(ctx, gameDescription(), main)
     {
-        load();
+        load({.session = this});
     }
     int levelScore = 0;
     int level = 1;
