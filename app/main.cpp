@@ -37,6 +37,10 @@ int main(int argc, char** argv)
     std::future<PreparedDatabase> opening;
     if (userFilesProblem.isEmpty() && earlySetting.password && !earlySetting.pendingPassword)   // not after an interrupted change
         opening = startOpening(paths.dbPath, *earlySetting.password);
+    // The first window's large background is decoded beside Qt's set-up too; its smaller
+    // pictures follow once Qt is there (the window asks for them again).
+    DrillTable drills = MakeDrillTable();
+    PreloadPictures(MainWindow::startPictures(paths.dataDir, drills));
 
     QApplication app(argc, argv);
     // The program ends only through endProgram: the main window is hidden, not closed,
@@ -60,9 +64,8 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     };
     AppContext ctx{state, clock, random, dialogs, sound, paths.dataDir, endProgram};
-    // The first window's pictures are decoded on another thread from here on.
-    DrillTable drills = MakeDrillTable();
-    PreloadPictures(MainWindow::startPictures(ctx, drills));
+    // The rest of the first window's pictures are decoded on another thread from here on.
+    PreloadPictures(MainWindow::startPictures(paths.dataDir, drills));
     // The interface font lies beside the pictures.
     InstallFontSubstitutions(ctx.path(QStringLiteral("\\image")));
 
