@@ -1,5 +1,6 @@
 // Keyvora: numeric-keypad data-entry trainer.
 #include <QApplication>
+#include <QDBusConnection>
 #include <future>
 #include <memory>
 
@@ -43,6 +44,11 @@ int main(int argc, char** argv)
     PreloadPictures(MainWindow::startPictures(paths.dataDir, drills));
 
     QApplication app(argc, argv);
+    // The screen-reader bridge connects to the session bus when the first control is named,
+    // and the window's construction waits for that; where no bus address is set, the
+    // connection first tries to launch one. Connecting now lets that run beside the rest of
+    // the set-up; the bridge then finds the connection made.
+    auto connectingBus = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
     // The program ends only through endProgram: the main window is hidden, not closed,
     // while a drill window is open, and closing that drill must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
