@@ -69,6 +69,12 @@ bool DecodeJpeg(const QByteArray& data, QImage* out)
         jpeg_destroy_decompress(&info);
         return false;
     }
+    // A picture larger than Qt's own reader would allocate is left to it, to refuse.
+    if (const int limitMiB = QImageReader::allocationLimit();
+        limitMiB > 0 && quint64(info.image_width) * info.image_height * 4 > quint64(limitMiB) << 20) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     // QImage::Format_RGB32 as bytes in memory, with the unused byte set to 0xFF.
     info.out_color_space = Q_BYTE_ORDER == Q_BIG_ENDIAN ? JCS_EXT_XRGB : JCS_EXT_BGRX;
     jpeg_start_decompress(&info);

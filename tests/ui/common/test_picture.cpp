@@ -84,7 +84,8 @@ private slots:
         QCOMPARE(LoadPicture(path).toImage().convertToFormat(QImage::Format_RGB32), expected);
     }
 
-    // A damaged JPEG is read as far as Qt would, and one cut short gives no crash.
+    // A damaged JPEG is read as far as Qt would, and one cut short or claiming a huge size
+    // gives no crash.
     void damagedJpegs()
     {
         QTemporaryDir dir;
@@ -96,7 +97,13 @@ private slots:
             buffer.open(QIODevice::WriteOnly);
             QVERIFY(image.save(&buffer, "JPG"));
         }
-        const QList<QByteArray> damaged{bytes.left(bytes.size() / 2), bytes.left(20), QByteArray("not a picture"), {}};
+        // The same picture claiming 65,000 × 65,000 pixels: refused, not allocated.
+        QByteArray huge = bytes;
+        const qsizetype frame = huge.indexOf("\xff\xc0");
+        QVERIFY(frame > 0);
+        huge.replace(frame + 5, 4, QByteArray("\xfd\xe8\xfd\xe8", 4));
+        const QList<QByteArray> damaged{bytes.left(bytes.size() / 2), bytes.left(20), QByteArray("not a picture"), {},
+                                        huge};
         for (qsizetype i = 0; i < damaged.size(); ++i) {
             const QString path = dir.filePath(QStringLiteral("d%1.jpg").arg(i));
             QFile f(path);
