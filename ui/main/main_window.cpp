@@ -129,10 +129,11 @@ MainWindow::MainWindow(AppContext& ctx, DrillTable drills, std::function<Prepare
 MainWindow::~MainWindow() = default;
 
 namespace {
-QString mainPicture(const AppContext& ctx, const QString& name)
+QString mainPicture(const QString& programDir, const QString& name)
 {
-    return ctx.path(QStringLiteral("\\image\\主界面\\") + name);
+    return programDir + QStringLiteral("/image/主界面/") + name;
 }
+QString mainPicture(const AppContext& ctx, const QString& name) { return mainPicture(ctx.programDir, name); }
 }   // namespace
 
 std::vector<MainWindow::MenuItem> MainWindow::menuItems(const DrillTable& drills)
@@ -145,12 +146,13 @@ std::vector<MainWindow::MenuItem> MainWindow::menuItems(const DrillTable& drills
     return menu;
 }
 
-QStringList MainWindow::startPictures(const AppContext& ctx, const DrillTable& drills)
+QStringList MainWindow::startPictures(const QString& programDir, const DrillTable& drills)
 {
-    QStringList pictures{mainPicture(ctx, QStringLiteral("背景.jpg")), mainPicture(ctx, QStringLiteral("指针.png")),
-                         mainPicture(ctx, QStringLiteral("面板框.png"))};
+    QStringList pictures{mainPicture(programDir, QStringLiteral("背景.jpg")),
+                         mainPicture(programDir, QStringLiteral("指针.png")),
+                         mainPicture(programDir, QStringLiteral("面板框.png"))};
     for (const MenuItem& item : menuItems(drills))
-        pictures << mainPicture(ctx, item.picture);
+        pictures << mainPicture(programDir, item.picture);
     return pictures;
 }
 
@@ -166,7 +168,7 @@ void MainWindow::buildControls()
     // The pictures are decoded on another thread while the controls are made (unless the
     // program has started that already); they are put in place once everything else stands
     // (showPictures).
-    PreloadPictures(startPictures(ctx_, drills_));
+    PreloadPictures(startPictures(ctx_.programDir, drills_));
 
     PicCmd_ = new QLabel(this);
     PicCmd_->setObjectName(QStringLiteral("PicCmd"));

@@ -51,10 +51,10 @@ public:
     static constexpr std::array<int, 9> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265, 8865};
     static int menuTop(int index);
 
-    // The pictures the window shows when it opens, for the drills of `drills`; the program
-    // starts decoding them (PreloadPictures) as soon as it knows its folder, before the
-    // window is built.
-    static QStringList startPictures(const AppContext& ctx, const DrillTable& drills);
+    // The pictures the window shows when it opens, for the drills of `drills`, under the
+    // program folder `programDir`; the program starts decoding them (PreloadPictures) as soon
+    // as it knows its folder, before the window is built.
+    static QStringList startPictures(const QString& programDir, const DrillTable& drills);
 
     // Opens the teacher's console modally; tests replace it so that nothing blocks.
     std::function<void(QDialog&)> runTeacherWindow;
