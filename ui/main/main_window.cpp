@@ -456,6 +456,7 @@ void MainWindow::openTeacherConsole()
             return;
         }
         StoreTeacherData data(db, *password, ctx_.clock);
+        data.drills = ctx_.drills;
         // On the class server the board follows the trainers as they report.
         std::unique_ptr<ExamListener> listener;
         if (db.isServer() && ctx_.server) {
