@@ -32,6 +32,7 @@
 #include <functional>
 
 #include "core/keystroke_tally.h"
+#include "core/exam/exam_session.h"
 #include "core/notice.h"
 #include "core/session_clock.h"
 #include "core/session_machine.h"
@@ -143,6 +144,10 @@ public:
     bool workReachable() const { return machine_.workReachable(); }
     bool commandEnabled(Command c) const { return machine_.allows(c); }
     const DrillDescription& description() const { return desc_; }
+    // The exam attempt this window runs, if it was opened for one.
+    const std::optional<ExamTake>& exam() const { return exam_; }
+    // The exam was closed meanwhile: a running attempt ends now, as at its time.
+    void examClosed();
 
 signals:
     // The window was left (it hides itself, shows the main window and is deleted later).
@@ -170,6 +175,9 @@ protected:
     virtual void restoreSettings() {}
     // Settings OK, after the music step.
     virtual void settingsAccepted() {}
+    // An exam's settings put into the drill's own rows of the settings panel, which the frame
+    // then accepts and locks. The frame's part sets the time.
+    virtual void applyExamSettings(const ExamSettings& settings);
     // The "播放" box was clicked.
     virtual void musicBoxClicked(bool on);
     // Start may be refused by the drill (a time it does not accept); it then tells the
@@ -309,6 +317,9 @@ private:
     Answer shownAnswer(int i) const { return machine_.shownAnswer(i); }
     void setAnswer(int i, Answer a);
     void setBackgroundEnabled(bool enabled);
+    // An exam attempt's figures as they stand, and its progress sent to the live board.
+    AttemptFigures examFigures() const;
+    void reportExamProgress();
 
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
@@ -318,6 +329,8 @@ private:
     QPointer<QWidget> mainWindow_;
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
+    std::optional<ExamTake> exam_;
+    std::optional<ExamProgress> examProgress_;
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;
