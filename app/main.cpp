@@ -1,5 +1,6 @@
 // Keyvora: numeric-keypad data-entry trainer.
 #include <QApplication>
+#include <QDBusConnection>
 #include <future>
 #include <memory>
 
@@ -37,8 +38,17 @@ int main(int argc, char** argv)
     std::future<PreparedDatabase> opening;
     if (userFilesProblem.isEmpty() && earlySetting.password && !earlySetting.pendingPassword)   // not after an interrupted change
         opening = startOpening(paths.dbPath, *earlySetting.password);
+    // The first window's large background is decoded beside Qt's set-up too; its smaller
+    // pictures follow once Qt is there (the window asks for them again).
+    DrillTable drills = MakeDrillTable();
+    PreloadPictures(MainWindow::startPictures(paths.dataDir, drills));
 
     QApplication app(argc, argv);
+    // The screen-reader bridge connects to the session bus when the first control is named,
+    // and the window's construction waits for that; where no bus address is set, the
+    // connection first tries to launch one. Connecting now lets that run beside the rest of
+    // the set-up; the bridge then finds the connection made.
+    auto connectingBus = std::async(std::launch::async, [] { QDBusConnection::sessionBus(); });
     // The program ends only through endProgram: the main window is hidden, not closed,
     // while a drill window is open, and closing that drill must not end the run.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -60,9 +70,8 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     };
     AppContext ctx{state, clock, random, dialogs, sound, paths.dataDir, endProgram};
-    // The first window's pictures are decoded on another thread from here on.
-    DrillTable drills = MakeDrillTable();
-    PreloadPictures(MainWindow::startPictures(ctx, drills));
+    // The rest of the first window's pictures are decoded on another thread from here on.
+    PreloadPictures(MainWindow::startPictures(paths.dataDir, drills));
     // The interface font lies beside the pictures.
     InstallFontSubstitutions(ctx.path(QStringLiteral("\\image")));
 

@@ -2,12 +2,18 @@
 
 #include <QStringList>
 
-bool DrillHasLevels(const DrillList& drills, const QString& drillName)
+const DrillFacts* FindDrill(const DrillList& drills, const QString& drillName)
 {
     for (const DrillFacts& d : drills)
         if (d.recordedName == drillName)
-            return d.hasLevels;
-    return false;
+            return &d;
+    return nullptr;
+}
+
+bool DrillHasLevels(const DrillList& drills, const QString& drillName)
+{
+    const DrillFacts* d = FindDrill(drills, drillName);
+    return d && d->hasLevels;
 }
 
 QStringList DrillNames(const DrillList& drills)

@@ -56,6 +56,19 @@ Commands SessionMachine::allowed() const
     return sessionForgotten_ ? c.without(C::View) : c;
 }
 
+CommandImages SessionMachine::images() const
+{
+    if (!options_.imagesFollowCommands)
+        return images_;
+    CommandImages shown = images_;
+    for (CommandImage& i : shown)
+        // A game's pause image carries the start key's name.
+        if (const std::optional<Command> c = i.tag == options_.runningPauseTag ? Command::Pause : commandForTag(i.tag);
+            c && !allows(*c))
+            i.shown = false;
+    return shown;
+}
+
 // ---- decisions ----
 
 EnterStep SessionMachine::enter() const
@@ -79,8 +92,8 @@ EscapeStep SessionMachine::escape() const
         step.answer = shownAnswer(1);
     } else if (settingsOpen_) {
         step.kind = EscapeStep::Kind::CancelSettings;
-    } else if (allows(C::Start)) {
-        step.kind = EscapeStep::Kind::Leave;   // no session: leave at once
+    } else if (allows(C::Start) || (allows(C::Return) && !allows(C::Pause) && !allows(C::Stop))) {
+        step.kind = EscapeStep::Kind::Leave;   // no session (or none to start again): leave at once
     } else {
         step.kind = EscapeStep::Kind::Run;
         step.command = allows(C::Pause) ? C::Pause : C::Stop;
@@ -122,14 +135,14 @@ std::optional<Command> SessionMachine::commandForTag(const QString& tag) const
 
 // ---- steps ----
 
-SessionMachine::Snapshot SessionMachine::snapshot() const { return {phase_, allowed(), images_}; }
+SessionMachine::Snapshot SessionMachine::snapshot() const { return {phase_, allowed(), images()}; }
 
 SessionChange SessionMachine::changedSince(const Snapshot& before, bool panels) const
 {
     SessionChange c;
     c.phase = phase_ != before.phase;
     c.commands = allowed() != before.commands;
-    c.images = images_ != before.images;
+    c.images = images() != before.images;
     c.panels = panels;
     return c;
 }

@@ -115,6 +115,9 @@ public:
         bool backgroundEnabledAtOpen = true;     // the working area usable under the first panel
         bool backgroundEnabledWhenEnded = false; // and under the end notice
         bool escapeGoesOnAfterCancel = false;
+        // A command image shows only while its command is allowed (a locked session, such as
+        // an exam's, shows no key that does nothing).
+        bool imagesFollowCommands = false;
     };
 
     SessionMachine() : SessionMachine(Options{}) {}
@@ -128,7 +131,7 @@ public:
     Answer shownAnswer(int i) const { return notice_ ? notice_->answers[size_t(i)] : Answer::None; }
     Commands allowed() const;
     bool allows(Command c) const { return allowed().has(c); }
-    const CommandImages& images() const { return images_; }
+    CommandImages images() const;
     // The working area and the background can be used (not under a panel).
     bool workReachable() const { return workReachable_; }
     // The session clock runs: its beats reach the drill.

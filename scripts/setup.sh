@@ -11,7 +11,7 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   qt6-base-dev libgl-dev qt6-translations-l10n
-  libsqlcipher-dev sqlcipher
+  libsqlcipher-dev sqlcipher libssl-dev libjpeg-dev
   libpq-dev postgresql-15 openssl   # the class server's client library; the server for the tests
   libsdl2-mixer-dev timgm6mb-soundfont
   fonts-noto-cjk python3-fonttools   # the interface font is cut from Noto Sans CJK SC

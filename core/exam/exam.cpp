@@ -3,18 +3,6 @@
 #include "core/store/roster_store.h"
 #include "core/session_state.h"
 
-namespace {
-// The recorded names of the drills an exam can be set in, with the settings each takes.
-// (To move into the drill table's rows with the rest of what a drill is.)
-namespace DrillName {
-const QString Mole = QStringLiteral("打地鼠");
-const QString Penguin = QStringLiteral("消消看");
-const QString Ledger = QStringLiteral("台帐录入");
-const QString Comprehensive = QStringLiteral("综合练习");
-const QString Voucher = QStringLiteral("传票录入");
-}   // namespace DrillName
-}   // namespace
-
 QString GameModeName(GameMode mode)
 {
     return mode == GameMode::Levels ? QStringLiteral("通关模式") : QStringLiteral("限时模式");
@@ -30,24 +18,10 @@ QString ExamStateName(ExamState state)
     return {};
 }
 
-DrillSettingsUse SettingsUsedBy(const QString& drillName)
+DrillSettingsUse SettingsUsedBy(const DrillList& drills, const QString& drillName)
 {
-    if (drillName == DrillName::Ledger || drillName == DrillName::Comprehensive)
-        return {.range = true, .digits = true};
-    if (drillName == DrillName::Penguin)
-        return {.range = true, .digits = true, .game = true};
-    if (drillName == DrillName::Mole)
-        return {.range = true, .game = true};
-    if (drillName == DrillName::Voucher)
-        return {.dataBlock = true};
-    return {};
-}
-
-const QStringList& ExamDrillNames()
-{
-    static const QStringList names{DrillName::Mole, DrillName::Penguin, DrillName::Ledger, DrillName::Comprehensive,
-                                   DrillName::Voucher};
-    return names;
+    const DrillFacts* d = FindDrill(drills, drillName);
+    return d ? d->examSettings : DrillSettingsUse{};
 }
 
 const QStringList& ExamRangeNames()
@@ -72,11 +46,15 @@ const QList<int>& DecDigitChoices()
 QString IntDigitsText(int intDigits) { return intDigits == 0 ? QStringLiteral("随机") : QString::number(intDigits); }
 QString DecDigitsText(int decDigits) { return decDigits == 9 ? QStringLiteral("随机") : QString::number(decDigits); }
 
-int MaxExamMinutes(const QString& drillName) { return drillName == DrillName::Ledger ? 30 : 60; }
-
-QString ExamSettingsText(const Exam& exam)
+int MaxExamMinutes(const DrillList& drills, const QString& drillName)
 {
-    const DrillSettingsUse use = SettingsUsedBy(exam.drillName);
+    const DrillFacts* d = FindDrill(drills, drillName);
+    return d ? d->maxExamMinutes : 60;
+}
+
+QString ExamSettingsText(const Exam& exam, const DrillList& drills)
+{
+    const DrillSettingsUse use = SettingsUsedBy(drills, exam.drillName);
     const ExamSettings& s = exam.settings;
     QStringList parts;
     if (use.game) {
@@ -95,7 +73,8 @@ QString ExamSettingsText(const Exam& exam)
     return parts.join(QStringLiteral("　"));
 }
 
-QStringList ExamProblems(const Exam& exam, const QStringList& classes, const QStringList& blockTitles)
+QStringList ExamProblems(const Exam& exam, const DrillList& drills, const QStringList& classes,
+                         const QStringList& blockTitles)
 {
     QStringList problems;
     const QString name = TrimmedRosterText(exam.name);
@@ -109,11 +88,11 @@ QStringList ExamProblems(const Exam& exam, const QStringList& classes, const QSt
         problems << QStringLiteral("请选择参加考试的班级。");
     else if (!classes.contains(exam.userClass))
         problems << QStringLiteral("名单中没有班级“%1”。").arg(exam.userClass);
-    if (!ExamDrillNames().contains(exam.drillName)) {
+    if (!FindDrill(drills, exam.drillName)) {
         problems << QStringLiteral("请选择考试的练习项目。");
         return problems + GradeBandProblems(exam.bands);
     }
-    const DrillSettingsUse use = SettingsUsedBy(exam.drillName);
+    const DrillSettingsUse use = SettingsUsedBy(drills, exam.drillName);
     const ExamSettings& s = exam.settings;
     if (use.range && !ExamRangeNames().contains(s.rangeName))
         problems << QStringLiteral("请选择数字范围。");
@@ -121,13 +100,13 @@ QStringList ExamProblems(const Exam& exam, const QStringList& classes, const QSt
         problems << QStringLiteral("整数位数应为 1 到 7 或随机，小数位数应为 0 到 2 或随机。");
     if (use.dataBlock) {
         if (s.dataBlockTitle.isEmpty())
-            problems << QStringLiteral("请选择传票录入的数据块。");
+            problems << QStringLiteral("请选择%1的数据块。").arg(exam.drillName);
         else if (!blockTitles.contains(s.dataBlockTitle))
             problems << QStringLiteral("没有标题为“%1”的数据块。").arg(s.dataBlockTitle);
     }
     if (use.game && (s.level < 1 || s.level > kMaxExamLevel))
         problems << QStringLiteral("起始关应在第 1 关到第 %1 关之间。").arg(kMaxExamLevel);
-    const int maxMinutes = MaxExamMinutes(exam.drillName);
+    const int maxMinutes = MaxExamMinutes(drills, exam.drillName);
     if (s.minutes < 1 || s.minutes > maxMinutes)
         problems << QStringLiteral("%1的考试时间应在 1 到 %2 分钟之间。").arg(exam.drillName).arg(maxMinutes);
     if (exam.attempts < 1 || exam.attempts > kMaxExamAttempts)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/drill_facts.h"
 #include "core/exam/grade_bands.h"
 
 // The games' two ways of running: levels with a notice between them, or against the clock.
@@ -36,7 +37,7 @@ struct Exam {
     qint64 id = 0;           // the store's number; 0 until it is stored
     QString name;
     QString userClass;       // 班级: the only class that may take it
-    QString drillName;       // one of ExamDrillNames()
+    QString drillName;       // a drill's recorded name
     ExamSettings settings;
     int attempts = 1;        // entries each student may make
     GradeBands bands;
@@ -45,17 +46,10 @@ struct Exam {
     friend bool operator==(const Exam&, const Exam&) = default;
 };
 
-// Which of the settings the drill uses.
-struct DrillSettingsUse {
-    bool range = false;       // rangeName
-    bool digits = false;      // intDigits, decDigits
-    bool dataBlock = false;   // dataBlockTitle
-    bool game = false;        // mode, level
-};
-DrillSettingsUse SettingsUsedBy(const QString& drillName);
-
-// The five drills in the main menu's order.
-const QStringList& ExamDrillNames();
+// Which of the settings the drill uses (DrillSettingsUse: range is rangeName, digits are
+// intDigits and decDigits, dataBlock is dataBlockTitle, game is mode and level); none for a
+// drill not in `drills`.
+DrillSettingsUse SettingsUsedBy(const DrillList& drills, const QString& drillName);
 // The ranges the drills' lists offer: "随机", "垂直单指", "0+垂直单指", "水平", "0+水平".
 const QStringList& ExamRangeNames();
 // The drills' digit lists, as values: integer digits 0 (random), 7..1; decimals 9 (random), 2..0.
@@ -68,16 +62,18 @@ QString DecDigitsText(int decDigits);
 inline constexpr int kMaxExamLevel = 10;
 inline constexpr int kMaxExamAttempts = 10;
 inline constexpr int kMaxExamNameLength = 50;
-// The longest exam time in minutes: the ledger drill trains at most 30, the others 60.
-int MaxExamMinutes(const QString& drillName);
+// The longest exam time in minutes: as long as the drill trains.
+int MaxExamMinutes(const DrillList& drills, const QString& drillName);
 
 // The settings the drill uses, as one line for the teacher, the results and the report:
 // "范围：水平　整数位数：随机　小数位数：2　时间：5 分钟".
-QString ExamSettingsText(const Exam& exam);
+QString ExamSettingsText(const Exam& exam, const DrillList& drills);
 
 // What is wrong with an exam's description, one message per fault; empty when it can be
-// stored. `classes` are the classes of the roster, `blockTitles` the stored data blocks.
-QStringList ExamProblems(const Exam& exam, const QStringList& classes, const QStringList& blockTitles);
+// stored. `drills` are the program's, `classes` the classes of the roster, `blockTitles` the
+// stored data blocks.
+QStringList ExamProblems(const Exam& exam, const DrillList& drills, const QStringList& classes,
+                         const QStringList& blockTitles);
 
 // What may be done with an exam in its state.
 inline bool CanEditExam(const Exam& e) { return e.state == ExamState::Draft; }

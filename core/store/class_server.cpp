@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/store/database_failure.h"
+#include "core/store/exam_listener.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
 #include "core/store/outbox.h"
@@ -34,6 +35,17 @@ void OutboxSender::send(bool afterSession)
     }
 }
 
+void OutboxSender::report(const ProgressReport& report)
+{
+    if (!server_.isOpen())
+        return;
+    try {
+        ReportExamProgress(server_, report);
+    } catch (const DatabaseError&) {
+        server_.close();   // connected anew by the next send
+    }
+}
+
 void OutboxSender::stop()
 {
     server_.close();
@@ -51,6 +63,7 @@ ClassServer::ClassServer(AppContext& ctx, const QString& conninfo)
     sender_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, sender_, &QObject::deleteLater);
     connect(this, &ClassServer::sendRequested, sender_, &OutboxSender::send);
+    connect(this, &ClassServer::reportRequested, sender_, &OutboxSender::report);
     connect(sender_, &OutboxSender::reached, this, &ClassServer::onReached);
     connect(sender_, &OutboxSender::missed, this, &ClassServer::onMissed);
     thread_.start();
@@ -69,6 +82,7 @@ ClassServer::~ClassServer()
 
 void ClassServer::sendAfterSession() { emit sendRequested(true); }
 void ClassServer::sendNow() { emit sendRequested(false); }
+void ClassServer::reportProgress(const ProgressReport& report) { emit reportRequested(report); }
 
 void ClassServer::moveToServer()
 {

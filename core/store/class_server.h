@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "core/exam/live_board.h"
 #include "core/store/database.h"
 
 struct AppContext;
@@ -23,6 +24,9 @@ public:
 public slots:
     // Connects when not connected, sends the outbox and refreshes the kept roster.
     void send(bool afterSession);
+    // Tells the live board of an exam attempt's progress; a report that cannot go now is
+    // dropped (the next one says more), and never waits for a connection.
+    void report(const ProgressReport& report);
     void stop();
 
 signals:
@@ -48,12 +52,15 @@ public:
     void sendAfterSession();
     // Asks for a send without a session behind it (start, timer).
     void sendNow();
+    // Sends an exam attempt's progress on the worker, without waiting for it.
+    void reportProgress(const ProgressReport& report);
     // Whether the last attempt reached the server.
     bool reachable() const { return reachable_; }
     const QString& conninfo() const { return conninfo_; }
 
 signals:
     void sendRequested(bool afterSession);
+    void reportRequested(const ProgressReport& report);
     // The server answered after being away (or for the first time), or stopped answering.
     void reachableChanged(bool reachable);
     void sent(int sessions);

@@ -1,6 +1,8 @@
 #include "core/store/practice_db.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -279,12 +281,17 @@ std::optional<DatabaseError> AppendStatisticsOrUndo(const Database& db, HistoryR
 
 // With a class server the session goes into the outbox in the practice file, and the worker
 // sends it: the student never waits on the network.
-bool KeepForServer(AppContext& ctx, const HistoryRecord& record, const SessionStatistics* statistics)
+bool KeepForServer(AppContext& ctx, const HistoryRecord& record, const SessionStatistics* statistics,
+                   const ExamHandIn* exam)
 {
     const Database& local = ctx.state.gConn.isServer() ? ctx.state.gLocal : ctx.state.gConn;
-    OutboxSession session{NewSessionId(), record, std::nullopt};
+    OutboxSession session{NewSessionId(), record, std::nullopt, std::nullopt};
     if (statistics)
         session.statistics = *statistics;
+    if (exam) {
+        session.exam = *exam;
+        session.exam->sessionId = session.id;
+    }
     try {
         KeepInOutbox(local, session);
     } catch (const DatabaseError& e) {
@@ -295,13 +302,20 @@ bool KeepForServer(AppContext& ctx, const HistoryRecord& record, const SessionSt
     return true;
 }
 
-bool Record(AppContext& ctx, const SessionStatistics* statistics)
+QDateTime WallNow(const Clock& clock)
+{
+    return QDateTime(clock.today(), QTime::fromMSecsSinceStartOfDay(int(clock.secondsSinceMidnight() * 1000)));
+}
+
+bool Record(AppContext& ctx, const SessionStatistics* statistics, const ExamHandIn* exam = nullptr)
 {
     const Database& db = ctx.state.gConn;
-    const HistoryRecord record =
+    HistoryRecord record =
         MakeHistoryRecord(ctx.state, ctx.clock.today(), DrillHasLevels(ctx.drills, ctx.state.gModuleName));
+    if (exam)
+        record.module = QStringLiteral("考试");
     if (ctx.server)
-        return KeepForServer(ctx, record, statistics);
+        return KeepForServer(ctx, record, statistics, exam);
     std::optional<DatabaseError> statisticsFailure;
     try {
         InTransaction(db, [&] {
@@ -317,6 +331,16 @@ bool Record(AppContext& ctx, const SessionStatistics* statistics)
         ctx.dialogs.message(DatabaseFailureMessage(QStringLiteral("成绩已保存到历史记录，但这次练习的击键统计没有保存："),
                                                    *statisticsFailure),
                             QStringLiteral("警告"), MessageIcon::Warning);
+    if (exam) {
+        // One PC: the attempt is handed in to the same file, under an id of its own.
+        ExamHandIn handIn = *exam;
+        handIn.sessionId = NewSessionId();
+        try {
+            HandInExamAttempt(db, handIn, WallNow(ctx.clock));
+        } catch (const DatabaseError& e) {
+            TellDatabaseFailure(ctx.dialogs, QStringLiteral("成绩已保存到历史记录，但考试成绩没有交上："), e);
+        }
+    }
     return true;
 }
 
@@ -325,6 +349,11 @@ bool Record(AppContext& ctx, const SessionStatistics* statistics)
 bool RecordHistory(AppContext& ctx) { return Record(ctx, nullptr); }
 
 bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics) { return Record(ctx, &statistics); }
+
+bool RecordExamHistory(AppContext& ctx, const SessionStatistics& statistics, const ExamHandIn& handIn)
+{
+    return Record(ctx, &statistics, &handIn);
+}
 
 int ClearHistory(const Database& db, const QString& teacherPassword)
 {

@@ -11,6 +11,7 @@
 
 struct AppContext;
 struct SessionStatistics;
+struct ExamHandIn;
 
 // Makes a new, empty, encrypted practice database with the tables 用户 (with its unique
 // index on 姓名), 历史记录 and 数据块, and the statistics tables 会话统计 and 按键统计, readable by its owner only. The file is built under a
@@ -54,6 +55,10 @@ bool RecordHistory(AppContext& ctx);
 // transaction that adds the row. Figures that cannot be written never cost the history row:
 // the row is kept, the user is told that the figures were not saved, and true is returned.
 bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics);
+// The same for an exam attempt: the row's 模块 is "考试", and the attempt is handed in with
+// it, once (with a class server through the outbox, so that it also goes when the server was
+// away). A refused hand-in is told; the history row stays.
+bool RecordExamHistory(AppContext& ctx, const SessionStatistics& statistics, const ExamHandIn& handIn);
 
 // Deletes every history row and the statistics recorded for them, in one transaction;
 // returns how many history rows went. On the class server only with the teacher password

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include <openssl/crypto.h>
+
+#include "core/store/file_key.h"
+
 // The encrypting library's own calls (sqlite3_rekey_v2) are declared only with this.
 #define SQLITE_HAS_CODEC 1
 #include <sqlite3.h>
@@ -151,7 +155,26 @@ std::shared_ptr<SqliteEngine> SqliteEngine::open(const QString& path, const QStr
     // An empty key leaves the file unencrypted.
     if (create && key.isEmpty())
         throw DatabaseError(QStringLiteral("数据库密码不能为空"));
+    // An existing file is opened with its key derived here (the slow part of starting, done
+    // in a third of the library's time); a file this key does not open, made with other key
+    // settings, is tried once more with the password as it stands.
+    if (!create) {
+        if (std::optional<QByteArray> raw = RawFileKey(path, key.toUtf8())) {
+            const QString rawKey = QString::fromLatin1(*raw);
+            OPENSSL_cleanse(raw->data(), size_t(raw->size()));
+            try {
+                return openWithKey(path, rawKey, false);
+            } catch (const DatabaseError& e) {
+                if (e.kind() != DatabaseFailure::NotADatabase)
+                    throw;
+            }
+        }
+    }
+    return openWithKey(path, key, create);
+}
 
+std::shared_ptr<SqliteEngine> SqliteEngine::openWithKey(const QString& path, const QString& key, bool create)
+{
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);

@@ -28,6 +28,7 @@ public:
 
 private:
     explicit SqliteEngine(sqlite3* db) : db_(db) {}
+    static std::shared_ptr<SqliteEngine> openWithKey(const QString& path, const QString& key, bool create);
     bool hasObject(const QString& type, const QString& name);
     sqlite3* db_;
 };

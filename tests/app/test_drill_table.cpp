@@ -32,6 +32,8 @@ private slots:
         for (size_t i = 0; i < table.size(); ++i) {
             QCOMPARE(table[i].recordedName, expected[qsizetype(i)].recordedName);
             QCOMPARE(table[i].hasLevels, expected[qsizetype(i)].hasLevels);
+            QVERIFY(table[i].examSettings == expected[qsizetype(i)].examSettings);
+            QCOMPARE(table[i].maxExamMinutes, expected[qsizetype(i)].maxExamMinutes);
             QVERIFY(table[i].open);
         }
     }

@@ -110,7 +110,7 @@ private slots:
     {
         QTest::addColumn<Exam>("exam");
         QTest::addColumn<QStringList>("problems");
-        for (const QString& drill : ExamDrillNames())
+        for (const QString& drill : DrillNames(ProgramDrills()))
             QTest::addRow("%s valid", qPrintable(drill)) << ValidExam(drill) << QStringList{};
 
         Exam e = ValidExam(DrillName::Ledger);
@@ -148,7 +148,7 @@ private slots:
     {
         QFETCH(Exam, exam);
         QFETCH(QStringList, problems);
-        QCOMPARE(ExamProblems(exam, {QStringLiteral("会计一班")}, {QStringLiteral("传票一")}), problems);
+        QCOMPARE(ExamProblems(exam, ProgramDrills(), {QStringLiteral("会计一班")}, {QStringLiteral("传票一")}), problems);
     }
 
     void settingsTextNamesWhatTheDrillUses()
@@ -156,11 +156,11 @@ private slots:
         Exam e = ValidExam(DrillName::Penguin);
         e.settings.rangeName = QStringLiteral("水平");
         e.settings.decDigits = 2;
-        QCOMPARE(ExamSettingsText(e),
+        QCOMPARE(ExamSettingsText(e, ProgramDrills()),
                  QStringLiteral("模式：限时模式　起始关：第1关　范围：水平　整数位数：随机　小数位数：2　时间：5 分钟"));
         e = ValidExam(DrillName::Voucher);
         e.settings.minutes = 10;
-        QCOMPARE(ExamSettingsText(e), QStringLiteral("数据块：传票一　时间：10 分钟"));
+        QCOMPARE(ExamSettingsText(e, ProgramDrills()), QStringLiteral("数据块：传票一　时间：10 分钟"));
     }
 };
 

@@ -2,6 +2,7 @@
 // commands allowed (cz(0..5), 1 = allowed) and the tags of the command images shown.
 #include <QTest>
 
+#include "core/exam/exam_session.h"
 #include "core/session_machine.h"
 
 namespace {
@@ -192,6 +193,45 @@ private slots:
     {
         SessionMachine::Options o;
         o.commands = ForgetfulGameCommands();
+        check(o);
+    }
+
+    // An exam: its settings are accepted at opening and stay shut, nothing is viewed, and
+    // Start works once; an image shows only the command it would perform.
+    void examSession_data()
+    {
+        addColumns();
+        QTest::newRow("opened") << QStringList{"ok"} << "idle" << false << "010001"
+                                << QStringList{"F2开始置", "ESC返回"};
+        QTest::newRow("running") << QStringList{"ok", "F2"} << "running" << false << "001100"
+                                 << QStringList{"F3暂停", "F4结束"};
+        QTest::newRow("paused") << QStringList{"ok", "F2", "F3"} << "paused" << false << "001100" << QStringList{};
+        QTest::newRow("ended") << QStringList{"ok", "F2", "F4"} << "ended" << false << "000001" << QStringList{};
+        QTest::newRow("handed in: no second start, nothing to view")
+            << QStringList{"ok", "F2", "F4", "bye"} << "reviewable" << false << "000001" << QStringList{"ESC返回"};
+    }
+    void examSession()
+    {
+        SessionMachine::Options o;
+        o.commands = ExamCommands(StandardCommands());
+        o.imagesFollowCommands = true;
+        check(o);
+    }
+
+    void examGame_data()
+    {
+        addColumns();
+        QTest::newRow("running: the pause image stays") << QStringList{"ok", "F2"} << "running" << false << "001100"
+                                                        << QStringList{"F2暂停", "F4结束"};
+        QTest::newRow("over") << QStringList{"ok", "F2", "over", "bye"} << "reviewable" << false << "000001"
+                              << QStringList{"ESC返回"};
+    }
+    void examGame()
+    {
+        SessionMachine::Options o;
+        o.commands = ExamCommands(GameCommands());
+        o.runningPauseTag = QStringLiteral("F2暂停");
+        o.imagesFollowCommands = true;
         check(o);
     }
 

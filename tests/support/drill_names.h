@@ -16,9 +16,9 @@ inline const QString Voucher = QStringLiteral("传票录入");
 // The five drills in menu order, as the main window hands them to every window.
 inline DrillList ProgramDrills()
 {
-    return {{DrillName::Mole, true},
-            {DrillName::Penguin, true},
-            {DrillName::Ledger, false},
-            {DrillName::Comprehensive, false},
-            {DrillName::Voucher, false}};
+    return {{DrillName::Mole, true, {.range = true, .game = true}, 60},
+            {DrillName::Penguin, true, {.range = true, .digits = true, .game = true}, 60},
+            {DrillName::Ledger, false, {.range = true, .digits = true}, 30},
+            {DrillName::Comprehensive, false, {.range = true, .digits = true}, 60},
+            {DrillName::Voucher, false, {.dataBlock = true}, 60}};
 }

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "drill_names.h"
 #include "ui/teacher/teacher_data.h"
 
 class MemoryTeacherData final : public TeacherData {
 public:
+    MemoryTeacherData() { drills = ProgramDrills(); }
     QVector<ClassStudent> students;
     QVector<OverviewSession> sessions;
     QHash<QString, KeypadCounts> keyCounts;   // per class

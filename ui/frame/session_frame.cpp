@@ -22,6 +22,7 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/keys.h"
+#include "core/store/class_server.h"
 #include "core/store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
@@ -68,14 +69,15 @@ std::optional<Command> commandForKey(int vk)
 
 QString keyName(Command c) { return QString::fromLatin1(kCommandKeys[static_cast<size_t>(c)].name); }
 
-SessionMachine::Options MachineOptions(const DrillDescription& d)
+SessionMachine::Options MachineOptions(const DrillDescription& d, const ExamTake* exam)
 {
     SessionMachine::Options o;
-    o.commands = d.commands;
+    o.commands = exam ? ExamCommands(d.commands) : d.commands;
     o.runningPauseTag = d.runningPauseTag;
     o.backgroundEnabledAtOpen = d.backgroundEnabledAtOpen;
     o.backgroundEnabledWhenEnded = d.backgroundEnabledWhenEnded;
     o.escapeGoesOnAfterCancel = d.escapeGoesOnAfterCancel;
+    o.imagesFollowCommands = exam != nullptr;
     return o;
 }
 
@@ -113,8 +115,11 @@ void makeClickable(QLabel* l, QObject* filter)
 
 SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent)
     : QWidget(parent), ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
-      machine_(MachineOptions(desc_))
+      exam_(ctx.exam ? std::optional<ExamTake>(*ctx.exam) : std::nullopt),
+      machine_(MachineOptions(desc_, ctx.exam))
 {
+    if (exam_)
+        examProgress_.emplace(*exam_);
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
     intervalMs_ = desc_.clockIntervalMs;
@@ -232,7 +237,13 @@ void SessionFrame::buildFrame()
     setBackgroundEnabled(machine_.workReachable());
     PicBj->setPixmap(LoadPicture(backgroundFile));
     ImgKJ->setPixmap(LoadPicture(frameFile));
-    preview_ = new KeyPreview(this, [this](QKeyEvent* e) { return previewKey(e); });
+    preview_ = new KeyPreview(this, [this](QKeyEvent* e) {
+        const bool used = previewKey(e);
+        // Once the key has been judged, wherever that happens.
+        if (exam_)
+            QMetaObject::invokeMethod(this, &SessionFrame::reportExamProgress, Qt::QueuedConnection);
+        return used;
+    });
 }
 
 void SessionFrame::buildMenus()
@@ -538,6 +549,64 @@ void SessionFrame::finishLoad()
     }
     if (desc_.defaultsRememberedAtLoad)
         settingsRemembered_ = true;
+
+    // An exam runs on its own settings: they are put in and accepted, and the panel stays shut.
+    if (exam_) {
+        applyExamSettings(exam_->exam.settings);
+        settingsOk();
+    }
+}
+
+void SessionFrame::applyExamSettings(const ExamSettings& settings)
+{
+    const DrillSettingsUse use = SettingsUsedBy(ctx_.drills, ctx_.state.gModuleName);
+    // The drills' lists carry the settings as their own texts ("水平", "限时模式", "0-随机", "2").
+    const auto pick = [this](const QString& name, const std::function<bool(const QString&)>& matches) {
+        if (auto* list = findChild<QComboBox*>(name))
+            for (int i = 0; i < list->count(); ++i)
+                if (matches(list->itemText(i))) {
+                    list->setCurrentIndex(i);
+                    return;
+                }
+    };
+    const auto number = [](int value) {
+        return [value](const QString& text) {
+            bool ok = false;
+            return text.section(QLatin1Char('-'), 0, 0).toInt(&ok) == value && ok;
+        };
+    };
+    if (use.game)
+        pick(QStringLiteral("ComMs"), [&](const QString& t) { return t == GameModeName(settings.mode); });
+    if (use.range)
+        pick(QStringLiteral("ComFw"), [&](const QString& t) { return t == settings.rangeName; });
+    if (use.dataBlock)   // the blocks are listed by their titles
+        pick(QStringLiteral("ComFw"), [&](const QString& t) { return t == settings.dataBlockTitle; });
+    if (use.digits) {
+        pick(QStringLiteral("ComZs"), number(settings.intDigits));
+        pick(QStringLiteral("ComXs"), number(settings.decDigits));
+    }
+    TxtSj->setText(QString::number(settings.minutes));
+    ctx_.state.gTrainMinutes = float(settings.minutes);
+}
+
+void SessionFrame::examClosed()
+{
+    if (exam_ && machine_.allows(Command::Stop))
+        runCommand(Command::Stop);
+}
+
+AttemptFigures SessionFrame::examFigures() const
+{
+    return {keystrokes_.keystrokes(), keystrokes_.wrongKeystrokes(), machine_.clock().elapsed(now()),
+            double(ctx_.state.gScore)};
+}
+
+void SessionFrame::reportExamProgress()
+{
+    if (!examProgress_ || !ctx_.server || !machine_.clockRunning())
+        return;
+    if (const std::optional<ProgressReport> report = examProgress_->due(examFigures()))
+        ctx_.server->reportProgress(*report);
 }
 
 // ---- accessors ----
@@ -713,7 +782,7 @@ void SessionFrame::setCommandImage(int i, const QString& tag)
 void SessionFrame::showImages()
 {
     for (size_t i = 0; i < ImgCmd.size(); ++i) {
-        const CommandImage& image = machine_.images()[i];
+        const CommandImage image = machine_.images()[i];
         if (image.tag != imageTags_[i])
             setCommandImage(int(i), image.tag);
         ImgCmd[i]->setVisible(image.shown);
@@ -840,6 +909,7 @@ void SessionFrame::startCommand()
     setClockInterval(clockInterval());
     machine_.startClock(now());
     timer_->start();
+    reportExamProgress();
     playCue();
 }
 
@@ -860,6 +930,14 @@ void SessionFrame::tick()
     case SessionBeat::End::LevelFailed: holdForNotice(beat.notice, false); break;
     case SessionBeat::End::GameOver: endSession(beat.notice); break;
     }
+    // An exam ends at its time, whatever the drill's own mode would do.
+    if (exam_ && machine_.clockRunning() && machine_.clock().elapsed(now()) >= ExamMinutes(*exam_) * 60.0) {
+        if (machine_.allows(Command::Stop))
+            runCommand(Command::Stop);
+        else
+            endSession(endNotice());
+    }
+    reportExamProgress();
 }
 
 SessionBeat SessionFrame::tickSession(double seconds)
@@ -973,7 +1051,15 @@ void SessionFrame::farewell()
     FraZt->hide();
     // The clock is held at the end of the session: its reading is the time worked.
     workShown_ = false;
-    RecordHistory(ctx_, StatisticsOf(keystrokes_, machine_.clock().elapsed(now())));
+    const SessionStatistics statistics = StatisticsOf(keystrokes_, machine_.clock().elapsed(now()));
+    if (exam_) {
+        const AttemptFigures figures = examFigures();
+        RecordExamHistory(ctx_, statistics, HandInOf(*exam_, figures));
+        if (ctx_.server)
+            ctx_.server->reportProgress(examProgress_->finished(figures));
+    } else {
+        RecordHistory(ctx_, statistics);
+    }
     machine_.farewell();
     showImages();
     showCommands();
@@ -1025,6 +1111,13 @@ void SessionFrame::leaveWindow()
 {
     if (leaving_)
         return;
+    // An exam's attempt is handed in however the window is left, also while it runs.
+    if (exam_) {
+        if (machine_.allows(Command::Stop))
+            stopCommand();
+        if (machine_.phase() == Phase::Ended && machine_.noticeShown())
+            farewell();
+    }
     leaving_ = true;
     machine_.leave();
     timer_->stop();

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/keystroke_tally.h"
+#include "core/exam/exam_session.h"
 #include "core/notice.h"
 #include "core/session_clock.h"
 #include "core/session_machine.h"
@@ -188,6 +189,10 @@ public:
     bool workReachable() const { return machine_.workReachable(); }
     bool commandEnabled(Command c) const { return machine_.allows(c); }
     const DrillDescription& description() const { return desc_; }
+    // The exam attempt this window runs, if it was opened for one.
+    const std::optional<ExamTake>& exam() const { return exam_; }
+    // The exam was closed meanwhile: a running attempt ends now, as at its time.
+    void examClosed();
 
 signals:
     // The window was left (it hides itself, shows the main window and is deleted later).
@@ -208,6 +213,9 @@ protected:
     // The settings panel's rows. The default puts the drill's rows first, then the time,
     // music and colour rows; a drill that orders them otherwise calls the add*Row helpers.
     virtual void buildSettingsRows(QGridLayout* grid, int& row);
+    // An exam's settings put into the drill's own rows of the settings panel, which the frame
+    // then accepts and locks. The frame's part sets the time.
+    virtual void applyExamSettings(const ExamSettings& settings);
     virtual int clockInterval() const { return desc_.clockIntervalMs; }
     // The heartbeat while the clock runs, with the clock's reading. The default shows the
     // elapsed time (showElapsed) and stops at the training time (timeIsUp). Games replace it
@@ -308,6 +316,9 @@ private:
     Answer shownAnswer(int i) const { return machine_.shownAnswer(i); }
     void setAnswer(int i, Answer a);
     void setBackgroundEnabled(bool enabled);
+    // An exam attempt's figures as they stand, and its progress sent to the live board.
+    AttemptFigures examFigures() const;
+    void reportExamProgress();
 
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
@@ -325,6 +336,8 @@ private:
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
     int intervalMs_ = 0;        // its interval
+    std::optional<ExamTake> exam_;
+    std::optional<ExamProgress> examProgress_;
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;

@@ -22,6 +22,8 @@ struct DrillEntry {
     QString menuPicture;      // the menu entry's picture in image\主界面
     bool hasLevels = false;   // the history records the level played
     Factory open;             // empty while the drill is not available
+    DrillSettingsUse examSettings;   // what an exam set in the drill fixes
+    int maxExamMinutes = 60;         // the longest time the drill trains
 };
 
 using DrillTable = std::vector<DrillEntry>;
@@ -31,6 +33,6 @@ inline DrillList FactsOf(const DrillTable& table)
 {
     DrillList facts;
     for (const DrillEntry& e : table)
-        facts.append({e.recordedName, e.hasLevels});
+        facts.append({e.recordedName, e.hasLevels, e.examSettings, e.maxExamMinutes});
     return facts;
 }

@@ -1,6 +1,7 @@
 #include "ui/main/main_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
@@ -8,6 +9,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTime>
+#include <QTimer>
 
 #include "core/text_format.h"
 #include "core/app_context.h"
@@ -24,6 +28,7 @@
 #include "ui/common/picture.h"
 #include "core/twips.h"
 #include "ui/history/history_viewer.h"
+#include "ui/frame/session_frame.h"
 #include "ui/main/menu_keys.h"
 #include "ui/stats/statistics_window.h"
 #include "ui/teacher/store_teacher_data.h"
@@ -31,6 +36,8 @@
 #include "core/store/class_server.h"
 #include "core/store/exam_listener.h"
 #include "core/store/exam_store.h"
+#include "core/exam/exam_session.h"
+#include "core/clock.h"
 
 namespace {
 // Each list item carries its user's own 班级 and 姓名, so that login and removal never
@@ -129,10 +136,11 @@ MainWindow::MainWindow(AppContext& ctx, DrillTable drills, std::function<Prepare
 MainWindow::~MainWindow() = default;
 
 namespace {
-QString mainPicture(const AppContext& ctx, const QString& name)
+QString mainPicture(const QString& programDir, const QString& name)
 {
-    return ctx.path(QStringLiteral("\\image\\主界面\\") + name);
+    return programDir + QStringLiteral("/image/主界面/") + name;
 }
+QString mainPicture(const AppContext& ctx, const QString& name) { return mainPicture(ctx.programDir, name); }
 }   // namespace
 
 std::vector<MainWindow::MenuItem> MainWindow::menuItems(const DrillTable& drills)
@@ -145,12 +153,13 @@ std::vector<MainWindow::MenuItem> MainWindow::menuItems(const DrillTable& drills
     return menu;
 }
 
-QStringList MainWindow::startPictures(const AppContext& ctx, const DrillTable& drills)
+QStringList MainWindow::startPictures(const QString& programDir, const DrillTable& drills)
 {
-    QStringList pictures{mainPicture(ctx, QStringLiteral("背景.jpg")), mainPicture(ctx, QStringLiteral("指针.png")),
-                         mainPicture(ctx, QStringLiteral("面板框.png"))};
+    QStringList pictures{mainPicture(programDir, QStringLiteral("背景.jpg")),
+                         mainPicture(programDir, QStringLiteral("指针.png")),
+                         mainPicture(programDir, QStringLiteral("面板框.png"))};
     for (const MenuItem& item : menuItems(drills))
-        pictures << mainPicture(ctx, item.picture);
+        pictures << mainPicture(programDir, item.picture);
     return pictures;
 }
 
@@ -166,7 +175,7 @@ void MainWindow::buildControls()
     // The pictures are decoded on another thread while the controls are made (unless the
     // program has started that already); they are put in place once everything else stands
     // (showPictures).
-    PreloadPictures(startPictures(ctx_, drills_));
+    PreloadPictures(startPictures(ctx_.programDir, drills_));
 
     PicCmd_ = new QLabel(this);
     PicCmd_->setObjectName(QStringLiteral("PicCmd"));
@@ -205,8 +214,106 @@ void MainWindow::buildControls()
     ImgKJ_->setGeometry(TwRect(kPanelLeft - kFrameMargin, kPanelTop - kFrameMargin,
                                kPanelWidth + 2 * kFrameMargin, kPanelHeight + 2 * kFrameMargin));
 
+    // The open exam of the student's class: shown only while there is one.
+    CmdKs_ = new QPushButton(PicCmd_);
+    CmdKs_->setObjectName(QStringLiteral("CmdKs"));
+    CmdKs_->setFont(uiFont(12));
+    CmdKs_->setFocusPolicy(Qt::NoFocus);   // keys stay the menu's
+    CmdKs_->setCursor(Qt::PointingHandCursor);
+    CmdKs_->move(Tw(9150), Tw(9600));
+    CmdKs_->hide();
+    connect(CmdKs_, &QPushButton::clicked, this, [this] { enterExam(); });
+    examTimer_ = new QTimer(this);
+    examTimer_->setObjectName(QStringLiteral("TimerKs"));
+    examTimer_->setInterval(kExamRefreshMs);
+    connect(examTimer_, &QTimer::timeout, this, &MainWindow::refreshExam);
+
     buildLoginPanel();
     showPictures();
+}
+
+void MainWindow::refreshExam()
+{
+    const SessionState& s = ctx_.state;
+    std::optional<Exam> offer;
+    int open = 0;
+    if (!s.gUserName.isEmpty() && s.gConn.isOpen()) {
+        try {
+            const QVector<Exam> exams = OpenExamsOf(s.gConn, s.gUserClass);
+            offer = ExamToOffer(exams);
+            open = int(exams.size());
+            // The teacher closed the exam under way: its attempt ends now.
+            if (examWindow_ && std::none_of(exams.begin(), exams.end(),
+                                            [this](const Exam& e) { return e.id == examWindowExam_; }))
+                if (auto* frame = qobject_cast<SessionFrame*>(examWindow_.data()))
+                    frame->examClosed();
+        } catch (const DatabaseError&) {
+            // A file made before exams, or a server gone meanwhile: nothing to offer now.
+        }
+    }
+    offeredExam_ = offer;
+    if (!offer) {
+        CmdKs_->hide();
+        return;
+    }
+    CmdKs_->setText(ExamInvitation(*offer, open - 1));
+    CmdKs_->setAccessibleName(CmdKs_->text());
+    CmdKs_->adjustSize();
+    CmdKs_->show();
+}
+
+void MainWindow::enterExam()
+{
+    if (!offeredExam_)
+        return;
+    const Exam exam = *offeredExam_;
+    SessionState& s = ctx_.state;
+    const QString title = QStringLiteral("考试");
+    size_t drill = drills_.size();
+    for (size_t i = 0; i < drills_.size(); ++i)
+        if (drills_[i].recordedName == exam.drillName && drills_[i].open)
+            drill = i;
+    if (drill == drills_.size()) {
+        ctx_.dialogs.message(ExamRefusalMessage(exam.name, QStringLiteral("本程序没有“%1”练习。").arg(exam.drillName)),
+                             title, MessageIcon::Error);
+        return;
+    }
+    // An attempt is begun only by the store that holds the exam: the class server's, when it is one.
+    if (ctx_.server && !s.gConn.isServer()) {
+        ctx_.dialogs.message(ExamRefusalMessage(exam.name, QStringLiteral("连接不上班级服务器，请稍后再试。")), title,
+                             MessageIcon::Warning);
+        refreshExam();
+        return;
+    }
+    ExamTake take{exam, s.gUserClass, s.gUserName, 1};
+    try {
+        const QDateTime now(ctx_.clock.today(),
+                            QTime::fromMSecsSinceStartOfDay(int(ctx_.clock.secondsSinceMidnight() * 1000)));
+        take.attempt = BeginExamAttempt(s.gConn, exam.id, s.gUserClass, s.gUserName, now);
+    } catch (const DatabaseError& e) {
+        if (e.kind() == DatabaseFailure::ExamRefused)
+            ctx_.dialogs.message(ExamRefusalMessage(exam.name, e.message()), title, MessageIcon::Warning);
+        else
+            TellDatabaseFailure(ctx_.dialogs, ExamRefusalMessage(exam.name, QString()), e);
+        refreshExam();
+        return;
+    }
+    PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
+    // The window takes the attempt while it is built.
+    ctx_.exam = &take;
+    examWindow_ = openDrill(drill);
+    examWindowExam_ = exam.id;
+    ctx_.exam = nullptr;
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Back from a drill or the console: what is open may have changed meanwhile.
+    if (!ctx_.state.gUserName.isEmpty()) {
+        refreshExam();
+        examTimer_->start();
+    }
 }
 
 void MainWindow::showPictures()
@@ -364,8 +471,14 @@ bool MainWindow::handleKey(QKeyEvent* event)
         }
         return true;
     }
-    const auto next = MenuIndexAfterKey(s.gMenuIndex, key, event->modifiers().testFlag(Qt::KeypadModifier),
-                                        int(menu_.size()));
+    // 0 (on the keypad also with Num Lock off) enters the offered exam: the menu keeps 1-9.
+    const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
+    if (offeredExam_ && FraLx_->isHidden() && !newUserPanelShown() &&
+        (key == Vk::Numpad0 || key == Vk::Digit0 || (keypad && key == Vk::Insert))) {
+        enterExam();
+        return true;
+    }
+    const auto next = MenuIndexAfterKey(s.gMenuIndex, key, keypad, int(menu_.size()));
     if (next) {
         s.gMenuIndex = static_cast<int16_t>(*next);
         moveLinkToHighlight();
@@ -415,12 +528,13 @@ void MainWindow::chooseMenu(int index)
     PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
 }
 
-void MainWindow::openDrill(size_t drill)
+QWidget* MainWindow::openDrill(size_t drill)
 {
     hide();
     ctx_.state.gModuleName = drills_[drill].recordedName;
     QWidget* window = drills_[drill].open(ctx_, this);
     window->show();
+    return window;
 }
 
 namespace {
@@ -456,6 +570,7 @@ void MainWindow::openTeacherConsole()
             return;
         }
         StoreTeacherData data(db, *password, ctx_.clock);
+        data.drills = ctx_.drills;
         // On the class server the board follows the trainers as they report.
         std::unique_ptr<ExamListener> listener;
         if (db.isServer() && ctx_.server) {
@@ -502,6 +617,8 @@ void MainWindow::login()
     if (s.gMenuIndex < 0)
         s.gMenuIndex = 0;
     returnToMenu();
+    refreshExam();
+    examTimer_->start();
 }
 
 void MainWindow::returnToMenu()

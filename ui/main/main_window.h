@@ -1,10 +1,14 @@
 #pragma once
 // The main window: welcome text, login and user roster, and the menu that opens the drills
 // and the history viewer. It is hidden (never closed) while a drill window is open.
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
+
+#include "core/exam/exam.h"
 
 #include "core/store/practice_db.h"
 #include "ui/main/drill_entry.h"
@@ -16,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class ImageButton;
 class KeyPreview;
 struct AppContext;
@@ -51,16 +56,28 @@ public:
     static constexpr std::array<int, 9> kMenuTops{4095, 4695, 5280, 5880, 6465, 7080, 7665, 8265, 8865};
     static int menuTop(int index);
 
-    // The pictures the window shows when it opens, for the drills of `drills`; the program
-    // starts decoding them (PreloadPictures) as soon as it knows its folder, before the
-    // window is built.
-    static QStringList startPictures(const AppContext& ctx, const DrillTable& drills);
+    // The pictures the window shows when it opens, for the drills of `drills`, under the
+    // program folder `programDir`; the program starts decoding them (PreloadPictures) as soon
+    // as it knows its folder, before the window is built.
+    static QStringList startPictures(const QString& programDir, const DrillTable& drills);
 
     // Opens the teacher's console modally; tests replace it so that nothing blocks.
     std::function<void(QDialog&)> runTeacherWindow;
 
+    // How often the open exams of the student's class are asked for while the window shows.
+    static constexpr int kExamRefreshMs = 30'000;
+    // Asks the store which exams of the logged-in student's class are open, and offers one
+    // (the timer calls it; tests call it directly).
+    void refreshExam();
+    // The exam offered, if any.
+    const std::optional<Exam>& offeredExam() const { return offeredExam_; }
+    // Enters the offered exam as its control or key 0 does: begins an attempt and opens its
+    // drill with the exam's settings; a refusal is told.
+    void enterExam();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -85,7 +102,7 @@ private:
     void userManagement();
     void returnToMenu();
 
-    void openDrill(size_t drill);
+    QWidget* openDrill(size_t drill);
     void openTeacherConsole();
 
     struct MenuItem {
@@ -120,4 +137,10 @@ private:
     std::array<QPushButton*, 2> CmdZc_{};
 
     KeyPreview* keyPreview_ = nullptr;
+
+    QPushButton* CmdKs_ = nullptr;   // the open exam, and the way into it
+    QTimer* examTimer_ = nullptr;
+    std::optional<Exam> offeredExam_;
+    QPointer<QWidget> examWindow_;   // the drill window of the attempt under way
+    qint64 examWindowExam_ = 0;
 };

@@ -100,10 +100,10 @@ QWidget* ExamPage::buildForm()
     name_->setObjectName(QStringLiteral("examName"));
     name_->setAccessibleName(QStringLiteral("考试名称"));
     name_->setMaxLength(kMaxExamNameLength * 2);   // characters outside the BMP take two
-    name_->setPlaceholderText(QStringLiteral("例如：第三周台帐录入测验"));
+    name_->setPlaceholderText(QStringLiteral("例如：第三周录入测验"));
     userClass_ = Choice(QStringLiteral("examClass"), QStringLiteral("参加考试的班级"), formPanel_);
     drill_ = Choice(QStringLiteral("examDrill"), QStringLiteral("练习项目"), formPanel_);
-    for (const QString& d : ExamDrillNames())
+    for (const QString& d : DrillNames(data_.drills))
         drill_->addItem(d, d);
     mode_ = Choice(QStringLiteral("examMode"), QStringLiteral("游戏模式"), formPanel_);
     mode_->addItem(GameModeName(GameMode::TimeLimit), int(GameMode::TimeLimit));
@@ -232,7 +232,12 @@ void ExamPage::newExam()
     shownId_ = 0;
     Exam blank;
     blank.userClass = userClass_->currentText();
-    blank.drillName = ExamDrillNames().value(2);   // the ledger, the trade's own exercise
+    // The first drill of plain figures against the clock (the ledger, the trade's own exercise).
+    for (const DrillFacts& d : data_.drills)
+        if (d.examSettings == DrillSettingsUse{.range = true, .digits = true}) {
+            blank.drillName = d.recordedName;
+            break;
+        }
     blank.settings.dataBlockTitle = blockTitles_.value(0);
     fillForm(blank);
     fillList();
@@ -267,14 +272,14 @@ void ExamPage::fillForm(const Exam& e)
 void ExamPage::showDrillSettings()
 {
     const QString drill = drill_->currentData().toString();
-    const DrillSettingsUse use = SettingsUsedBy(drill);
+    const DrillSettingsUse use = SettingsUsedBy(data_.drills, drill);
     form_->setRowVisible(mode_, use.game);
     form_->setRowVisible(level_, use.game);
     form_->setRowVisible(range_, use.range);
     form_->setRowVisible(intDigits_, use.digits);
     form_->setRowVisible(decDigits_, use.digits);
     form_->setRowVisible(block_, use.dataBlock);
-    minutes_->setRange(1, MaxExamMinutes(drill));
+    minutes_->setRange(1, MaxExamMinutes(data_.drills, drill));
 }
 
 Exam ExamPage::formExam() const
@@ -286,7 +291,7 @@ Exam ExamPage::formExam() const
     e.userClass = userClass_->currentText();
     e.drillName = drill_->currentData().toString();
     e.settings = ExamSettings{};   // what the drill does not use stays at its default
-    const DrillSettingsUse use = SettingsUsedBy(e.drillName);
+    const DrillSettingsUse use = SettingsUsedBy(data_.drills, e.drillName);
     if (use.game) {
         e.settings.mode = GameMode(mode_->currentData().toInt());
         e.settings.level = level_->value();
@@ -332,7 +337,7 @@ bool ExamPage::tryStore(const QString& what, const std::function<void()>& call)
 void ExamPage::saveExam()
 {
     const Exam exam = formExam();
-    const QStringList problems = ExamProblems(exam, classes_, blockTitles_);
+    const QStringList problems = ExamProblems(exam, data_.drills, classes_, blockTitles_);
     if (!problems.isEmpty()) {
         dialogs_.message(QStringLiteral("考试没有保存，请先改正：\n") + problems.join(QLatin1Char('\n')), kTitle,
                          MessageIcon::Warning);

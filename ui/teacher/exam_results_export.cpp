@@ -139,7 +139,7 @@ void DrawRow(QPainter& p, const QRectF& row, const QStringList& cells, bool head
 }
 
 // One class's pages. Rows shrink to fit one page down to a legible height, then go on.
-void DrawClass(QPdfWriter& writer, QPainter& p, const Exam& exam, const QString& userClass,
+void DrawClass(QPdfWriter& writer, QPainter& p, const Exam& exam, const QString& settingsText, const QString& userClass,
                const QVector<RankedResult>& results, const QDateTime& printedAt, bool firstPage)
 {
     const QRectF page(Mm(15), Mm(15), writer.width() - Mm(30), writer.height() - Mm(30));
@@ -158,7 +158,7 @@ void DrawClass(QPdfWriter& writer, QPainter& p, const Exam& exam, const QString&
         p.setFont(ReportFont(10));
         const QStringList lines{
             QStringLiteral("班级：%1　　考试：%2　　项目：%3").arg(userClass, exam.name, exam.drillName),
-            QStringLiteral("设置：") + ExamSettingsText(exam) + QStringLiteral("　可考次数：%1").arg(exam.attempts),
+            QStringLiteral("设置：") + settingsText + QStringLiteral("　可考次数：%1").arg(exam.attempts),
             QStringLiteral("开考时间：%1　　结束时间：%2")
                 .arg(ExamTimeText(exam.openedAt), exam.closedAt.isValid() ? ExamTimeText(exam.closedAt)
                                                                            : QStringLiteral("考试进行中")),
@@ -268,7 +268,7 @@ void PutBackStandIns(QByteArray& pdf)
 }   // namespace
 
 ExportOutcome ExportExamResultsPdf(const Exam& exam, const QVector<RankedResult>& results, const QString& path,
-                                   const QDateTime& printedAt)
+                                   const QDateTime& printedAt, const DrillList& drills)
 {
     QByteArray pdf;
     {
@@ -292,7 +292,7 @@ ExportOutcome ExportExamResultsPdf(const Exam& exam, const QVector<RankedResult>
         if (classes.isEmpty())
             classes << exam.userClass;
         for (qsizetype i = 0; i < classes.size(); ++i)
-            DrawClass(writer, p, exam, classes[i], byClass.value(classes[i]), printedAt, i == 0);
+            DrawClass(writer, p, exam, ExamSettingsText(exam, drills), classes[i], byClass.value(classes[i]), printedAt, i == 0);
         p.end();
     }
     PutBackStandIns(pdf);

@@ -31,5 +31,6 @@ QString ExamResultsFileName(const Exam& exam, const QString& suffix);
 // Both write through a temporary file renamed into place: on failure an earlier file of that
 // name is untouched and `problem` says why. `rows` counts the results written.
 ExportOutcome ExportExamResultsCsv(const Exam& exam, const QVector<RankedResult>& results, const QString& path);
+// `drills` tell which settings the exam's drill takes, for the report's line of settings.
 ExportOutcome ExportExamResultsPdf(const Exam& exam, const QVector<RankedResult>& results, const QString& path,
-                                   const QDateTime& printedAt);
+                                   const QDateTime& printedAt, const DrillList& drills);

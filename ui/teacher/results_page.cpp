@@ -156,7 +156,7 @@ void ResultsPage::load()
                              MessageIcon::Error);
         }
         info_->setText(QStringLiteral("%1　%2　%3\n开考：%4　结束：%5")
-                           .arg(exam->drillName, ExamSettingsText(*exam), QStringLiteral("可考次数：%1").arg(exam->attempts),
+                           .arg(exam->drillName, ExamSettingsText(*exam, data_.drills), QStringLiteral("可考次数：%1").arg(exam->attempts),
                                 ExamTimeText(exam->openedAt),
                                 exam->closedAt.isValid() ? ExamTimeText(exam->closedAt) : QStringLiteral("考试进行中")));
     }
@@ -217,7 +217,8 @@ void ResultsPage::exportPdf()
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportOutcome outcome = ExportExamResultsPdf(*shownExam(), results_, path,
-                                                        QDateTime(clock_.today(), QTime(0, 0).addMSecs(int(clock_.secondsSinceMidnight() * 1000))));
+                                                        QDateTime(clock_.today(), QTime(0, 0).addMSecs(int(clock_.secondsSinceMidnight() * 1000))),
+                                                        data_.drills);
     QGuiApplication::restoreOverrideCursor();
     if (!outcome.ok)
         dialogs_.message(QStringLiteral("没有导出到文件 %1\n%2").arg(path, outcome.problem), QStringLiteral("错误"),

@@ -58,6 +58,9 @@ public:
 
     // ---- exams ----
 
+    // The program's drills, which an exam may be set in, with what each takes.
+    DrillList drills;
+
     // The titles of the stored data blocks, for the voucher drill's exams.
     virtual QStringList dataBlockTitles() = 0;
     // Every exam, the newest first.

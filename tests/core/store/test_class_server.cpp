@@ -8,6 +8,9 @@
 
 #include "core/store/class_server.h"
 #include "core/store/database_failure.h"
+#include "core/store/exam_store.h"
+#include "core/store/roster_store.h"
+#include "core/store/server_schema.h"
 #include "core/store/outbox.h"
 #include "core/store/practice_db.h"
 #include "core/store/session_listener.h"
@@ -207,6 +210,65 @@ private slots:
         QCOMPARE(heard.first().first().toString(), QStringLiteral("会计一班"));
         QCOMPARE(count(server.app(), QStringLiteral("历史记录")), 3);
         QCOMPARE(t.dialogs.messages.size(), 1);
+    }
+
+    // An exam attempt finished while the server is away: its history row and its hand-in
+    // wait in the outbox together and arrive once when the server is back.
+    void examHandInWaitsForTheServer()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        const Database app = server.app();
+        const QString teacher = QStringLiteral("老师的密码");
+        SetTeacherPassword(server.admin(), teacher);
+        NewUser student{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
+        QCOMPARE(AddUser(app, student), AddUserResult::Added);
+        Exam exam;
+        exam.name = QStringLiteral("期中测验");
+        exam.userClass = QStringLiteral("会计一班");
+        exam.drillName = QStringLiteral("台帐录入");
+        const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
+        exam.id = SaveExam(app, teacher, exam, now);
+        OpenExam(app, teacher, exam.id, now);
+        const int attempt = BeginExamAttempt(app, exam.id, exam.userClass, QStringLiteral("王小明"), now);
+
+        t.state.gModuleName = exam.drillName;
+        t.state.gUserClass = exam.userClass;
+        t.state.gUserName = QStringLiteral("王小明");
+        t.state.gRightCount = 90;
+        ClassServer away(t.ctx, server.appConninfo + QStringLiteral(" port=1"));
+        t.ctx.server = &away;
+        QSignalSpy tried(&away, &ClassServer::attempted);
+        QVERIFY(tried.wait(15000));
+        SessionStatistics figures;
+        figures.keystrokes = 100;
+        figures.wrongKeystrokes = 10;
+        figures.workSeconds = 240;
+        QVERIFY(RecordExamHistory(t.ctx, figures, ExamHandIn{exam.id, QStringLiteral("王小明"), attempt, QString(), 100,
+                                                             10, 240, 90}));
+        QVERIFY(tried.wait(15000));
+        QCOMPARE(OutboxSize(t.state.gConn), 1);
+        QVERIFY(ReadExamEntries(app, exam.id).isEmpty());
+        t.ctx.server = nullptr;
+
+        ClassServer back(t.ctx, server.appConninfo);
+        t.ctx.server = &back;
+        QSignalSpy reached(&back, &ClassServer::reachableChanged);
+        QVERIFY(reached.wait(15000));
+        QCOMPARE(OutboxSize(t.state.gLocal), 0);
+        const QVector<ExamEntry> entries = ReadExamEntries(app, exam.id);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].keystrokes, int64_t(100));
+        QCOMPARE(app.query(QStringLiteral("SELECT 模块 FROM 历史记录")).rows.value(0).value(0).toString(),
+                 QStringLiteral("考试"));
+        // Sent again (a crash before this PC forgot it): still one entry, one row.
+        QSignalSpy again(&back, &ClassServer::attempted);
+        back.sendNow();
+        QVERIFY(again.wait(15000));
+        QCOMPARE(ReadExamEntries(app, exam.id).size(), 1);
+        QCOMPARE(count(app, QStringLiteral("历史记录")), 1);
     }
 
     // A student with the setting file and psql can add sessions but change nothing recorded.

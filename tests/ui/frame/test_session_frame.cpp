@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QSet>
 
+#include "core/store/exam_store.h"
 #include "core/store/practice_db.h"
+#include "core/store/roster_store.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
@@ -117,6 +119,44 @@ struct Fixture : WindowDriver<PlainDrill> {
         return w->clockRunning() ? QStringLiteral("running") : QStringLiteral("idle");
     }
     int cues() const { return int(t.sound.waves.count(t.ctx.path(QStringLiteral("\\sound\\2.wav")))); }
+};
+
+// A plain drill opened for an exam attempt on the practice file, begun as the main window
+// begins it: two minutes, though the drill itself would run five.
+struct ExamFixture : WindowDriver<PlainDrill> {
+    ExamTake take;
+    ExamFixture()
+    {
+        t.openPracticeDatabase();
+        const Database& db = t.state.gConn;
+        const QString teacher = QStringLiteral("老师的密码");
+        SetLocalTeacherPassword(db, teacher);
+        NewUser student{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
+        AddUser(db, student);
+        Exam exam;
+        exam.name = QStringLiteral("期中测验");
+        exam.userClass = QStringLiteral("会计一班");
+        exam.drillName = DrillName::Ledger;
+        exam.settings.minutes = 2;
+        const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
+        exam.id = SaveExam(db, teacher, exam, now);
+        OpenExam(db, teacher, exam.id, now);
+        take = {*ReadExam(db, exam.id), exam.userClass, QStringLiteral("王小明"),
+                BeginExamAttempt(db, exam.id, exam.userClass, QStringLiteral("王小明"), now)};
+        t.state.gUserClass = take.userClass;
+        t.state.gUserName = take.userName;
+        t.state.gModuleName = DrillName::Ledger;
+        t.ctx.exam = &take;
+        open(new PlainDrill(t.ctx, plainDescription(), &mainWindow));
+        t.ctx.exam = nullptr;
+    }
+    QString menuStates() const
+    {
+        QString s;
+        for (int i = 0; i < 6; ++i)
+            s += child<QAction>(QStringLiteral("cz(%1)").arg(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
 };
 
 // A game in the frame: levels with notices that hold the clock, no end at the training time
@@ -462,6 +502,39 @@ private slots:
         f.drive({"Esc"});   // idle now: Esc leaves, nothing more is recorded
         QCOMPARE(f.phase(), QStringLiteral("left"));
         QCOMPARE(f.historyRows(), 1);
+    }
+
+    // An exam: the panel stays shut and View is off, the session ends at the exam's time,
+    // "再见" records it as an exam and hands it in, and Start does not work again.
+    void anExamIsTakenOnceOnItsOwnSettings()
+    {
+        ExamFixture f;
+        QVERIFY(f.show());
+        QVERIFY(!f.child<QWidget>(QStringLiteral("FraCs"))->isVisible());
+        QCOMPARE(f.child<QLineEdit>(QStringLiteral("TxtSj"))->text(), QStringLiteral("2"));
+        QCOMPARE(f.menuStates(), QStringLiteral("010001"));
+        f.drive({"F1", "F6"});
+        QVERIFY(!f.child<QWidget>(QStringLiteral("FraCs"))->isVisible());
+        QCOMPARE(f.w->phase(), SessionPhase::Idle);
+
+        f.drive({"F2", "+119"});
+        QVERIFY(f.w->clockRunning());
+        f.drive({"+1"});
+        QCOMPARE(f.w->phase(), SessionPhase::Ended);
+        f.drive({"Enter"});
+        QCOMPARE(f.historyRows(), 1);
+        QCOMPARE(f.t.state.gConn.query(QStringLiteral("SELECT 模块 FROM 历史记录")).rows[0][0].toString(),
+                 QStringLiteral("考试"));
+        const QVector<ExamEntry> entries = ReadExamEntries(f.t.state.gConn, f.take.exam.id);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].workSeconds, 120.0);
+
+        QCOMPARE(f.menuStates(), QStringLiteral("000001"));
+        f.drive({"F2"});
+        QCOMPARE(f.w->sessionsStarted, 1);
+        QCOMPARE(f.w->phase(), SessionPhase::Reviewable);
+        f.drive({"Esc"});
+        QVERIFY(!f.w || !f.w->isVisible());
     }
 
     void stopBeforeTheFirstTickShowsThisSessionsTime()

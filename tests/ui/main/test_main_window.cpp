@@ -188,6 +188,51 @@ private slots:
         QCOMPARE(opened, QStringList{QStringLiteral("教师管理")});
     }
 
+    // An open exam of the student's class is offered with its key; entering it opens its
+    // drill with the attempt, and one past its attempts is refused by name.
+    void anOpenExamIsOfferedAndEnteredOnce()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        auto* offer = f.button(QStringLiteral("CmdKs"));
+        QVERIFY(offer && offer->isHidden());
+
+        const Database& db = f.t.state.gConn;
+        SetLocalTeacherPassword(db, QStringLiteral("老师"));
+        Exam exam;
+        exam.name = QStringLiteral("周测");
+        exam.userClass = QStringLiteral("一班");
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.settings.minutes = 3;
+        const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
+        exam.id = SaveExam(db, QStringLiteral("老师"), exam, now);
+        OpenExam(db, QStringLiteral("老师"), exam.id, now);
+        f.window->refreshExam();
+        QVERIFY(!offer->isHidden());
+        QCOMPARE(offer->text(), QStringLiteral("考试：周测（限时 3 分钟）　按 0 进入"));
+        QCOMPARE(offer->accessibleName(), offer->text());
+
+        const QWidgetList before = QApplication::topLevelWidgets();
+        f.key(Qt::Key_0, Qt::KeypadModifier);
+        QCOMPARE(f.t.state.gModuleName, QStringLiteral("台帐录入"));
+        QVERIFY(!f.window->isVisible());
+        QCOMPARE(AttemptsTaken(db, exam.id, QStringLiteral("张三")), 1);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible())
+                delete w;
+        QVERIFY(f.showAndActivate());
+
+        f.window->enterExam();
+        QCOMPARE(f.t.dialogs.messages.last().text,
+                 QStringLiteral("不能进入考试“周测”：这场考试的次数已经用完。"));
+        QCOMPARE(AttemptsTaken(db, exam.id, QStringLiteral("张三")), 1);
+
+        CloseExam(db, QStringLiteral("老师"), exam.id, now);
+        f.window->refreshExam();
+        QVERIFY(offer->isHidden());
+    }
+
     // With their pictures the entries show no text: their names say what they are.
     void menuEntriesAreNamedByTheirCaptions()
     {

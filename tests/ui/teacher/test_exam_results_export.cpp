@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/drill_names.h"
 #include "ui/common/fonts.h"
 #include "ui/teacher/exam_results_export.h"
 
@@ -95,7 +96,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("没有的文件夹/成绩.pdf"));
         for (const ExportOutcome& o : {ExportExamResultsCsv(TheExam(), Results(), path),
-                                       ExportExamResultsPdf(TheExam(), Results(), path, QDateTime())}) {
+                                       ExportExamResultsPdf(TheExam(), Results(), path, QDateTime(), ProgramDrills())}) {
             QVERIFY(!o.ok);
             QVERIFY2(o.problem.startsWith(QStringLiteral("文件不能写入：")), qPrintable(o.problem));
         }
@@ -107,7 +108,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("成绩.pdf"));
         const ExportOutcome outcome =
-            ExportExamResultsPdf(TheExam(), Results(), path, QDateTime(QDate(2026, 3, 21), QTime(8, 0)));
+            ExportExamResultsPdf(TheExam(), Results(), path, QDateTime(QDate(2026, 3, 21), QTime(8, 0)), ProgramDrills());
         QVERIFY2(outcome.ok, qPrintable(outcome.problem));
 
         const QString text = Squeezed(Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}));
@@ -139,7 +140,7 @@ private slots:
             entries << Entry(QStringLiteral("学生%1").arg(i + 1, 2, 10, QLatin1Char('0')), 1000 + i * 20, i % 5, 600, i);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("四十人.pdf"));
-        QVERIFY(ExportExamResultsPdf(TheExam(), RankResults(entries, GradeBands{}), path, QDateTime()).ok);
+        QVERIFY(ExportExamResultsPdf(TheExam(), RankResults(entries, GradeBands{}), path, QDateTime(), ProgramDrills()).ok);
         QVERIFY(Run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         const QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
         QVERIFY(text.contains(QStringLiteral("学生01")));

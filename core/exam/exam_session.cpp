@@ -1,0 +1,91 @@
+#include "core/exam/exam_session.h"
+
+#include <algorithm>
+
+CommandTable ExamCommands(const CommandTable& drill)
+{
+    CommandTable exam = drill;
+    for (auto* row : {&exam.closed, &exam.open}) {
+        for (size_t p = 0; p < row->size(); ++p) {
+            Commands c = (*row)[p].without(Command::Settings).without(Command::View);
+            const auto phase = SessionPhase(p);
+            // Once the session has run, the attempt is spent.
+            if (phase == SessionPhase::Ended || phase == SessionPhase::Reviewable)
+                c = c.without(Command::Start);
+            (*row)[p] = c;
+        }
+    }
+    return exam;
+}
+
+double ExamProgress::secondsLeft(double workSeconds) const
+{
+    return std::max(0.0, ExamMinutes(take_) * 60.0 - workSeconds);
+}
+
+ProgressReport ExamProgress::report(const AttemptFigures& figures, bool finished)
+{
+    ProgressReport r;
+    r.examId = take_.exam.id;
+    r.userClass = take_.userClass;
+    r.userName = take_.userName;
+    r.attempt = take_.attempt;
+    r.sequence = ++sequence_;
+    r.finished = finished;
+    r.keystrokes = figures.keystrokes;
+    r.wrongKeystrokes = figures.wrongKeystrokes;
+    r.workSeconds = figures.workSeconds;
+    r.secondsLeft = finished ? 0 : secondsLeft(figures.workSeconds);
+    r.score = figures.score;
+    gate_.reported(figures.workSeconds);
+    return r;
+}
+
+std::optional<ProgressReport> ExamProgress::due(const AttemptFigures& figures)
+{
+    if (finishedSent_ || !gate_.mayReport(figures.workSeconds))
+        return std::nullopt;
+    return report(figures, false);
+}
+
+ProgressReport ExamProgress::finished(const AttemptFigures& figures)
+{
+    finishedSent_ = true;
+    return report(figures, true);
+}
+
+ExamHandIn HandInOf(const ExamTake& take, const AttemptFigures& figures)
+{
+    ExamHandIn h;
+    h.examId = take.exam.id;
+    h.userName = take.userName;
+    h.attempt = take.attempt;
+    h.keystrokes = figures.keystrokes;
+    h.wrongKeystrokes = figures.wrongKeystrokes;
+    // The session clock may overrun the exam's time by the last beat; the exam counts its own.
+    h.workSeconds = std::min(figures.workSeconds, ExamMinutes(take) * 60.0);
+    h.score = figures.score;
+    return h;
+}
+
+QString ExamInvitation(const Exam& exam, int otherOpen)
+{
+    QString text = QStringLiteral("考试：%1（限时 %2 分钟）").arg(exam.name).arg(exam.settings.minutes);
+    if (otherOpen > 0)
+        text += QStringLiteral("，另有 %1 场").arg(otherOpen);
+    return text + QStringLiteral("　按 0 进入");
+}
+
+std::optional<Exam> ExamToOffer(const QVector<Exam>& open)
+{
+    if (open.isEmpty())
+        return std::nullopt;
+    return *std::min_element(open.begin(), open.end(), [](const Exam& a, const Exam& b) {
+        return a.openedAt != b.openedAt ? a.openedAt < b.openedAt : a.id < b.id;
+    });
+}
+
+QString ExamRefusalMessage(const QString& examName, const QString& reason)
+{
+    return QStringLiteral("不能进入考试“%1”：%2").arg(examName, reason);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// An exam attempt as a drill window runs it: the commands it leaves the student (no settings,
+// no View, one Start), the session's time limit, the progress reports it sends while the
+// student types, and the figures it hands in. No widgets and no database here.
+#include <QString>
+#include <optional>
+
+#include "core/exam/exam.h"
+#include "core/exam/live_board.h"
+#include "core/session_machine.h"
+#include "core/store/exam_store.h"
+
+// The exam a student entered: the exam as the store gave it and the attempt begun.
+struct ExamTake {
+    Exam exam;
+    QString userClass, userName;
+    int attempt = 1;
+};
+
+// The drill's command table for an exam: the settings and View are never offered (the
+// exam's settings hold, and nothing of the attempt may be looked at before it is handed in),
+// and Start only before the attempt's one session.
+CommandTable ExamCommands(const CommandTable& drill);
+
+// The session's time in minutes.
+inline int ExamMinutes(const ExamTake& take) { return take.exam.settings.minutes; }
+
+// The figures of the running (or finished) attempt, as the drill's session holds them.
+struct AttemptFigures {
+    int64_t keystrokes = 0;
+    int64_t wrongKeystrokes = 0;
+    double workSeconds = 0;   // the session clock: pauses left out
+    double score = 0;
+};
+
+// The trainer's side of the live board: one report at the start and then at most twice a
+// second; the finishing one always goes.
+class ExamProgress {
+public:
+    explicit ExamProgress(const ExamTake& take) : take_(take) {}
+    // The report due now, if any.
+    std::optional<ProgressReport> due(const AttemptFigures& figures);
+    // The attempt's last report, with its result.
+    ProgressReport finished(const AttemptFigures& figures);
+    double secondsLeft(double workSeconds) const;
+
+private:
+    ProgressReport report(const AttemptFigures& figures, bool finished);
+
+    ExamTake take_;
+    ProgressReportGate gate_;
+    int sequence_ = 0;
+    bool finishedSent_ = false;
+};
+
+// The hand-in of a finished attempt (its session id is the history row's, given when it is kept).
+ExamHandIn HandInOf(const ExamTake& take, const AttemptFigures& figures);
+
+// The main window's line for the open exams of the student's class, "" when none is open:
+// "考试：名称（限时 5 分钟）　按 0 进入".
+QString ExamInvitation(const Exam& exam, int otherOpen);
+
+// Which of the open exams the main window offers: the one opened first, as the one likely
+// to be closed first. None for an empty list.
+std::optional<Exam> ExamToOffer(const QVector<Exam>& open);
+
+// A refusal as the student reads it: "不能进入考试“名称”：原因".
+QString ExamRefusalMessage(const QString& examName, const QString& reason);
