@@ -116,6 +116,9 @@ QImage ReadJpeg(const QString& path)
 // Needs the application object (the image plug-ins).
 QImage ReadPicture(const QString& path)
 {
+    // A missing picture is simply not drawn; the readers would only warn about it.
+    if (!QFileInfo::exists(path))
+        return {};
     if (NamedJpeg(path)) {
         QImage image = ReadJpeg(path);
         if (!image.isNull())
