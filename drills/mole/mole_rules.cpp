@@ -170,7 +170,7 @@ void MoleGame::start(const MoleSettings& settings)
 
     levelScore_ = 0;
     s_.gScore = 0;
-    s_.gLevel = 1;
+    s_.gLevel = static_cast<int16_t>(std::clamp(settings.firstLevel, 1, kTopLevel));
     s_.gRightCount = 0;
     s_.gWrongCount = 0;
     escapedCount_ = 0;
@@ -193,7 +193,7 @@ void MoleGame::start(const MoleSettings& settings)
     for (int slot = 1; slot <= moleCount_; ++slot)
         spawn(slot, now);
 
-    stayTime_ = MoleStayTime(1, moleCount_, 0);
+    stayTime_ = MoleStayTime(s_.gLevel, moleCount_, 0);
     tickCount_ = -4;
     inGame_ = true;
 }

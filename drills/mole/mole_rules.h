@@ -87,6 +87,7 @@ struct MoleSettings {
     QString minutesText = QStringLiteral("5");   // the minutes box
     QString countText = QStringLiteral("1");     // "地鼠数量": "1", "2", "3" or "0-随机"
     int placement = 0;                  // "出现位置": 0 固定, 1 随机
+    int firstLevel = 1;                 // the level a game starts on (an exam may set a later one)
 };
 
 // The wave cues a call asked for, in the order they are to be played ("\sound\chord.wav",

@@ -276,6 +276,8 @@ void MoleWindow::startSession()
     settings.minutesText = timeText();
     settings.countText = ComSL->currentText();
     settings.placement = ComWz->currentIndex();
+    if (exam())
+        settings.firstLevel = exam()->exam.settings.level;
     game_.start(settings);
 
     // The field for this game's placement; its cells go where the placement puts them.

@@ -162,7 +162,7 @@ void PenguinGame::start(const PenguinPanel& panel)
         count = RandomBelow(random_, 8) + 1;   // 1 to 8, more than the list offers
     s_.gItemCount = static_cast<int16_t>(std::clamp(count, 1, kMaxPenguins));
 
-    // Counters, key record, level 1.
+    // Counters, key record, the first level.
     levelStartElapsed_ = 0;
     elapsed_ = 0;
     levelScore_ = 0;
@@ -171,8 +171,8 @@ void PenguinGame::start(const PenguinPanel& panel)
     s_.gWrongCount = 0;
     escaped_ = 0;
     record_.clear();
-    s_.gLevel = 1;
-    status_.level = levelCaption(1);
+    s_.gLevel = static_cast<int16_t>(std::clamp(panel.firstLevel, 1, kTopLevel));
+    status_.level = levelCaption(s_.gLevel);
     record_ << status_.level;
     status_.score = QStringLiteral("0分");
     status_.right = QStringLiteral("√ 0");

@@ -66,6 +66,7 @@ struct PenguinPanel {
     int count = 0;       // ComSL
     int direction = 0;   // ComFx: 0 random, 1 down, 2 right, 3 left
     QString minutes = QStringLiteral("5");   // txtSj
+    int firstLevel = 1;  // the level a game starts on (an exam may set a later one)
 };
 
 // Settings (F1): the panel as it is now, remembered in the session record for a later cancel.

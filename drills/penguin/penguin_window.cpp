@@ -320,7 +320,10 @@ bool PenguinWindow::canStart()
 
 void PenguinWindow::startSession()
 {
-    game_.start(panel());
+    PenguinPanel p = panel();
+    if (exam())
+        p.firstLevel = exam()->exam.settings.level;
+    game_.start(p);
     labBt->hide();
     LbTs->hide();
     showKeyRecord(false);

@@ -261,6 +261,30 @@ private slots:
         QCOMPARE(captions, moles);
     }
 
+    // An exam may start the game on a later level: its caption, record and speed are that
+    // level's; a level outside 1..10 is taken as the nearest one.
+    void aGameStartsOnItsFirstLevel_data()
+    {
+        QTest::addColumn<int>("firstLevel");
+        QTest::addColumn<int>("level");
+        QTest::newRow("third") << 3 << 3;
+        QTest::newRow("top") << 10 << 10;
+        QTest::newRow("below the first") << 0 << 1;
+        QTest::newRow("above the top") << 11 << 10;
+    }
+    void aGameStartsOnItsFirstLevel()
+    {
+        QFETCH(int, firstLevel);
+        QFETCH(int, level);
+        Game g;
+        MoleSettings s = settings(2);
+        s.firstLevel = firstLevel;
+        g.start(s);
+        QCOMPARE(int(g.t.state.gLevel), level);
+        QCOMPARE(g.game.LbGuan(), QStringLiteral("第%1关").arg(level));
+        QCOMPARE(g.game.StayTime(), MoleStayTime(level, 2, 0));
+    }
+
     void clockStartsOnTheFourthTick()
     {
         Game g;

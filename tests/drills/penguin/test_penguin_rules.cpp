@@ -145,6 +145,21 @@ private slots:
         QVERIFY(g.game.judging());
     }
 
+    // An exam may start the game on a later level (1..10): its caption, key record and speed.
+    void aGameStartsOnItsFirstLevel()
+    {
+        for (const auto& [firstLevel, level] : {std::pair{4, 4}, {0, 1}, {12, 10}}) {
+            PenguinPanel p = panel(0, 2);
+            p.firstLevel = firstLevel;
+            Game g(p);
+            QCOMPARE(int(g.t.state.gLevel), level);
+            QCOMPARE(g.game.status().level, QStringLiteral("第%1关").arg(level));
+            QCOMPARE(g.game.keyRecord(), QStringList{QStringLiteral("第%1关").arg(level)});
+            QCOMPARE(g.game.intervalMs(), TickIntervalMs(g.t.state, 0));
+            QVERIFY(g.game.intervalMs() < 500 + 35 + 50 || level == 1);
+        }
+    }
+
     void randomCountDrawsOneToEight_data()
     {
         QTest::addColumn<float>("draw");
