@@ -54,6 +54,7 @@ DrillDescription comprehensiveDescription()
     d.statusLeftTw = 1500;
     d.statusWidthTw = 12840;
     using K = StatusSlot::Kind;
+    d.drillKeepsTime = true;   // its clock shows the speed and score too
     d.statusSlots = {StatusSlot::Clock(1860, 60),
                      StatusSlot::Progress(3000),
                      {K::Text, QStringLiteral("lbZq"), QString(), 1080, 120},
@@ -195,8 +196,8 @@ void ComprehensiveWindow::buildWork(QWidget* background)
     ComZs->setCurrentIndex(0);
     ComXs->setCurrentIndex(0);
 
-    buildTexts();
-    buildPanes();
+    buildTexts(background);
+    buildPanes(background);
     FraFy = new PageBar(background, ctx_, (desc_.widthTw - 3690) / 2, 9765, true);
 }
 
@@ -219,11 +220,11 @@ void ComprehensiveWindow::addSettingsRows(QGridLayout* grid, int& row)
     ComXs = addListRow(grid, row, QStringLiteral("ComXs"), QStringLiteral("小数位数"), DecDigitEntries());
 }
 
-void ComprehensiveWindow::buildTexts()
+void ComprehensiveWindow::buildTexts(QWidget* background)
 {
     labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("综合训练"), QColor(35, 57, 91));
 
-    LbTs = new QLabel(background());
+    LbTs = new QLabel(background);
     LbTs->setObjectName(QStringLiteral("LbTs"));
     LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
     LbTs->setText(OpeningText());
@@ -231,16 +232,16 @@ void ComprehensiveWindow::buildTexts()
     static const char* const hints[3] = {"说明：", "1. 空格可用“+”代替；删除可用“-”表示",
                                          "2. 一行打完自动换行，一页打完自动切换页"};
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), background);
         l->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         l->setFont(QFont(QStringLiteral("微软雅黑"), 10));
         Place(l, 300 + (i == 0 ? 0 : 300), 9780 + i * 330, 5100, 330);
     }
 }
 
-void ComprehensiveWindow::buildPanes()
+void ComprehensiveWindow::buildPanes(QWidget* background)
 {
-    FraTm = new QWidget(background());
+    FraTm = new QWidget(background);
     FraTm->setObjectName(QStringLiteral("FraTm"));
     // The narrow gap between the panes is a rule between them, not a view of the texts
     // behind; slate reads against every scheme.
@@ -334,7 +335,7 @@ void ComprehensiveWindow::startSession()
     focusEntry();
 }
 
-SessionBeat ComprehensiveWindow::tickSession(double seconds)
+SessionBeat ComprehensiveWindow::beat(double seconds)
 {
     const ClockReading reading = ClockTick(ctx_.state, seconds);
     showReading(reading);
@@ -344,7 +345,7 @@ SessionBeat ComprehensiveWindow::tickSession(double seconds)
     return beat;
 }
 
-void ComprehensiveWindow::showElapsed(double seconds) { showReading(ClockTick(ctx_.state, seconds)); }
+void ComprehensiveWindow::showTime(double seconds) { showReading(ClockTick(ctx_.state, seconds)); }
 
 void ComprehensiveWindow::showReading(const ClockReading& r)
 {
@@ -391,7 +392,10 @@ bool ComprehensiveWindow::windowKey(QKeyEvent* e, int vk)
     return true;
 }
 
-Notice ComprehensiveWindow::endNotice() const { return EndNotice(ctx_.state, statusText(SlotClock)); }
+Notice ComprehensiveWindow::endNotice(const SessionState& state, const QString& clockText) const
+{
+    return EndNotice(state, clockText);
+}
 
 // ---- typing ----
 
@@ -515,9 +519,9 @@ QString ComprehensiveWindow::showPage(int page)
     return PageLine(page, sheet_.pageCount());
 }
 
-SessionFrame::Review ComprehensiveWindow::review()
+SessionReview ComprehensiveWindow::review()
 {
-    return {FraFy, sheet_.pageCount(), [this](int page) { return showPage(page); }};
+    return {.bar = FraFy, .pages = sheet_.pageCount(), .showPage = [this](int page) { return showPage(page); }};
 }
 
 // ---- colours ----

@@ -77,14 +77,14 @@ protected:
     bool canStart() override;
     void readSettings() override;
     void startSession() override;
-    SessionBeat tickSession(double seconds) override;
-    void showElapsed(double seconds) override;
+    SessionBeat beat(double seconds) override;
+    void showTime(double seconds) override;
     void finishWork() override;
     void resumeWork() override;
-    Review review() override;
+    SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
     void applyColours(const QColor& background, const QColor& text) override;
-    Notice endNotice() const override;
+    Notice endNotice(const SessionState& state, const QString& clockText) const override;
     bool event(QEvent* event) override;
 
 private:
@@ -106,8 +106,8 @@ private:
     void fillPane(QTextEdit* pane, const QString& text);
     const QTextCharFormat& formatFor(Verdict verdict) const;
 
-    void buildTexts();
-    void buildPanes();
+    void buildTexts(QWidget* background);
+    void buildPanes(QWidget* background);
 
     ComprehensiveSheet sheet_;
 

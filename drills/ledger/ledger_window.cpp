@@ -125,8 +125,8 @@ void LedgerWindow::buildWork(QWidget* background)
     ComXs->setCurrentIndex(0);
     ComCk->setCurrentIndex(0);
 
-    buildTexts();
-    buildGrid();
+    buildTexts(background);
+    buildGrid(background);
     FraFy = new PageBar(background, ctx_, 5835, 9045, true);
 }
 
@@ -165,19 +165,19 @@ void LedgerWindow::addSettingsRows(QGridLayout* grid, int& row)
                     {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
 }
 
-void LedgerWindow::buildTexts()
+void LedgerWindow::buildTexts(QWidget* background)
 {
     labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("台账录入"), QColor(120, 40, 20));
 
     // The explanation in pieces of 35 characters, each followed by an empty line.
-    LbTs = new QLabel(background());
+    LbTs = new QLabel(background);
     LbTs->setObjectName(QStringLiteral("LbTs"));
     LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
     LbTs->setText(TextInPieces(kExplanation, 35));
 
     static const char* const hints[3] = {"说明：", "1. “+”或回车键，切换到下一格", "2. 一页打完可以自动切换到下一页"};
     for (int i = 0; i < 3; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), background);
         l->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         l->setFont(QFont(QStringLiteral("微软雅黑"), 10));
         l->adjustSize();
@@ -185,9 +185,9 @@ void LedgerWindow::buildTexts()
     }
 }
 
-void LedgerWindow::buildGrid()
+void LedgerWindow::buildGrid(QWidget* background)
 {
-    PicTm = new QWidget(background());
+    PicTm = new QWidget(background);
     PicTm->setObjectName(QStringLiteral("PicTm"));
     PicTm->setAutoFillBackground(true);
     Place(PicTm, 75, 630, 15180, 9045);
@@ -283,8 +283,6 @@ void LedgerWindow::readSettings()
 
 // ---- the session ----
 
-int LedgerWindow::clockInterval() const { return LedgerClockInterval(ctx_.state); }
-
 void LedgerWindow::startSession()
 {
     // Empty stores, and the page bar without its review images.
@@ -299,6 +297,7 @@ void LedgerWindow::startSession()
     showSheet();
     showStatus();
     TxtSr[0]->setFocus(Qt::OtherFocusReason);
+    setClockInterval(LedgerClockInterval(ctx_.state));
 }
 
 int LedgerWindow::focusedCell() const
@@ -425,9 +424,9 @@ QString LedgerWindow::showPage(int page)
     return QStringLiteral("第%1页，共%2页").arg(page).arg(sheet_.pageCount());
 }
 
-SessionFrame::Review LedgerWindow::review()
+SessionReview LedgerWindow::review()
 {
-    return {FraFy, sheet_.pageCount(), [this](int page) { return showPage(page); }};
+    return {.bar = FraFy, .pages = sheet_.pageCount(), .showPage = [this](int page) { return showPage(page); }};
 }
 
 void LedgerWindow::applyColours(const QColor& background, const QColor& text)

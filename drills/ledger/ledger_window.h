@@ -50,11 +50,10 @@ protected:
     void restoreSettings() override;
     void readSettings() override;
     void startSession() override;
-    int clockInterval() const override;
     void holdWork() override;
     void finishWork() override;
     void resumeWork() override;
-    Review review() override;
+    SessionReview review() override;
     void applyColours(const QColor& background, const QColor& text) override;
     void timeBoxLeft() override;
 
@@ -66,8 +65,8 @@ private:
     void cellEntered(int i);
     void cellLeft(int i);
     void cellTyped(int i, const QString& typed);
-    void buildGrid();
-    void buildTexts();
+    void buildGrid(QWidget* background);
+    void buildTexts(QWidget* background);
     void showSheet();        // the page being typed
     QString showPage(int page); // a kept page, in review; returns its page line
     void showStatus();

@@ -62,6 +62,7 @@ DrillDescription moleDescription()
                      {StatusSlot::Kind::Text, QStringLiteral("LabCw"), QStringLiteral("×0"), 780},
                      {StatusSlot::Kind::Text, QStringLiteral("LabPao"), QStringLiteral("↓ 0"), 780}};
     d.clockIntervalMs = 500;
+    d.drillKeepsTime = true;
     // The game's own beat owns the clock texts; a stop leaves them as the last beat set them.
     d.clockShownAtStop = false;
     d.numLockBanner = false;   // the keypad's navigation keys are digits here too
@@ -99,10 +100,10 @@ MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, moleDescription(), mainWindow, parent),
       game_(ctx.state, ctx.random, ctx.clock)
 {
-    load({.settings = this, .session = this});
+    load({.settings = this, .session = this, .review = this});
 }
 
-void MoleWindow::buildWork(QWidget*)
+void MoleWindow::buildWork(QWidget* background)
 {
     // The lists start on their first entries, which are also what a cancel of the panel
     // shown at load puts back.
@@ -111,9 +112,9 @@ void MoleWindow::buildWork(QWidget*)
     showTimeRow(false);
     remembered_ = panelValues();
 
-    buildField();
-    buildTexts();
-    buildKeyRecord();
+    buildField(background);
+    buildTexts(background);
+    buildKeyRecord(background);
 }
 
 MoleWindow::~MoleWindow() = default;
@@ -137,9 +138,8 @@ void MoleWindow::buildSettingsRows(QGridLayout* grid, int& row)
     addMusicRow(grid, row, QStringLiteral("音乐"));
 }
 
-void MoleWindow::buildField()
+void MoleWindow::buildField(QWidget* field)
 {
-    QWidget* field = background();
     for (int i = 0; i < 2; ++i) {
         ImgDs0[i] = new QLabel(field);
         ImgDs0[i]->setObjectName(QStringLiteral("ImgDs0(%1)").arg(i));
@@ -173,14 +173,14 @@ void MoleWindow::buildField()
     }
 }
 
-void MoleWindow::buildTexts()
+void MoleWindow::buildTexts(QWidget* background)
 {
     labBt = addTitleLabel(QStringLiteral("labBt"), QStringLiteral("打地鼠"), QColor(Qt::yellow));
 
     static const char* const hints[4] = {"说明：", "1. “┛”：表示回车键", "2. F1:设置速度，地鼠个数，时间等信息",
                                          "3. F6:查看用户录入的详细信息"};
     for (int i = 0; i < 4; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), background);
         l->setObjectName(QStringLiteral("Label3(%1)").arg(i));
         l->setFont(QFont(QStringLiteral("微软雅黑"), 10, QFont::Bold));
         l->setStyleSheet(QStringLiteral("color: white;"));
@@ -188,9 +188,9 @@ void MoleWindow::buildTexts()
     }
 }
 
-void MoleWindow::buildKeyRecord()
+void MoleWindow::buildKeyRecord(QWidget* background)
 {
-    FraCk = new QWidget(background());
+    FraCk = new QWidget(background);
     FraCk->setObjectName(QStringLiteral("FraCk"));
     FillPanel(FraCk, QColor(255, 255, 255, 235), Qt::black);
     Place(FraCk, 12030, 900, 2700, 7800);
@@ -261,7 +261,7 @@ void MoleWindow::showFieldPicture(int placement)
     QPixmap& picture = fieldPictures_[static_cast<size_t>(placement)];
     if (picture.isNull())
         picture = LoadPicture(ctx_.path(FieldPicture(placement)));
-    background()->setPixmap(picture);
+    setBackgroundPicture(picture);
     shownPlacement_ = placement;
 }
 
@@ -295,7 +295,7 @@ void MoleWindow::startSession()
     showGame();
 }
 
-SessionBeat MoleWindow::tickSession(double seconds)
+SessionBeat MoleWindow::beat(double seconds)
 {
     const TickResult result = game_.tick(seconds);
     playCues();
@@ -314,7 +314,7 @@ SessionBeat MoleWindow::tickSession(double seconds)
     return beat;
 }
 
-void MoleWindow::showElapsed(double seconds)
+void MoleWindow::showTime(double seconds)
 {
     // The game's beat keeps the clock texts (it starts the clock on its fourth beat).
     (void)seconds;
@@ -342,9 +342,10 @@ void MoleWindow::afterFarewell()
     labBt->show();
 }
 
-void MoleWindow::viewSession()
+SessionReview MoleWindow::review()
 {
-    showKeyRecord(!keyRecordShown_);
+    // View shows and hides the key record.
+    return {.shown = [this] { return keyRecordShown_; }, .show = [this](bool show) { showKeyRecord(show); }};
 }
 
 bool MoleWindow::windowKey(QKeyEvent* event, int vk)

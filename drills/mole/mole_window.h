@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 
-class MoleWindow : public SessionFrame, private DrillSettings, private DrillSession {
+class MoleWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
@@ -31,13 +31,13 @@ protected:
     void restoreSettings() override;
     void settingsAccepted() override;
     void startSession() override;
-    SessionBeat tickSession(double seconds) override;
-    void showElapsed(double seconds) override;
+    SessionBeat beat(double seconds) override;
+    void showTime(double seconds) override;
     void finishWork() override;
     void clockHeldFor(double seconds) override;
     void startNextLevel() override;
     void afterFarewell() override;
-    void viewSession() override;
+    SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
 
 private:
@@ -53,9 +53,9 @@ private:
         QString minutes = QStringLiteral("5");
     };
 
-    void buildField();
-    void buildTexts();
-    void buildKeyRecord();
+    void buildField(QWidget* field);
+    void buildTexts(QWidget* background);
+    void buildKeyRecord(QWidget* background);
     PanelValues panelValues() const;
     void showFieldPicture(int placement);
     void playCues();

@@ -71,6 +71,7 @@ DrillDescription penguinDescription()
                      {StatusSlot::Kind::Text, QStringLiteral("LabCw"), idle.wrong, 1150},
                      {StatusSlot::Kind::Text, QStringLiteral("LabPao"), idle.escaped, 1150}};
     d.clockIntervalMs = 100;
+    d.drillKeepsTime = true;
     d.clockShownAtStop = false;         // the game's own tick keeps the clock
     d.numLockBanner = false;   // the keypad's navigation keys are digits here too
     return d;
@@ -156,17 +157,18 @@ void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random)
 {
-    load({.settings = this, .session = this});
+    load({.settings = this, .session = this, .review = this});
     // The window or its background taking the focus hands it to the entry box while a game
     // shows it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now == this || now == background())
+        if (now == this || now == field_)
             takeEntryFocus();
     });
 }
 
-void PenguinWindow::buildWork(QWidget*)
+void PenguinWindow::buildWork(QWidget* background)
 {
+    field_ = background;
     // The lists start on their first entries, which hides the minutes box.
     for (QComboBox* box : {ComMs, ComFw, ComZs, ComFx, ComXs, ComSL})
         box->setCurrentIndex(0);
@@ -205,7 +207,7 @@ void PenguinWindow::buildTexts()
     labBt = addTitleLabel(QStringLiteral("labBt"), kTitle, QColor(35, 57, 91));
 
     // The help text in pieces of 30 characters, each followed by an empty line.
-    LbTs = new QLabel(background());
+    LbTs = new QLabel(field_);
     LbTs->setObjectName(QStringLiteral("LbTs"));
     LbTs->setFont(QFont(QStringLiteral("微软雅黑"), 12));
     LbTs->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
@@ -213,7 +215,7 @@ void PenguinWindow::buildTexts()
 
     static const char* const hints[2] = {"1. “+”或回车键，输入结束", "2.  “一”或退格键表示删除"};
     for (int i = 0; i < 2; ++i) {
-        auto* l = new QLabel(QString::fromUtf8(hints[i]), background());
+        auto* l = new QLabel(QString::fromUtf8(hints[i]), field_);
         l->setObjectName(QStringLiteral("Label3(%1)").arg(i + 1));
         l->setFont(QFont(QStringLiteral("微软雅黑"), 10));
         l->setStyleSheet(QStringLiteral("color: rgb(35, 57, 91);"));
@@ -224,7 +226,7 @@ void PenguinWindow::buildTexts()
 void PenguinWindow::buildPlayfield()
 {
     // The entry holder: a green strip with its label and the entry box.
-    FrSr = new QWidget(background());
+    FrSr = new QWidget(field_);
     FrSr->setObjectName(QStringLiteral("FrSr"));
     FillPanel(FrSr, QColor(0x3B, 0xB2, 0x73), Qt::white);
     Place(FrSr, kEntryHolderLeftTw, kBottomTw, kEntryHolderWidthTw, kEntryHolderHeightTw);
@@ -247,7 +249,7 @@ void PenguinWindow::buildPlayfield()
 
 void PenguinWindow::buildKeyRecord()
 {
-    FraCk = new QGroupBox(QStringLiteral("按键记录"), background());
+    FraCk = new QGroupBox(QStringLiteral("按键记录"), field_);
     FraCk->setObjectName(QStringLiteral("FraCk"));
     FillPanel(FraCk, QColor(255, 255, 255, 235), QColor(35, 57, 91));
     FraCk->setFont(QFont(QStringLiteral("微软雅黑"), 10));
@@ -343,11 +345,11 @@ void PenguinWindow::startSession()
     showStatus();
     emptyEntryBox();
     TxtSr->setFocus(Qt::OtherFocusReason);
+    // The level's speed sets the beat.
+    setClockInterval(game_.intervalMs());
 }
 
-int PenguinWindow::clockInterval() const { return game_.intervalMs(); }
-
-SessionBeat PenguinWindow::tickSession(double seconds)
+SessionBeat PenguinWindow::beat(double seconds)
 {
     const PenguinTickResult r = game_.tick(seconds);
     // Every penguin moves on every tick; only a penguin made anew gets a new text.
@@ -371,7 +373,7 @@ SessionBeat PenguinWindow::tickSession(double seconds)
     return beat;
 }
 
-void PenguinWindow::showElapsed(double seconds)
+void PenguinWindow::showTime(double seconds)
 {
     (void)seconds;   // the game's tick keeps the clock texts
     showStatus();
@@ -413,12 +415,15 @@ void PenguinWindow::afterFarewell()
     LbTs->show();
 }
 
-void PenguinWindow::viewSession()
+SessionReview PenguinWindow::review()
 {
     // The key record beside the playfield; a game runs on under it.
-    showKeyRecord(!keyRecordShown_);
-    if (keyRecordShown_ && List1->count() > 0)
-        List1->scrollToItem(List1->item(List1->count() - 1));
+    return {.shown = [this] { return keyRecordShown_; },
+            .show = [this](bool show) {
+                showKeyRecord(show);
+                if (show && List1->count() > 0)
+                    List1->scrollToItem(List1->item(List1->count() - 1));
+            }};
 }
 
 Notice PenguinWindow::pauseNotice() const { return PenguinPauseNotice(); }
@@ -514,9 +519,9 @@ void PenguinWindow::makePenguinWidgets(int count)
     }();
     while (static_cast<int>(LbZm.size()) < count) {
         const int i = static_cast<int>(LbZm.size());
-        auto* picture = new PenguinPicture(penguinPicture_, background());
+        auto* picture = new PenguinPicture(penguinPicture_, field_);
         picture->setObjectName(QStringLiteral("ImgQe(%1)").arg(i));
-        auto* figure = new QLabel(background());
+        auto* figure = new QLabel(field_);
         figure->setObjectName(QStringLiteral("LbZm(%1)").arg(i));
         figure->setFont(figureFont);
         figure->setAlignment(Qt::AlignCenter);

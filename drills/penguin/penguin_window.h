@@ -31,7 +31,7 @@ private:
     PenguinWindow* window_;
 };
 
-class PenguinWindow : public SessionFrame, private DrillSettings, private DrillSession {
+class PenguinWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
@@ -51,9 +51,8 @@ protected:
     void settingsAccepted() override;
     bool canStart() override;
     void startSession() override;
-    int clockInterval() const override;
-    SessionBeat tickSession(double seconds) override;
-    void showElapsed(double seconds) override;
+    SessionBeat beat(double seconds) override;
+    void showTime(double seconds) override;
     void finishWork() override;
     void holdWork() override;
     void resumeWork() override;
@@ -61,7 +60,7 @@ protected:
     void retryLevel() override { game_.retry(); }
     void showKeyRecord(bool show);   // FraCk, remembered in keyRecordShown_
     void afterFarewell() override;
-    void viewSession() override;
+    SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
     Notice pauseNotice() const override;
 
@@ -109,5 +108,6 @@ private:
     std::vector<QWidget*> ImgQe;
     QPixmap penguinPicture_;
     qsizetype recordLinesShown_ = 0;
+    QWidget* field_ = nullptr;      // the background the game plays on
     bool emptying_ = false;
 };

@@ -48,6 +48,7 @@ DrillDescription voucherDescription()
     d.timeSpinName = QStringLiteral("VScroll2");
     d.timeSpinWritesBox = false;
     d.musicBoxCaption = QStringLiteral("播放背景音乐");
+    d.drillKeepsTime = true;   // its clock reads in its own way and ends a whole session on a full bar
     // Settings stay closed while a session runs; View is offered from the first Start on.
     {
         // View (the sheet) while a session runs too; no settings and no return then.
@@ -116,7 +117,7 @@ void VoucherEntryBox::keyPressEvent(QKeyEvent* e)
 VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, voucherDescription(), mainWindow, parent), session_(ctx.state)
 {
-    load({.settings = this, .session = this});
+    load({.settings = this, .session = this, .review = this});
 }
 
 void VoucherWindow::buildWork(QWidget* background)
@@ -125,9 +126,9 @@ void VoucherWindow::buildWork(QWidget* background)
     LbTs = makeLabel(background, QStringLiteral("LbTs"), QString(), QFont(QStringLiteral("微软雅黑"), 11));
     Place(LbTs, 450, 10300, 4800, 330);
 
-    buildInputStrip();
-    buildSheet();
-    buildInstructions();
+    buildInputStrip(background);
+    buildSheet(background);
+    buildInstructions(background);
     // No fill of its own: while a session runs the bar shows nothing but the paper.
     FraFy = new PageBar(background, ctx_, 5640, 10230, false);
 
@@ -144,9 +145,9 @@ void VoucherWindow::addSettingsRows(QGridLayout* grid, int& row)
                        {QStringLiteral("0-不显示"), QStringLiteral("1-显示")});
 }
 
-void VoucherWindow::buildInputStrip()
+void VoucherWindow::buildInputStrip(QWidget* background)
 {
-    FrSr = new QWidget(background());
+    FrSr = new QWidget(background);
     FrSr->setObjectName(QStringLiteral("FrSr"));
     FillPanel(FrSr, QColor(255, 253, 245), QColor(35, 57, 91));
     Place(FrSr, kSheetLeft, 630, kSheetWidth, 810);
@@ -163,9 +164,9 @@ void VoucherWindow::buildInputStrip()
     FrSr->hide();
 }
 
-void VoucherWindow::buildSheet()
+void VoucherWindow::buildSheet(QWidget* background)
 {
-    FraTm = new QFrame(background());
+    FraTm = new QFrame(background);
     FraTm->setObjectName(QStringLiteral("FraTm"));
     FraTm->setFrameShape(QFrame::Box);
     Place(FraTm, kSheetLeft, kSheetTop, kSheetWidth, kSheetHeight);
@@ -191,9 +192,9 @@ void VoucherWindow::buildSheet()
     FraTm->hide();
 }
 
-void VoucherWindow::buildInstructions()
+void VoucherWindow::buildInstructions(QWidget* background)
 {
-    Frame1 = new QFrame(background());
+    Frame1 = new QFrame(background);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     FillPanel(Frame1, QColor(255, 253, 245, 230), QColor(35, 57, 91));
     Frame1->setFrameShape(QFrame::Box);
@@ -411,7 +412,16 @@ void VoucherWindow::startSession()
     TxtSr->setFocus(Qt::OtherFocusReason);
 }
 
-void VoucherWindow::showElapsed(double seconds)
+SessionBeat VoucherWindow::beat(double seconds)
+{
+    showTime(seconds);
+    SessionBeat beat;
+    if (VoucherClockTick(seconds, ctx_.state.gTrainMinutes).timeUp)
+        beat.end = SessionBeat::End::TimeUp;
+    return beat;
+}
+
+void VoucherWindow::showTime(double seconds)
 {
     const VoucherTick tick = VoucherClockTick(seconds, ctx_.state.gTrainMinutes);
     setStatus(SlotClock, tick.clock);
@@ -420,10 +430,6 @@ void VoucherWindow::showElapsed(double seconds)
     setProgress(tick.timeUp ? 1.0 : tick.progress);
 }
 
-bool VoucherWindow::timeIsUp(double seconds) const
-{
-    return VoucherClockTick(seconds, ctx_.state.gTrainMinutes).timeUp;
-}
 
 void VoucherWindow::holdWork()
 {
@@ -564,26 +570,30 @@ void VoucherWindow::showStatus()
 
 // ---- view and review ----
 
-void VoucherWindow::viewSession()
+SessionReview VoucherWindow::review()
 {
+    // View shows the sheet with the status bar, during a session too; once it has ended, the
+    // page bar turns its groups.
     const bool sessionRuns = !commandEnabled(Command::Start);
-    if (sheetShown_) {
-        showSheet(false);
-        showStatusBar(false);
-        FraFy->close();
-        LbZz->show();
-        // Leaving the review takes its sum group along; a running session keeps it.
-        if (!sessionRuns)
-            PicZong->hide();
-        return;
-    }
-    showSheet(true);
-    showStatusBar(true);
-    PicZong->show();
-    if (sessionRuns)
-        return;
-    LbZz->hide();
-    FraFy->review(session_.groupCount(), [this](int group) { return showReviewGroup(group); });
+    return {.shown = [this] { return sheetShown_; },
+            .show = [this, sessionRuns](bool show) {
+                showSheet(show);
+                showStatusBar(show);
+                if (show) {
+                    PicZong->show();
+                    if (!sessionRuns)
+                        LbZz->hide();
+                } else {
+                    LbZz->show();
+                    // Leaving the review takes its sum group along; a running session keeps it.
+                    if (!sessionRuns)
+                        PicZong->hide();
+                }
+            },
+            .bar = FraFy,
+            .pages = session_.groupCount(),
+            .showPage = [this](int group) { return showReviewGroup(group); },
+            .paged = !sessionRuns};
 }
 
 QString VoucherWindow::showReviewGroup(int group)
@@ -602,7 +612,6 @@ QString VoucherWindow::showReviewGroup(int group)
     return page.pageLine;
 }
 
-bool VoucherWindow::pageKey(int vk) { return FraFy->pageKey(vk); }
 
 void VoucherWindow::applyColours(const QColor& background, const QColor& text)
 {

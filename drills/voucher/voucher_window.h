@@ -31,7 +31,7 @@ private:
     VoucherWindow* window_;
 };
 
-class VoucherWindow : public SessionFrame, private DrillSettings, private DrillSession {
+class VoucherWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
@@ -47,14 +47,13 @@ protected:
     bool canStart() override;
     void readSettings() override;
     void startSession() override;
-    void showElapsed(double seconds) override;
-    bool timeIsUp(double seconds) const override;
+    SessionBeat beat(double seconds) override;
+    void showTime(double seconds) override;
     void holdWork() override;
     void finishWork() override;
     void resumeWork() override;
     void afterFarewell() override;
-    void viewSession() override;
-    bool pageKey(int vk) override;
+    SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
     void applyColours(const QColor& background, const QColor& text) override;
     void fileCommand(int item) override;
@@ -68,9 +67,9 @@ private:
     bool entryKey(QKeyEvent* event);
     void enterCell(bool plus);
 
-    void buildInputStrip();
-    void buildSheet();
-    void buildInstructions();
+    void buildInputStrip(QWidget* background);
+    void buildSheet(QWidget* background);
+    void buildInstructions(QWidget* background);
     // The titles of 数据块 into ComFw; the title shown before stays selected when it is
     // still listed.
     void listTitles();

@@ -5,8 +5,12 @@
 #include <QColor>
 #include <QString>
 #include <functional>
+#include <optional>
+
+#include "core/notice.h"
 
 class PageBar;
+struct SessionState;
 class QGridLayout;
 class QKeyEvent;
 class QWidget;
@@ -30,6 +34,26 @@ public:
     virtual void fileCommand(int item) { (void)item; }
 };
 
+// What one beat of the session clock came to, as the drill's beat reports it.
+struct SessionBeat {
+    enum class End {
+        None,          // the session goes on
+        TimeUp,        // the training time is over: the session stops as by Stop
+        LevelPassed,   // a level notice; the clock holds until it is answered
+        LevelFailed,
+        GameOver,      // the session ends without Stop, with the drill's notice
+    };
+    End end = End::None;
+    Notice notice;                          // for a level notice and a game over
+    std::optional<double> clockStartsAt;    // the clock starts afresh at this steady reading
+    int intervalMs = 0;                     // the beats from now on; 0 keeps the interval
+};
+
+// The notices the frame shows when the drill has none of its own: "暂停公告", and "游戏结束"
+// with the range, score, counts and the clock's last text.
+Notice StandardPauseNotice();
+Notice StandardEndNotice(const SessionState& state, const QString& clockText);
+
 // The session's steps, in the order they come.
 class DrillSession {
 public:
@@ -41,8 +65,17 @@ public:
     virtual bool canStart() { return true; }
     // Start: read the settings into the session record (before the frame's steps) ...
     virtual void readSettings() {}
-    // ... then reset counts and build the first page; the clock starts afterwards.
+    // ... then reset counts and build the first page; the clock starts afterwards, beating at
+    // the description's interval unless the drill sets its own here.
     virtual void startSession() {}
+    // A drill that keeps its own time (the description's drillKeepsTime) is asked at each
+    // beat of the clock, with its reading in seconds (pauses left out): it shows what follows
+    // and says what the beat came to. Otherwise the frame shows "m:s / minutes" and the
+    // progress, and stops the session at the training time.
+    virtual SessionBeat beat(double seconds) { (void)seconds; return {}; }
+    // Such a drill's time shown outside a beat: at the start, and at Stop when the
+    // description shows the clock then.
+    virtual void showTime(double seconds) { (void)seconds; }
     // Any key the frame has no use for, seen before the focused control; true consumes it.
     virtual bool windowKey(QKeyEvent* event, int vk) { (void)event; (void)vk; return false; }
     // The working area is about to be disabled while the session only pauses (Pause,
@@ -61,14 +94,28 @@ public:
     virtual void finishWork() {}
     // After "再见" has recorded the session.
     virtual void afterFarewell() {}
+    // The notice panel of a pause, and of the end of a session given the state and the
+    // clock's last text.
+    virtual Notice pauseNotice() const { return StandardPauseNotice(); }
+    virtual Notice endNotice(const SessionState& state, const QString& clockText) const
+    {
+        return StandardEndNotice(state, clockText);
+    }
 };
 
-// The finished session's pages for View: the page bar that turns them, how many there are,
-// and how one is put up. Without a bar View only shows and hides the working area.
+// What View shows of a session, and the pages it turns. View shows what is hidden and hides
+// what shows; while it shows, the page bar pages through the finished session.
 struct SessionReview {
+    // Whether the drill's part shows now, and showing or hiding it. Without them View shows
+    // and hides the working area (read-only) with the status bar.
+    std::function<bool()> shown;
+    std::function<void(bool show)> show;
+    // The page bar, how many pages there are and how one is put up; without a bar nothing
+    // pages. `paged` off: the bar stays as it is when View shows (a session still running).
     PageBar* bar = nullptr;
     int pages = 0;
     std::function<QString(int page)> showPage;
+    bool paged = true;
 };
 
 class DrillReview {

@@ -508,7 +508,7 @@ QWidget* SessionFrame::buildNoticePanel()
 
 QLabel* SessionFrame::addTitleLabel(const QString& objectName, const QString& text, const QColor& colour)
 {
-    title_ = new QLabel(text, background());
+    title_ = new QLabel(text, PicBj);
     title_->setObjectName(objectName);
     title_->setFont(QFont(QStringLiteral("华文行楷"), 72));
     title_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
@@ -611,7 +611,7 @@ void SessionFrame::reportExamProgress()
 
 // ---- accessors ----
 
-QLabel* SessionFrame::background() const { return PicBj; }
+void SessionFrame::setBackgroundPicture(const QPixmap& picture) { PicBj->setPixmap(picture); }
 int SessionFrame::colourScheme() const { return ComBackColor ? std::clamp(ComBackColor->currentIndex(), 0, 3) : 0; }
 
 void SessionFrame::setNoticeColour(const QColor& background)
@@ -904,9 +904,9 @@ void SessionFrame::startCommand()
 
     // Fresh counts and the first page; the clock starts from nothing.
     keystrokes_.clear();
+    setClockInterval(desc_.clockIntervalMs);
     session_->startSession();
-    showElapsed(0);
-    setClockInterval(clockInterval());
+    showTime(0);
     machine_.startClock(now());
     timer_->start();
     reportExamProgress();
@@ -917,7 +917,8 @@ void SessionFrame::tick()
 {
     if (!machine_.clockRunning())
         return;
-    const SessionBeat beat = tickSession(machine_.clock().elapsed(now()));
+    const double seconds = machine_.clock().elapsed(now());
+    const SessionBeat beat = desc_.drillKeepsTime ? session_->beat(seconds) : trainingBeat(seconds);
     if (beat.clockStartsAt)
         machine_.startClock(*beat.clockStartsAt);
     // Setting a timer's interval restarts it: only a new speed does.
@@ -935,21 +936,29 @@ void SessionFrame::tick()
         if (machine_.allows(Command::Stop))
             runCommand(Command::Stop);
         else
-            endSession(endNotice());
+            endSession(session_->endNotice(ctx_.state, LbTim ? LbTim->text() : QString()));
     }
     reportExamProgress();
 }
 
-SessionBeat SessionFrame::tickSession(double seconds)
+SessionBeat SessionFrame::trainingBeat(double seconds)
 {
-    showElapsed(seconds);
+    showTrainingTime(seconds);
     SessionBeat beat;
-    if (timeIsUp(seconds))
+    if (double(RoundHalfEven(seconds)) >= double(ctx_.state.gTrainMinutes) * 60.0)
         beat.end = SessionBeat::End::TimeUp;
     return beat;
 }
 
-void SessionFrame::showElapsed(double seconds)
+void SessionFrame::showTime(double seconds)
+{
+    if (desc_.drillKeepsTime)
+        session_->showTime(seconds);
+    else
+        showTrainingTime(seconds);
+}
+
+void SessionFrame::showTrainingTime(double seconds)
 {
     const int64_t whole = RoundHalfEven(seconds);
     const float minutes = ctx_.state.gTrainMinutes;
@@ -959,34 +968,10 @@ void SessionFrame::showElapsed(double seconds)
     setProgress(minutes != 0 ? double(whole) / (double(minutes) * 60.0) : 0.0);
 }
 
-bool SessionFrame::timeIsUp(double seconds) const
-{
-    return double(RoundHalfEven(seconds)) >= double(ctx_.state.gTrainMinutes) * 60.0;
-}
-
-Notice SessionFrame::pauseNotice() const
-{
-    return {QStringLiteral("暂停公告"),
-            {QStringLiteral("现在暂停，您可以"), QString(), QStringLiteral("按回车继续，按ESC退出"), QStringLiteral("\"")},
-            {Answer::Resume, Answer::Quit}};
-}
-
-Notice SessionFrame::endNotice() const
-{
-    const SessionState& s = ctx_.state;
-    return {QStringLiteral("游戏结束"),
-            {QStringLiteral(" 范围：") + s.gRangeName,
-             QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
-             QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
-                 ShortestDecimal(int(s.gWrongCount)),
-             QStringLiteral("用时：") + LbTim->text()},
-            {Answer::None, Answer::Farewell}};
-}
-
 void SessionFrame::pauseCommand()
 {
     timer_->stop();
-    machine_.pause(now(), [this] { return pauseNotice(); });
+    machine_.pause(now(), [this] { return session_->pauseNotice(); });
     showNotice();
     session_->holdWork();
     setBackgroundEnabled(machine_.workReachable());
@@ -1026,8 +1011,8 @@ void SessionFrame::stopCommand()
     // The clock shows the session's time as it ends, not as at the last beat (at the pause
     // reading when the session is stopped from a notice).
     if (desc_.clockShownAtStop)
-        showElapsed(machine_.clock().elapsed(now()));
-    machine_.stop(now(), [this] { return endNotice(); });
+        showTime(machine_.clock().elapsed(now()));
+    machine_.stop(now(), [this] { return session_->endNotice(ctx_.state, LbTim ? LbTim->text() : QString()); });
     showCommands();
     showNotice();
     setBackgroundEnabled(machine_.workReachable());
@@ -1071,26 +1056,33 @@ void SessionFrame::farewell()
 
 void SessionFrame::viewSession()
 {
-    QWidget* w = session_->workArea();
-    if (!w)
-        return;
-    w->setEnabled(false);
-    workShown_ = !workShown_;
-    const bool show = workShown_;
-    w->setVisible(show);
-    FraZt->setVisible(show);
-    const Review r = review_->review();
+    SessionReview r = review_->review();
+    if (!r.show) {
+        // The frame's own review: the working area, read-only, with the status bar.
+        QWidget* w = session_->workArea();
+        if (!w)
+            return;
+        r.shown = [this] { return workShown_; };
+        r.show = [this, w](bool show) {
+            w->setEnabled(false);
+            workShown_ = show;
+            w->setVisible(show);
+            FraZt->setVisible(show);
+        };
+    }
+    const bool show = !r.shown();
+    r.show(show);
     if (!r.bar)
         return;
-    if (show)
-        r.bar->review(r.pages, r.showPage);
-    else
+    if (!show)
         r.bar->close();
+    else if (r.paged)
+        r.bar->review(r.pages, r.showPage);
 }
 
 bool SessionFrame::pageKey(int vk)
 {
-    const Review r = review_->review();
+    const SessionReview r = review_->review();
     return r.bar && r.bar->pageKey(vk);
 }
 
@@ -1235,4 +1227,22 @@ void SessionFrame::answer(Answer a)
         farewell();
         break;
     }
+}
+
+Notice StandardPauseNotice()
+{
+    return {QStringLiteral("暂停公告"),
+            {QStringLiteral("现在暂停，您可以"), QString(), QStringLiteral("按回车继续，按ESC退出"), QStringLiteral("\"")},
+            {Answer::Resume, Answer::Quit}};
+}
+
+Notice StandardEndNotice(const SessionState& s, const QString& clockText)
+{
+    return {QStringLiteral("游戏结束"),
+            {QStringLiteral(" 范围：") + s.gRangeName,
+             QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
+             QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
+                 ShortestDecimal(int(s.gWrongCount)),
+             QStringLiteral("用时：") + clockText},
+            {Answer::None, Answer::Farewell}};
 }

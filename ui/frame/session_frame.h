@@ -12,11 +12,10 @@
 // A drill window hands the frame a DrillDescription (names, captions, command table, status
 // bar slots, cue, flags) and calls load() from its constructor with its parts
 // (ui/frame/drill_parts.h): DrillSettings (the panel's rows, opened, cancelled, accepted),
-// DrillSession (start, keys, hold, resume, retry, next level, finish, farewell) and
-// DrillReview (the page bar View turns). load() builds the frame, asks for the settings rows,
-// the drill's own controls (buildWork) and its last load step (loaded), in that order.
-// What stays here to replace are the frame's defaults a drill may change: its beat
-// (tickSession, showElapsed, timeIsUp), its notices, View and the arrows of a review.
+// DrillSession (start, the clock's beat, keys, hold, resume, retry, next level, finish,
+// farewell, its notices) and DrillReview (what View shows and the pages it turns). load()
+// builds the frame, asks for the settings rows, the drill's own controls (buildWork) and its
+// last load step (loaded), in that order.
 // The smallest drills are the stand-ins of tests/ui/frame/test_session_frame.cpp (a plain
 // session and a game with levels) and tests/app/practice_drill; drills/ledger/ledger_window.*
 // is a whole one.
@@ -142,24 +141,13 @@ struct DrillDescription {
     int statusWidthTw = 0;
     std::vector<StatusSlot> statusSlots{StatusSlot::Level(), StatusSlot::Clock(), StatusSlot::Progress()};
 
+    // The clock beats at this interval unless the drill's start sets another.
     int clockIntervalMs = 1000;
+    // The drill keeps its own time (DrillSession::beat and showTime): a game, or a drill with
+    // its own clock texts. Otherwise the frame keeps the training time.
+    bool drillKeepsTime = false;
     // Stop shows the session's time on the clock as it ends (games keep their last tick).
     bool clockShownAtStop = true;
-};
-
-// What one beat of the session clock came to, as the drill's tick reports it.
-struct SessionBeat {
-    enum class End {
-        None,          // the session goes on
-        TimeUp,        // the training time is over: the session stops as by Stop
-        LevelPassed,   // a level notice; the clock holds until it is answered
-        LevelFailed,
-        GameOver,      // the session ends without Stop, with the drill's notice
-    };
-    End end = End::None;
-    Notice notice;                          // for a level notice and a game over
-    std::optional<double> clockStartsAt;    // the clock starts afresh at this steady reading
-    int intervalMs = 0;                     // the beats from now on; 0 keeps the interval
 };
 
 class SessionFrame : public QWidget {
@@ -216,31 +204,13 @@ protected:
     // An exam's settings put into the drill's own rows of the settings panel, which the frame
     // then accepts and locks. The frame's part sets the time.
     virtual void applyExamSettings(const ExamSettings& settings);
-    virtual int clockInterval() const { return desc_.clockIntervalMs; }
-    // The heartbeat while the clock runs, with the clock's reading. The default shows the
-    // elapsed time (showElapsed) and stops at the training time (timeIsUp). Games replace it
-    // with their own and report a level notice or the end of the game in what they return.
-    virtual SessionBeat tickSession(double seconds);
-    // Shows the clock, progress and whatever the drill derives from the elapsed session time
-    // (whole seconds, halves to even).
-    virtual void showElapsed(double seconds);
-    virtual bool timeIsUp(double seconds) const;
-    using Review = SessionReview;
-    // View: show or hide the finished session (read-only) with the status bar, paged by the
-    // review's bar.
-    virtual void viewSession();
-    // Left / Right arrows at window level; true when the drill used the key. The review's
-    // bar pages with them.
-    virtual bool pageKey(int vk);
-    // The panel texts of a pause and of the end of a session.
-    virtual Notice pauseNotice() const;
-    virtual Notice endNotice() const;
 
     // ---- what the frame offers a drill ----
     AppContext& ctx_;
     const DrillDescription desc_;
 
-    QLabel* background() const;         // PicBj: parent of the drill's controls
+    // The picture under the drill's controls (a game that changes its field).
+    void setBackgroundPicture(const QPixmap& picture);
     // A status slot's text, by its index in the description (set only when it changes).
     void setStatus(int slot, const QString& text);
     QString statusText(int slot) const;
@@ -263,7 +233,11 @@ protected:
     // per key of the keypad. Start empties them.
     KeystrokeTally& keystrokes() { return keystrokes_; }
     double now() const;
+    // The clock's beat from now on (a drill's start may set its own).
     void setClockInterval(int ms);
+    // The frame's clock "m:s / minutes" and progress for this reading, which a drill that
+    // keeps its own time may still show.
+    void showTrainingTime(double seconds);
     // The progress bar's share of its frame (clamped to 0..1).
     void setProgress(double fraction);
     void playCue();
@@ -307,7 +281,11 @@ private:
     void firstActivation();
     void colourChosen(int index);
     void musicBoxClicked(bool on);
-    void elapsedShown();
+    void showTime(double seconds);
+    SessionBeat trainingBeat(double seconds);
+    void viewSession();
+    // Left / Right at window level: the review's bar pages with them.
+    bool pageKey(int vk);
     // Show what the machine holds: the allowed commands, the command images, the notice.
     void showCommands();
     void showImages();

@@ -161,11 +161,11 @@ struct ExamFixture : WindowDriver<PlainDrill> {
 
 // A game in the frame: levels with notices that hold the clock, no end at the training time
 // in level mode, View open during play, and no cue at all.
-class LevelGame : public SessionFrame, public DrillSession {
+class LevelGame : public SessionFrame, public DrillSession, public DrillReview {
 public:
     LevelGame(AppContext& ctx, QWidget* main) : SessionFrame(ctx, gameDescription(), main)
     {
-        load({.session = this});
+        load({.session = this, .review = this});
     }
     int levelScore = 0;
     int level = 1;
@@ -181,6 +181,7 @@ public:
         d.backgroundEnabledWhenEnded = true;
         d.cue.clear();
         d.clockShownAtStop = false;
+        d.drillKeepsTime = true;
         using C = Command;
         const Commands idle{C::Settings, C::Start, C::View, C::Return}, during{C::Pause, C::Stop, C::View};
         d.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
@@ -195,9 +196,9 @@ protected:
         level = 1;
     }
     // Level mode: the game ends by its levels, not by the clock.
-    SessionBeat tickSession(double seconds) override
+    SessionBeat beat(double seconds) override
     {
-        showElapsed(seconds);
+        showTrainingTime(seconds);
         SessionBeat beat;
         if (levelScore >= 20)
             beat = {SessionBeat::End::LevelPassed,
@@ -209,7 +210,10 @@ protected:
         ++level;
         levelScore = 0;
     }
-    void viewSession() override { ++views; }
+    SessionReview review() override
+    {
+        return {.shown = [] { return false; }, .show = [this](bool) { ++views; }};
+    }
 
 public:
     void endForTest(const Notice& n) { endSession(n); }
