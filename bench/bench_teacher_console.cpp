@@ -10,6 +10,7 @@
 
 #include "support/widget_bench.h"
 #include "tests/support/class_sessions.h"
+#include "tests/support/drill_names.h"
 #include "tests/support/fakes.h"
 #include "tests/support/memory_teacher_data.h"
 #include "ui/teacher/class_overview_page.h"
@@ -60,7 +61,7 @@ struct Board {
         Exam exam;
         exam.name = QStringLiteral("周测");
         exam.userClass = kClass;
-        exam.drillName = QStringLiteral("台帐录入");
+        exam.drillName = DrillName::Ledger;
         exam.id = data.createExam(exam);
         window = std::make_unique<LiveBoardWindow>(data, dialogs, exam);
         window->resize(1280, 800);

@@ -33,6 +33,7 @@
 #include "core/store/outbox.h"
 #include "core/store/practice_db.h"
 #include "core/store/session_stats_store.h"
+#include "tests/support/drill_names.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_server.h"
 #include "ui/history/history_viewer.h"
@@ -68,7 +69,7 @@ void Fill(TestContext& t, int n)
 {
     t.state.gUserClass = QStringLiteral("会计1班");
     t.state.gUserName = QStringLiteral("学生%1").arg(n);
-    t.state.gModuleName = QStringLiteral("台帐录入");
+    t.state.gModuleName = DrillName::Ledger;
     t.state.gRangeName = QStringLiteral("随机");
     t.state.gDuration = QStringLiteral("4:58");
     t.state.gRightCount = int16_t(40 + n % 7);
@@ -128,7 +129,7 @@ void Load(int trainers, int sessions)
                     s.id = NewSessionId();
                     s.record.userClass = QStringLiteral("会计%1班").arg(t % 40);
                     s.record.userName = QStringLiteral("学生%1").arg(t);
-                    s.record.drillName = QStringLiteral("台帐录入");
+                    s.record.drillName = DrillName::Ledger;
                     s.record.recordedOn = QStringLiteral("03月07日");
                     s.statistics = Figures(i);
                     QElapsedTimer timer;
@@ -178,7 +179,7 @@ void Board(int trainers, int reportsEach)
     Exam exam;
     exam.name = QStringLiteral("测验");
     exam.userClass = QStringLiteral("会计一班");
-    exam.drillName = QStringLiteral("台帐录入");
+    exam.drillName = DrillName::Ledger;
     exam.settings.minutes = 10;
     const qint64 id = SaveExam(app, QStringLiteral("t"), exam, {});
     OpenExam(app, QStringLiteral("t"), id, {});
@@ -257,11 +258,11 @@ void Board(int trainers, int reportsEach)
 // engines alike: the file row by row, the server in three statements.
 void FillHistory(const Database& db)
 {
-    const QString drill = QStringLiteral("CASE WHEN %1 % 2 = 1 THEN '台帐录入' ELSE '打地鼠' END");
+    const QString drill = QStringLiteral("CASE WHEN %1 % 2 = 1 THEN '%2' ELSE '%3' END");
     if (db.isServer()) {
         db.execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, "
                                   "记录时间, 持续时间, 对, 错, 成绩) SELECT '会计' || c || '班', '学生' || c || '_' || s, ") +
-                   drill.arg(QStringLiteral("i")) +
+                   drill.arg(QStringLiteral("i"), DrillName::Ledger, DrillName::Mole) +
                    QStringLiteral(", '练习', '随机', '第1关', 0, 9, '03月07日', '4:58', 40, 2, 37.5 FROM generate_series(0, 39) c, "
                                   "generate_series(0, 39) s, generate_series(0, 99) i ORDER BY c, s, i"));
     } else {
@@ -271,7 +272,7 @@ void FillHistory(const Database& db)
                     for (int i = 0; i < 100; ++i)
                         AppendHistory(db, HistoryRecord{QStringLiteral("会计%1班").arg(c),
                                                         QStringLiteral("学生%1_%2").arg(c).arg(s),
-                                                        i % 2 ? QStringLiteral("台帐录入") : QStringLiteral("打地鼠"),
+                                                        i % 2 ? DrillName::Ledger : DrillName::Mole,
                                                         QStringLiteral("练习"), QStringLiteral("随机"),
                                                         QStringLiteral("第1关"), 0, 9, QStringLiteral("03月07日"),
                                                         QStringLiteral("4:58"), 40, 2, 37.5});

@@ -2,6 +2,7 @@
 // shapes, friendly colours. Sizes are kept in twips, as the windows lay them out.
 #include "pictures.h"
 
+#include "app/drill_table.h"
 #include "core/twips.h"
 #include "drills/mole/field_cells.h"
 
@@ -983,13 +984,18 @@ QStringList DrawPictures(const QString& programDir)
     // Main window.
     const QString home = QString::fromUtf8("主界面/");
     out.save(MainBackground(), home + QString::fromUtf8("背景.jpg"));
-    const char* captions[] = {"打地鼠 (1)", "消消看 (2)", "台帐录入(3)", "综合测试(4)",
-                              "传票录入(5)", "历史记录(6)", "用户管理(7)", "退出系统(8)", "教师管理(9)"};
-    const QColor menuColours[] = {kCoral, kOrange, QColor(0xF2, 0xA9, 0x00), kGreen,
-                                  kTeal, kBlue, kViolet, kSlate, kNavy};
-    for (int i = 0; i < 9; ++i)
-        out.save(MenuEntry(i, QString::fromUtf8(captions[i]), menuColours[i]),
-                 home + QString::fromUtf8("菜单") + QString::number(i) + ".png");
+    // The drills' entries are the drill table's, each on its own picture; the menu's own
+    // entries follow on 菜单5.png .. 菜单8.png.
+    const QColor menuColours[] = {kCoral, kOrange, QColor(0xF2, 0xA9, 0x00), kGreen, kTeal};
+    const DrillTable drills = MakeDrillTable();
+    for (size_t i = 0; i < drills.size(); ++i)
+        out.save(MenuEntry(int(i), drills[i].menuCaption, menuColours[i % std::size(menuColours)]),
+                 home + drills[i].menuPicture);
+    const struct { const char* caption; QColor colour; } ownEntries[] = {
+        {"历史记录(6)", kBlue}, {"用户管理(7)", kViolet}, {"退出系统(8)", kSlate}, {"教师管理(9)", kNavy}};
+    for (int i = 0; i < 4; ++i)
+        out.save(MenuEntry(5 + i, QString::fromUtf8(ownEntries[i].caption), ownEntries[i].colour),
+                 home + QString::fromUtf8("菜单") + QString::number(5 + i) + ".png");
     out.save(MenuPointer(), home + QString::fromUtf8("指针.png"));
     out.save(DecorativeFrame(6300, 5700, kSky, kViolet), home + QString::fromUtf8("面板框.png"));
 
