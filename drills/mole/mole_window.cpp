@@ -121,7 +121,7 @@ MoleWindow::~MoleWindow() = default;
 
 // ---- building ----
 
-void MoleWindow::buildSettingsRows(QGridLayout* grid, int& row)
+void MoleWindow::addSettingsRows(QGridLayout* grid, int& row)
 {
     ComMs = addListRow(grid, row, QStringLiteral("ComMs"), QStringLiteral("训练模式"),
                        {QStringLiteral("通关模式"), QStringLiteral("限时模式")});

@@ -26,7 +26,7 @@ public:
 
 protected:
     void buildWork(QWidget* background) override;
-    void buildSettingsRows(QGridLayout* grid, int& row) override;
+    void addSettingsRows(QGridLayout* grid, int& row) override;
     void rememberSettings() override;
     void restoreSettings() override;
     void settingsAccepted() override;

@@ -188,7 +188,7 @@ void PenguinWindow::loaded()
 // Focus moves while the window is torn down: the entry box must not be asked for it then.
 PenguinWindow::~PenguinWindow() { disconnect(qApp, &QApplication::focusChanged, this, nullptr); }
 
-void PenguinWindow::buildSettingsRows(QGridLayout* grid, int& row)
+void PenguinWindow::addSettingsRows(QGridLayout* grid, int& row)
 {
     ComMs = addListRow(grid, row, QStringLiteral("ComMs"), QStringLiteral("训练模式"), PenguinLists::Modes);
     addTimeRow(grid, row, QStringLiteral("限时"));

@@ -44,7 +44,7 @@ public:
 protected:
     void buildWork(QWidget* background) override;
     void loaded() override;
-    void buildSettingsRows(QGridLayout* grid, int& row) override;
+    void addSettingsRows(QGridLayout* grid, int& row) override;
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;

@@ -19,7 +19,8 @@ class QWidget;
 class DrillSettings {
 public:
     virtual ~DrillSettings() = default;
-    // Its own rows, put before the time, music and colour rows.
+    // Its own rows. The frame's time, music and colour rows follow, unless the drill placed
+    // them among its own with the frame's add*Row helpers.
     virtual void addSettingsRows(QGridLayout* grid, int& row) { (void)grid; (void)row; }
     // Opened: remember the drill's lists for a later cancel; cancelled: put them back.
     virtual void rememberSettings() {}

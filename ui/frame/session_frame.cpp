@@ -407,10 +407,13 @@ void SessionFrame::addColourRow(QGridLayout* grid, int& row)
 
 void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
 {
+    // The drill's rows first; then the time, music and colour rows it did not place itself.
     settings_->addSettingsRows(grid, row);
-    addTimeRow(grid, row);
-    addMusicRow(grid, row);
-    if (desc_.hasColourScheme)
+    if (!TxtSj)
+        addTimeRow(grid, row);
+    if (!ComYy)
+        addMusicRow(grid, row);
+    if (desc_.hasColourScheme && !ComBackColor)
         addColourRow(grid, row);
 }
 

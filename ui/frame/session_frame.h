@@ -198,9 +198,6 @@ protected:
     virtual void buildWork(QWidget* background) { (void)background; }
     // After the frame's last load steps (what is placed under the placed title).
     virtual void loaded() {}
-    // The settings panel's rows. The default puts the drill's rows first, then the time,
-    // music and colour rows; a drill that orders them otherwise calls the add*Row helpers.
-    virtual void buildSettingsRows(QGridLayout* grid, int& row);
     // An exam's settings put into the drill's own rows of the settings panel, which the frame
     // then accepts and locks. The frame's part sets the time.
     virtual void applyExamSettings(const ExamSettings& settings);
@@ -242,7 +239,8 @@ protected:
     void setProgress(double fraction);
     void playCue();
 
-    // Settings panel rows, for a drill that orders them itself.
+    // Settings panel rows, for a drill that places them among its own (DrillSettings::
+    // addSettingsRows); the frame adds those a drill did not place after the drill's rows.
     void addTimeRow(QGridLayout* grid, int& row, const QString& label = QStringLiteral("训练时间"));
     void addMusicRow(QGridLayout* grid, int& row, const QString& label = QStringLiteral("背景音乐"));
     void addColourRow(QGridLayout* grid, int& row);
@@ -298,6 +296,7 @@ private:
     AttemptFigures examFigures() const;
     void reportExamProgress();
 
+    void buildSettingsRows(QGridLayout* grid, int& row);
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
     QWidget* buildStatusBar();
