@@ -187,7 +187,7 @@ void EntryPane::insertFromMimeData(const QMimeData*) {}
 ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, comprehensiveDescription(), mainWindow, parent), sheet_(ctx.state, ctx.random, ctx.clock)
 {
-    load({.settings = this, .session = this, .review = this});
+    load({.controls = this, .settings = this, .session = this, .review = this});
 }
 
 void ComprehensiveWindow::buildWork(QWidget* background)

@@ -59,7 +59,7 @@ private:
     ComprehensiveWindow* window_;
 };
 
-class ComprehensiveWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
+class ComprehensiveWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);

@@ -114,7 +114,7 @@ void LedgerCell::focusOutEvent(QFocusEvent* e)
 LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, ledgerDescription(), mainWindow, parent), sheet_(ctx.state)
 {
-    load({.settings = this, .session = this, .review = this});
+    load({.controls = this, .settings = this, .session = this, .review = this});
 }
 
 void LedgerWindow::buildWork(QWidget* background)

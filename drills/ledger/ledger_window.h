@@ -33,7 +33,7 @@ private:
     int index_;
 };
 
-class LedgerWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
+class LedgerWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);

@@ -100,7 +100,7 @@ MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, moleDescription(), mainWindow, parent),
       game_(ctx.state, ctx.random, ctx.clock)
 {
-    load({.settings = this, .session = this, .review = this});
+    load({.controls = this, .settings = this, .session = this, .review = this});
 }
 
 void MoleWindow::buildWork(QWidget* background)

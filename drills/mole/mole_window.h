@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 
-class MoleWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
+class MoleWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);

@@ -157,7 +157,7 @@ void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random)
 {
-    load({.settings = this, .session = this, .review = this});
+    load({.controls = this, .settings = this, .session = this, .review = this});
     // The window or its background taking the focus hands it to the entry box while a game
     // shows it.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

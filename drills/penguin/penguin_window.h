@@ -31,7 +31,7 @@ private:
     PenguinWindow* window_;
 };
 
-class PenguinWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
+class PenguinWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);

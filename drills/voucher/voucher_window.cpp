@@ -117,7 +117,7 @@ void VoucherEntryBox::keyPressEvent(QKeyEvent* e)
 VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
     : SessionFrame(ctx, voucherDescription(), mainWindow, parent), session_(ctx.state)
 {
-    load({.settings = this, .session = this, .review = this});
+    load({.controls = this, .settings = this, .session = this, .review = this});
 }
 
 void VoucherWindow::buildWork(QWidget* background)

@@ -31,7 +31,7 @@ private:
     VoucherWindow* window_;
 };
 
-class VoucherWindow : public SessionFrame, private DrillSettings, private DrillSession, private DrillReview {
+class VoucherWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
     VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);

@@ -15,6 +15,16 @@ class QGridLayout;
 class QKeyEvent;
 class QWidget;
 
+// The drill's own controls, built once by load().
+class DrillControls {
+public:
+    virtual ~DrillControls() = default;
+    // Its controls on the background the frame hands it: working area, title, texts.
+    virtual void buildWork(QWidget* background) { (void)background; }
+    // After the frame's last load steps (what is placed under the placed title).
+    virtual void loaded() {}
+};
+
 // The settings panel.
 class DrillSettings {
 public:
@@ -127,6 +137,7 @@ public:
 
 // What a drill hands to load().
 struct DrillParts {
+    DrillControls* controls = nullptr;
     DrillSettings* settings = nullptr;
     DrillSession* session = nullptr;
     DrillReview* review = nullptr;

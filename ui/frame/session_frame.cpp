@@ -133,6 +133,8 @@ SessionFrame::~SessionFrame() = default;
 
 void SessionFrame::load(DrillParts parts)
 {
+    if (parts.controls)
+        controls_ = parts.controls;
     if (parts.settings)
         settings_ = parts.settings;
     if (parts.session)
@@ -140,9 +142,9 @@ void SessionFrame::load(DrillParts parts)
     if (parts.review)
         review_ = parts.review;
     buildFrame();
-    buildWork(PicBj);
+    controls_->buildWork(PicBj);
     finishLoad();
-    loaded();
+    controls_->loaded();
 }
 
 void SessionFrame::buildFrame()

@@ -11,11 +11,12 @@
 //
 // A drill window hands the frame a DrillDescription (names, captions, command table, status
 // bar slots, cue, flags) and calls load() from its constructor with its parts
-// (ui/frame/drill_parts.h): DrillSettings (the panel's rows, opened, cancelled, accepted),
-// DrillSession (start, the clock's beat, keys, hold, resume, retry, next level, finish,
-// farewell, its notices) and DrillReview (what View shows and the pages it turns). load()
-// builds the frame, asks for the settings rows, the drill's own controls (buildWork) and its
-// last load step (loaded), in that order.
+// (ui/frame/drill_parts.h): DrillControls (its own controls), DrillSettings (the panel's
+// rows, opened, cancelled, accepted), DrillSession (start, the clock's beat, keys, hold,
+// resume, retry, next level, finish, farewell, its notices) and DrillReview (what View shows
+// and the pages it turns). load() builds the frame, asks for the settings rows, the drill's
+// own controls (buildWork) and its last load step (loaded), in that order. The frame has no
+// hooks of its own to override.
 // The smallest drills are the stand-ins of tests/ui/frame/test_session_frame.cpp (a plain
 // session and a game with levels) and tests/app/practice_drill; drills/ledger/ledger_window.*
 // is a whole one.
@@ -193,15 +194,6 @@ protected:
     // colours applied and the first activation armed; last the drill's loaded().
     void load(DrillParts parts = {});
 
-    // ---- the drill's steps ----
-    // Its own controls on the background: working area, title, texts.
-    virtual void buildWork(QWidget* background) { (void)background; }
-    // After the frame's last load steps (what is placed under the placed title).
-    virtual void loaded() {}
-    // An exam's settings put into the drill's own rows of the settings panel, which the frame
-    // then accepts and locks. The frame's part sets the time.
-    virtual void applyExamSettings(const ExamSettings& settings);
-
     // ---- what the frame offers a drill ----
     AppContext& ctx_;
     const DrillDescription desc_;
@@ -297,15 +289,20 @@ private:
     void reportExamProgress();
 
     void buildSettingsRows(QGridLayout* grid, int& row);
+    // An exam's settings put into the drill's own rows of the settings panel (by their
+    // texts), which the frame then accepts and locks; and the time.
+    void applyExamSettings(const ExamSettings& settings);
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
     QWidget* buildStatusBar();
     void buildMenus();
 
     // The drill's parts, or ones that do nothing.
+    DrillControls noControls_;
     DrillSettings noSettings_;
     DrillSession noSession_;
     DrillReview noReview_;
+    DrillControls* controls_ = &noControls_;
     DrillSettings* settings_ = &noSettings_;
     DrillSession* session_ = &noSession_;
     DrillReview* review_ = &noReview_;

@@ -29,11 +29,11 @@
 
 namespace {
 // The smallest drill: one entry box as its working area, nothing judged.
-class PlainDrill : public SessionFrame, public DrillSession {
+class PlainDrill : public SessionFrame, public DrillControls, public DrillSession {
 public:
     PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main) : SessionFrame(ctx, std::move(d), main)
     {
-        load({.session = this});
+        load({.controls = this, .session = this});
     }
     QLineEdit* work = nullptr;
     int sessionsStarted = 0;

@@ -15,11 +15,11 @@
 namespace {
 // A drill that judges single keypad keys: the figure to type is always "7", so 7 is right
 // and any other keypad key is wrong; Enter counts as right.
-class KeyDrill : public SessionFrame, public DrillSession {
+class KeyDrill : public SessionFrame, public DrillControls, public DrillSession {
 public:
     KeyDrill(AppContext& ctx, QWidget* main) : SessionFrame(ctx, description(), main)
     {
-        load({.session = this});
+        load({.controls = this, .session = this});
     }
     void buildWork(QWidget* background) override
     {
