@@ -1,10 +1,40 @@
 #include "core/text_format.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+
+namespace {
+// The power of ten of a decimal numeral's first significant digit ("120" 2, "0.05" -2,
+// "3e7" 7), saturated far beyond any double's range; 0 for a numeral of zeros.
+int64_t DecimalMagnitude(const std::string& numeral)
+{
+    constexpr int64_t kFar = int64_t(1) << 40;
+    const size_t e = numeral.find('e');
+    const std::string mantissa = numeral.substr(0, e);
+    int64_t exponent = 0;
+    if (e != std::string::npos) {
+        size_t j = e + 1;
+        const bool negative = j < numeral.size() && numeral[j] == '-';
+        if (j < numeral.size() && (numeral[j] == '-' || numeral[j] == '+'))
+            ++j;
+        for (; j < numeral.size() && exponent < kFar; ++j)
+            exponent = exponent * 10 + (numeral[j] - '0');
+        exponent = std::min(exponent, kFar);
+        if (negative)
+            exponent = -exponent;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string::npos)
+        return 0;
+    const int64_t place = first < point ? int64_t(point - first - 1) : -int64_t(first - point);
+    return place + exponent;
+}
+}   // namespace
 
 double NumericValue(const QString& text)
 {
@@ -54,12 +84,10 @@ double NumericValue(const QString& text)
     double value = 0.0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     (void)end;
-    if (error == std::errc::result_out_of_range) {
-        // Too large ("1e999") saturates; too small ("1e-999") is 0. Either way it is a number.
-        const size_t e = number.find('e');
-        const bool tiny = e != std::string::npos && e + 1 < number.size() && number[e + 1] == '-';
-        value = tiny ? 0.0 : std::numeric_limits<double>::max();
-    }
+    if (error == std::errc::result_out_of_range)
+        // Too large ("1e999", or 400 digits and "e-3") saturates; too small ("1e-999") is 0.
+        // Either way it is a number.
+        value = DecimalMagnitude(number) > 0 ? std::numeric_limits<double>::max() : 0.0;
     if (std::isinf(value))
         value = std::numeric_limits<double>::max();
     return negative ? -value : value;

@@ -41,6 +41,10 @@ private slots:
         QTest::newRow("exponent sign without digits") << "4e+x" << 4.0;
         QTest::newRow("too large saturates") << "1e999" << std::numeric_limits<double>::max();
         QTest::newRow("too small is 0") << "1e-999" << 0.0;
+        QTest::newRow("too many digits for a small exponent") << QString(400, QLatin1Char('9')) + "e-3"
+                                                                << std::numeric_limits<double>::max();
+        QTest::newRow("too many zeros for a large exponent") << "0." + QString(400, QLatin1Char('0')) + "1e3"
+                                                               << 0.0;
         QTest::newRow("long figure") << "123456789012.34" << 123456789012.34;
     }
     void numericValueReadsTheLeadingNumber()
