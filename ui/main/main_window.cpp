@@ -15,6 +15,7 @@
 
 #include "core/text_format.h"
 #include "core/app_context.h"
+#include "core/store/data_block_store.h"
 #include "core/store/database.h"
 #include "core/store/database_failure.h"
 #include "core/dialogs.h"
@@ -284,6 +285,21 @@ void MainWindow::enterExam()
                              MessageIcon::Warning);
         refreshExam();
         return;
+    }
+    // An exam on a data block needs that block in the store; no attempt is spent without it.
+    if (drills_[drill].examSettings.dataBlock) {
+        try {
+            if (!DataBlockStore(s.gConn).titles().contains(exam.settings.dataBlockTitle.trimmed())) {
+                ctx_.dialogs.message(
+                    ExamRefusalMessage(exam.name, QStringLiteral("找不到数据块“%1”，请告诉老师。")
+                                                      .arg(exam.settings.dataBlockTitle.trimmed())),
+                    title, MessageIcon::Warning);
+                return;
+            }
+        } catch (const DatabaseError& e) {
+            TellDatabaseFailure(ctx_.dialogs, ExamRefusalMessage(exam.name, QString()), e);
+            return;
+        }
     }
     ExamTake take{exam, s.gUserClass, s.gUserName, 1};
     try {

@@ -233,6 +233,35 @@ private slots:
         QVERIFY(offer->isHidden());
     }
 
+    // An exam on a data block this store does not have is refused by name before an attempt
+    // is spent on it.
+    void anExamOnAMissingDataBlockSpendsNoAttempt()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        const Database& db = f.t.state.gConn;
+        SetLocalTeacherPassword(db, QStringLiteral("老师"));
+        Exam exam;
+        exam.name = QStringLiteral("传票周测");
+        exam.userClass = QStringLiteral("一班");
+        exam.drillName = QStringLiteral("传票录入");
+        exam.settings.dataBlockTitle = QStringLiteral("第九册");
+        exam.settings.minutes = 10;
+        const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
+        exam.id = SaveExam(db, QStringLiteral("老师"), exam, now);
+        OpenExam(db, QStringLiteral("老师"), exam.id, now);
+        f.window->refreshExam();
+
+        const QWidgetList before = QApplication::topLevelWidgets();
+        f.key(Qt::Key_0, Qt::KeypadModifier);
+        QCOMPARE(f.t.dialogs.messages.last().text,
+                 QStringLiteral("不能进入考试“传票周测”：找不到数据块“第九册”，请告诉老师。"));
+        QCOMPARE(AttemptsTaken(db, exam.id, QStringLiteral("张三")), 0);
+        QVERIFY(f.window->isVisible());
+        QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
+    }
+
     // With their pictures the entries show no text: their names say what they are.
     void menuEntriesAreNamedByTheirCaptions()
     {
