@@ -68,9 +68,14 @@ ExamHandIn HandInOf(const ExamTake& take, const AttemptFigures& figures)
     return h;
 }
 
+QString ExamBanner(const Exam& exam)
+{
+    return QStringLiteral("考试：%1（限时 %2 分钟）").arg(exam.name).arg(exam.settings.minutes);
+}
+
 QString ExamInvitation(const Exam& exam, int otherOpen)
 {
-    QString text = QStringLiteral("考试：%1（限时 %2 分钟）").arg(exam.name).arg(exam.settings.minutes);
+    QString text = ExamBanner(exam);
     if (otherOpen > 0)
         text += QStringLiteral("，另有 %1 场").arg(otherOpen);
     return text + QStringLiteral("　按 0 进入");

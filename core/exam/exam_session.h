@@ -59,6 +59,8 @@ ExamHandIn HandInOf(const ExamTake& take, const AttemptFigures& figures);
 // The main window's line for the open exams of the student's class, "" when none is open:
 // "考试：名称（限时 5 分钟）　按 0 进入".
 QString ExamInvitation(const Exam& exam, int otherOpen);
+// The exam as its drill window names it for the whole attempt: "考试：名称（限时 5 分钟）".
+QString ExamBanner(const Exam& exam);
 
 // Which of the open exams the main window offers: the one opened first, as the one likely
 // to be closed first. None for an empty list.

@@ -559,7 +559,25 @@ void SessionFrame::finishLoad()
     if (exam_) {
         applyExamSettings(exam_->exam.settings);
         settingsOk();
+        showExamBanner();
     }
+}
+
+void SessionFrame::showExamBanner()
+{
+    // The window says for the whole attempt that it runs an exam, and which: at the foot,
+    // centred, clear of the drills' hints at the left and their command images at the right.
+    examBanner_ = new QLabel(ExamBanner(exam_->exam), PicBj);
+    examBanner_->setObjectName(QStringLiteral("LbKs"));
+    examBanner_->setAccessibleName(examBanner_->text());
+    examBanner_->setFont(QFont(QStringLiteral("微软雅黑"), 11, QFont::Bold));
+    examBanner_->setStyleSheet(QStringLiteral(
+        "color: white; background-color: rgba(178, 34, 34, 225); border-radius: 6px; padding: 3px 14px;"));
+    examBanner_->setAttribute(Qt::WA_TransparentForMouseEvents);   // the background still drags
+    examBanner_->adjustSize();
+    examBanner_->move((width() - examBanner_->width()) / 2, height() - examBanner_->height() - Tw(90));
+    examBanner_->raise();
+    examBanner_->show();
 }
 
 void SessionFrame::applyExamSettings(const ExamSettings& settings)

@@ -292,6 +292,7 @@ private:
     // An exam's settings put into the drill's own rows of the settings panel (by their
     // texts), which the frame then accepts and locks; and the time.
     void applyExamSettings(const ExamSettings& settings);
+    void showExamBanner();
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
     QWidget* buildStatusBar();
@@ -338,6 +339,7 @@ private:
     QCheckBox* ChkPlayYY = nullptr;     // music on/off
     QComboBox* ComBackColor = nullptr;  // colour scheme
     QLabel* title_ = nullptr;           // labBt
+    QLabel* examBanner_ = nullptr;      // LbKs: the exam this window runs
     std::array<ImageButton*, 4> ImgCmd{};   // command images
     std::array<QString, 4> imageTags_;      // the tags they show
     std::array<ImageButton*, 2> ImgCs{};    // settings OK / cancel

@@ -517,6 +517,10 @@ private slots:
         QVERIFY(!f.child<QWidget>(QStringLiteral("FraCs"))->isVisible());
         QCOMPARE(f.child<QLineEdit>(QStringLiteral("TxtSj"))->text(), QStringLiteral("2"));
         QCOMPARE(f.menuStates(), QStringLiteral("010001"));
+        auto* banner = f.child<QLabel>(QStringLiteral("LbKs"));
+        QVERIFY(banner && banner->isVisible());
+        QCOMPARE(banner->text(), QStringLiteral("考试：期中测验（限时 2 分钟）"));
+        QCOMPARE(banner->accessibleName(), banner->text());
         f.drive({"F1", "F6"});
         QVERIFY(!f.child<QWidget>(QStringLiteral("FraCs"))->isVisible());
         QCOMPARE(f.w->phase(), SessionPhase::Idle);
