@@ -10,6 +10,11 @@ double SystemClock::secondsSinceMidnight() const
 
 QDate SystemClock::today() const { return QDate::currentDate(); }
 
+QDateTime WallDateTime(const Clock& clock)
+{
+    return QDateTime(clock.today(), QTime::fromMSecsSinceStartOfDay(int(clock.secondsSinceMidnight() * 1000)));
+}
+
 double SystemClock::steadySeconds() const
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

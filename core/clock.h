@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 
 // The two clocks the drills read. Session time comes from a steady clock that only ever
 // moves on: a wall clock that is set back or forward (daylight saving, a time server, a
@@ -16,6 +17,10 @@ public:
     // anything; every session reading is taken from it.
     virtual double steadySeconds() const = 0;
 };
+
+// The wall clock's date and time of day, as stored with what happens at a moment (an exam
+// opened, an attempt handed in, a file exported).
+QDateTime WallDateTime(const Clock& clock);
 
 class SystemClock final : public Clock {
 public:

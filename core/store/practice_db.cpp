@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -302,11 +301,6 @@ bool KeepForServer(AppContext& ctx, const HistoryRecord& record, const SessionSt
     return true;
 }
 
-QDateTime WallNow(const Clock& clock)
-{
-    return QDateTime(clock.today(), QTime::fromMSecsSinceStartOfDay(int(clock.secondsSinceMidnight() * 1000)));
-}
-
 bool Record(AppContext& ctx, const SessionStatistics* statistics, const ExamHandIn* exam = nullptr)
 {
     const Database& db = ctx.state.gConn;
@@ -336,7 +330,7 @@ bool Record(AppContext& ctx, const SessionStatistics* statistics, const ExamHand
         ExamHandIn handIn = *exam;
         handIn.sessionId = NewSessionId();
         try {
-            HandInExamAttempt(db, handIn, WallNow(ctx.clock));
+            HandInExamAttempt(db, handIn, WallDateTime(ctx.clock));
         } catch (const DatabaseError& e) {
             TellDatabaseFailure(ctx.dialogs, QStringLiteral("成绩已保存到历史记录，但考试成绩没有交上："), e);
         }

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTime>
 #include <QTimer>
 
 #include "core/text_format.h"
@@ -288,11 +287,11 @@ void MainWindow::enterExam()
     }
     // An exam on a data block needs that block in the store; no attempt is spent without it.
     if (drills_[drill].examSettings.dataBlock) {
+        const QString block = exam.settings.dataBlockTitle.trimmed();   // stored titles are listed trimmed
         try {
-            if (!DataBlockStore(s.gConn).titles().contains(exam.settings.dataBlockTitle.trimmed())) {
+            if (!DataBlockStore(s.gConn).titles().contains(block)) {
                 ctx_.dialogs.message(
-                    ExamRefusalMessage(exam.name, QStringLiteral("找不到数据块“%1”，请告诉老师。")
-                                                      .arg(exam.settings.dataBlockTitle.trimmed())),
+                    ExamRefusalMessage(exam.name, QStringLiteral("找不到数据块“%1”，请告诉老师。").arg(block)),
                     title, MessageIcon::Warning);
                 return;
             }
@@ -303,9 +302,7 @@ void MainWindow::enterExam()
     }
     ExamTake take{exam, s.gUserClass, s.gUserName, 1};
     try {
-        const QDateTime now(ctx_.clock.today(),
-                            QTime::fromMSecsSinceStartOfDay(int(ctx_.clock.secondsSinceMidnight() * 1000)));
-        take.attempt = BeginExamAttempt(s.gConn, exam.id, s.gUserClass, s.gUserName, now);
+        take.attempt = BeginExamAttempt(s.gConn, exam.id, s.gUserClass, s.gUserName, WallDateTime(ctx_.clock));
     } catch (const DatabaseError& e) {
         if (e.kind() == DatabaseFailure::ExamRefused)
             ctx_.dialogs.message(ExamRefusalMessage(exam.name, e.message()), title, MessageIcon::Warning);

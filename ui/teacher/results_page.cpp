@@ -217,7 +217,7 @@ void ResultsPage::exportPdf()
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const ExportOutcome outcome = ExportExamResultsPdf(*shownExam(), results_, path,
-                                                        QDateTime(clock_.today(), QTime(0, 0).addMSecs(int(clock_.secondsSinceMidnight() * 1000))),
+                                                        WallDateTime(clock_),
                                                         data_.drills);
     QGuiApplication::restoreOverrideCursor();
     if (!outcome.ok)

@@ -33,7 +33,7 @@ StoreTeacherData::StoreTeacherData(const Database& db, const QString& teacherPas
 
 QDateTime StoreTeacherData::now() const
 {
-    return QDateTime(clock_.today(), QTime::fromMSecsSinceStartOfDay(int(clock_.secondsSinceMidnight() * 1000)));
+    return WallDateTime(clock_);
 }
 
 QStringList StoreTeacherData::classes()
