@@ -56,7 +56,7 @@ private:
 // The hand-in of a finished attempt (its session id is the history row's, given when it is kept).
 ExamHandIn HandInOf(const ExamTake& take, const AttemptFigures& figures);
 
-// The main window's line for the open exams of the student's class, "" when none is open:
+// The main window's line for the open exam it offers, and how many others are open:
 // "考试：名称（限时 5 分钟）　按 0 进入".
 QString ExamInvitation(const Exam& exam, int otherOpen);
 // The exam as its drill window names it for the whole attempt: "考试：名称（限时 5 分钟）".

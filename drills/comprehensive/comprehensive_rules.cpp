@@ -9,7 +9,6 @@
 #include "core/digit_string.h"
 #include "core/keys.h"
 #include "core/random.h"
-#include "core/session_clock.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 
@@ -298,11 +297,6 @@ ClockReading ClockTick(SessionState& s, double elapsed)
     r.timeUp = progress >= 1;
     r.progress = std::clamp(progress, 0.0, 1.0);
     return r;
-}
-
-ClockReading ClockTick(SessionState& s, const SessionClock& clock, double now)
-{
-    return ClockTick(s, clock.elapsed(now));
 }
 
 // ---- Start -------------------------------------------------------------------------------

@@ -19,7 +19,6 @@
 struct SessionState;
 class Random;
 class Clock;
-class SessionClock;
 
 // ---- the page ------------------------------------------------------------------------
 
@@ -185,8 +184,6 @@ struct ClockReading {
 // time rounded to whole seconds (halves to even) before it is split into m and s, at every
 // reading (0:0 at none).
 ClockReading ClockTick(SessionState& s, double elapsedSeconds);
-// The same from the frame's session clock read at `now` (a steady clock reading).
-ClockReading ClockTick(SessionState& s, const SessionClock& clock, double now);
 
 // ---- Start ---------------------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 
 #include "core/counts.h"
 #include "core/random.h"
-#include "core/session_clock.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "drills/ledger/ledger_rules.h"
@@ -407,7 +406,3 @@ VoucherTick VoucherClockTick(double elapsed, float trainMinutes)
     return tick;
 }
 
-VoucherTick VoucherClockTick(const SessionClock& clock, double now, float trainMinutes)
-{
-    return VoucherClockTick(clock.elapsed(now), trainMinutes);
-}

@@ -16,7 +16,6 @@
 
 struct SessionState;
 class Random;
-class SessionClock;
 
 constexpr int kFiguresPerBook = 500;
 constexpr int kRowsPerBook = 5;
@@ -192,5 +191,3 @@ struct VoucherTick {
 };
 // One tick: `elapsed` seconds of session time, rounded to whole seconds (halves to even).
 VoucherTick VoucherClockTick(double elapsed, float trainMinutes);
-// The same from the frame's session clock at the reading `now`.
-VoucherTick VoucherClockTick(const SessionClock& clock, double now, float trainMinutes);

@@ -414,22 +414,23 @@ void VoucherWindow::startSession()
 
 SessionBeat VoucherWindow::beat(double seconds)
 {
-    showTime(seconds);
+    const VoucherTick tick = VoucherClockTick(seconds, ctx_.state.gTrainMinutes);
+    showTick(tick);
     SessionBeat beat;
-    if (VoucherClockTick(seconds, ctx_.state.gTrainMinutes).timeUp)
+    if (tick.timeUp)
         beat.end = SessionBeat::End::TimeUp;
     return beat;
 }
 
-void VoucherWindow::showTime(double seconds)
+void VoucherWindow::showTime(double seconds) { showTick(VoucherClockTick(seconds, ctx_.state.gTrainMinutes)); }
+
+void VoucherWindow::showTick(const VoucherTick& tick)
 {
-    const VoucherTick tick = VoucherClockTick(seconds, ctx_.state.gTrainMinutes);
     setStatus(SlotClock, tick.clock);
     ctx_.state.gDuration = tick.clock;
     // A session that ran its whole time ends on a full bar.
     setProgress(tick.timeUp ? 1.0 : tick.progress);
 }
-
 
 void VoucherWindow::holdWork()
 {

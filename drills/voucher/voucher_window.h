@@ -79,6 +79,7 @@ private:
     void showCell(int cell);        // one entered cell, the running total and the texts
     void showGroupTexts();          // LabZS, LabFw, LblTs, the totals and the pointer
     void showStatus();
+    void showTick(const VoucherTick& tick);   // the clock, the duration and the progress
     void movePointer(int cell);
     QString showReviewGroup(int group);   // a group in review; returns its page line
     bool sheetWanted() const;

@@ -567,17 +567,17 @@ void SessionFrame::showExamBanner()
 {
     // The window says for the whole attempt that it runs an exam, and which: at the foot,
     // centred, clear of the drills' hints at the left and their command images at the right.
-    examBanner_ = new QLabel(ExamBanner(exam_->exam), PicBj);
-    examBanner_->setObjectName(QStringLiteral("LbKs"));
-    examBanner_->setAccessibleName(examBanner_->text());
-    examBanner_->setFont(QFont(QStringLiteral("微软雅黑"), 11, QFont::Bold));
-    examBanner_->setStyleSheet(QStringLiteral(
+    auto* banner = new QLabel(ExamBanner(exam_->exam), PicBj);
+    banner->setObjectName(QStringLiteral("LbKs"));
+    banner->setAccessibleName(banner->text());
+    banner->setFont(QFont(QStringLiteral("微软雅黑"), 11, QFont::Bold));
+    banner->setStyleSheet(QStringLiteral(
         "color: white; background-color: rgba(178, 34, 34, 225); border-radius: 6px; padding: 3px 14px;"));
-    examBanner_->setAttribute(Qt::WA_TransparentForMouseEvents);   // the background still drags
-    examBanner_->adjustSize();
-    examBanner_->move((width() - examBanner_->width()) / 2, height() - examBanner_->height() - Tw(90));
-    examBanner_->raise();
-    examBanner_->show();
+    banner->setAttribute(Qt::WA_TransparentForMouseEvents);   // the background still drags
+    banner->adjustSize();
+    banner->move((width() - banner->width()) / 2, height() - banner->height() - Tw(90));
+    banner->raise();
+    banner->show();
 }
 
 void SessionFrame::applyExamSettings(const ExamSettings& settings)
@@ -959,7 +959,7 @@ void SessionFrame::tick()
         if (machine_.allows(Command::Stop))
             runCommand(Command::Stop);
         else
-            endSession(session_->endNotice(ctx_.state, LbTim ? LbTim->text() : QString()));
+            endSession(endNotice());
     }
     reportExamProgress();
 }
@@ -989,6 +989,11 @@ void SessionFrame::showTrainingTime(double seconds)
     LbTim->setText(duration + QStringLiteral(" / ") + ShortestDecimal(minutes));
     ctx_.state.gDuration = duration;
     setProgress(minutes != 0 ? double(whole) / (double(minutes) * 60.0) : 0.0);
+}
+
+Notice SessionFrame::endNotice() const
+{
+    return session_->endNotice(ctx_.state, LbTim ? LbTim->text() : QString());
 }
 
 void SessionFrame::pauseCommand()
@@ -1035,7 +1040,7 @@ void SessionFrame::stopCommand()
     // reading when the session is stopped from a notice).
     if (desc_.clockShownAtStop)
         showTime(machine_.clock().elapsed(now()));
-    machine_.stop(now(), [this] { return session_->endNotice(ctx_.state, LbTim ? LbTim->text() : QString()); });
+    machine_.stop(now(), [this] { return endNotice(); });
     showCommands();
     showNotice();
     setBackgroundEnabled(machine_.workReachable());

@@ -273,6 +273,8 @@ private:
     void musicBoxClicked(bool on);
     void showTime(double seconds);
     SessionBeat trainingBeat(double seconds);
+    // The drill's end notice with the clock's last text.
+    Notice endNotice() const;
     void viewSession();
     // Left / Right at window level: the review's bar pages with them.
     bool pageKey(int vk);
@@ -339,7 +341,6 @@ private:
     QCheckBox* ChkPlayYY = nullptr;     // music on/off
     QComboBox* ComBackColor = nullptr;  // colour scheme
     QLabel* title_ = nullptr;           // labBt
-    QLabel* examBanner_ = nullptr;      // LbKs: the exam this window runs
     std::array<ImageButton*, 4> ImgCmd{};   // command images
     std::array<QString, 4> imageTags_;      // the tags they show
     std::array<ImageButton*, 2> ImgCs{};    // settings OK / cancel

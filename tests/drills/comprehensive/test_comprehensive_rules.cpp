@@ -458,7 +458,7 @@ private slots:
         s.gTrainMinutes = 5;
         SessionClock clock;
         clock.start(86400 - 30);   // steady readings go on past midnight
-        const ClockReading r = ClockTick(s, clock, 86400 + 30);
+        const ClockReading r = ClockTick(s, clock.elapsed(86400 + 30));
         QCOMPARE(r.time, QStringLiteral("时间 1:0|5"));
         QCOMPARE(s.gDuration, QStringLiteral("1:0"));
         QVERIFY(!r.timeUp);

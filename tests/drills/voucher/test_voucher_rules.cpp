@@ -499,7 +499,7 @@ private slots:
         clock.start(1000);
         clock.hold(1100);
         clock.release(1130);
-        const VoucherTick tick = VoucherClockTick(clock, 1000 + 187 + 30, 5);
+        const VoucherTick tick = VoucherClockTick(clock.elapsed(1000 + 187 + 30), 5);
         QCOMPARE(tick.clock, QStringLiteral("3:7"));
         QCOMPARE(tick.progress, 187.0 / 300);
     }
