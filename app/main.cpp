@@ -11,12 +11,14 @@
 #include "core/random.h"
 #include "core/lazy_sound_output.h"
 #include "core/program_paths.h"
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
 #include "core/session_state.h"
+#include "store/store_links.h"
 #include "core/settings.h"
-#include "core/store/class_server.h"
+#include "store/practice_password.h"
+#include "ui/storage/class_server.h"
 #include "core/sound.h"
-#include "core/user_files.h"
+#include "store/user_files.h"
 #include "ui/common/fonts.h"
 #include "ui/common/locale.h"
 #include "ui/common/picture.h"
@@ -55,6 +57,7 @@ int main(int argc, char** argv)
     InstallChineseLocale(app);
 
     static SessionState state;
+    static StoreLinks store;
     SystemClock clock;
     StdRandom random;
     QtDialogs dialogs;
@@ -69,7 +72,7 @@ int main(int argc, char** argv)
         QApplication::closeAllWindows();
         QCoreApplication::exit(0);
     };
-    AppContext ctx{state, clock, random, dialogs, sound, paths.dataDir, endProgram};
+    AppContext ctx{state, store, clock, random, dialogs, sound, paths.dataDir, endProgram};
     // The rest of the first window's pictures are decoded on another thread from here on.
     PreloadPictures(MainWindow::startPictures(paths.dataDir, drills));
     // The interface font lies beside the pictures.
@@ -82,7 +85,7 @@ int main(int argc, char** argv)
     // The setting is read again to tell its warnings and errors; the early opening is kept
     // when it used the password that counts.
     state.gDbPath = paths.dbPath;
-    if (!LoadPasswordSettingAtStart(ctx, paths.settings))
+    if (!LoadPasswordSettingAtStart(ctx, paths.settings, WorkingDbPassword))
         return 1;
     if (!opening.valid() || state.gDbPassword != earlySetting.password)
         opening = startOpening(state.gDbPath, state.gDbPassword);

@@ -1,5 +1,6 @@
 // How fast figures are made: a ledger page is 40 figures, a comprehensive page several
 // dozen, and a penguin game makes one per penguin on every remake.
+#include <QStringList>
 #include <benchmark/benchmark.h>
 
 #include "core/digit_string.h"

@@ -8,8 +8,9 @@
 #include <map>
 #include <memory>
 
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
 #include "tests/support/fakes.h"
 #include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"
@@ -27,10 +28,10 @@ TestContext& contextWithRows(int rows)
         SessionState& s = slot->state;
         QDir().mkpath(slot->dir.path() + QStringLiteral("/db"));
         CreatePracticeDatabase(s.gDbPath, s.gDbPassword);
-        s.gConn.open(s.gDbPath, s.gDbPassword);
-        InTransaction(s.gConn, [&] {
+        slot->store.gConn.open(s.gDbPath, s.gDbPassword);
+        InTransaction(slot->store.gConn, [&] {
             for (int i = 0; i < rows; ++i)
-                s.gConn.execute(QStringLiteral(
+                slot->store.gConn.execute(QStringLiteral(
                                     "INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
                                     "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                                 {QStringLiteral("一班"), QStringLiteral("学生%1").arg(i % 40), DrillName::Ledger,

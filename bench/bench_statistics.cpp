@@ -11,10 +11,11 @@
 #include <map>
 #include <memory>
 
-#include "core/store/database.h"
-#include "core/store/history_store.h"
-#include "core/store/practice_db.h"
-#include "core/store/session_stats_store.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/history_store.h"
+#include "store/practice_db.h"
+#include "store/session_stats_store.h"
 #include "tests/support/fakes.h"
 #include "ui/stats/statistics_export.h"
 #include "ui/stats/statistics_window.h"
@@ -56,14 +57,14 @@ TestContext& contextWithSessions(int sessions)
         SessionState& s = slot->state;
         QDir().mkpath(slot->dir.path() + QStringLiteral("/db"));
         CreatePracticeDatabase(s.gDbPath, s.gDbPassword);
-        s.gConn.open(s.gDbPath, s.gDbPassword);
-        InTransaction(s.gConn, [&] {
+        slot->store.gConn.open(s.gDbPath, s.gDbPassword);
+        InTransaction(slot->store.gConn, [&] {
             for (int i = 0; i < sessions; ++i) {
                 const int student = i % 40;
                 HistoryRecord r{classOf(student), nameOf(student), kDrills[(i / 40) % 5], QStringLiteral("练习"),
                                 QStringLiteral("随机"), QStringLiteral("第1关"), 0, 9, QStringLiteral("03月07日"),
                                 QStringLiteral("4:58"), 40, 2, 37.5};
-                AppendSessionStatistics(s.gConn, AppendHistory(s.gConn, r), figuresFor(i));
+                AppendSessionStatistics(slot->store.gConn, AppendHistory(slot->store.gConn, r), figuresFor(i));
             }
         });
         s.gUserClass = classOf(7);
@@ -108,7 +109,7 @@ void BM_ReadStudents(benchmark::State& state)
 {
     TestContext& t = contextWithSessions(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadStudents(t.state.gConn));
+        benchmark::DoNotOptimize(ReadStudents(t.store.gConn));
 }
 BENCHMARK(BM_ReadStudents)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -116,7 +117,7 @@ void BM_ReadStudentSessions(benchmark::State& state)
 {
     TestContext& t = contextWithSessions(static_cast<int>(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ReadStudentSessions(t.state.gConn, {classOf(7), nameOf(7)}, DrillName::Voucher));
+        benchmark::DoNotOptimize(ReadStudentSessions(t.store.gConn, {classOf(7), nameOf(7)}, DrillName::Voucher));
 }
 BENCHMARK(BM_ReadStudentSessions)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -125,7 +126,7 @@ void BM_ReadStudentKeys(benchmark::State& state)
     TestContext& t = contextWithSessions(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         int64_t n = 0;
-        ReadStudentKeys(t.state.gConn, {classOf(7), nameOf(7)}, DrillName::Voucher,
+        ReadStudentKeys(t.store.gConn, {classOf(7), nameOf(7)}, DrillName::Voucher,
                         [&](HistoryRowKey, PadKey, int64_t pressed, int64_t) { n += pressed; });
         benchmark::DoNotOptimize(n);
     }
@@ -138,7 +139,7 @@ void BM_ExportClassCsv(benchmark::State& state)
     const QString path = t.dir.filePath(QStringLiteral("全班.csv"));
     int rows = 0;
     for (auto _ : state) {
-        const ExportOutcome outcome = ExportHistoryCsv(t.state.gConn, {classOf(0), std::nullopt}, path);
+        const ExportOutcome outcome = ExportHistoryCsv(t.store.gConn, {classOf(0), std::nullopt}, path);
         if (!outcome.ok)
             state.SkipWithError("the export failed");
         rows = outcome.rows;

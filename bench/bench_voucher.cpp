@@ -8,10 +8,11 @@
 #include <QStringEncoder>
 #include <memory>
 
-#include "core/store/data_block_import.h"
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
+#include "ui/storage/data_block_import.h"
+#include "store/store_links.h"
+#include "store/data_block_store.h"
+#include "store/database.h"
+#include "store/practice_db.h"
 #include "drills/voucher/voucher_rules.h"
 #include "tests/support/fakes.h"
 
@@ -29,7 +30,7 @@ struct Fixture {
     {
         QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
         CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
-        t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
+        t.store.gConn.open(t.state.gDbPath, t.state.gDbPassword);
 
         QString text = kTitle + QStringLiteral("\r\n2小数位_7整数位_1000000数据个数\r\n");
         StdRandom random(1);
@@ -93,7 +94,7 @@ void BM_PrepareSessionBook(benchmark::State& state)
     }
     VoucherSession session(f.t.state);
     for (auto _ : state) {
-        const std::optional<DataBlock> block = DataBlockStore(f.t.state.gConn).blockListedAs(kTitle);
+        const std::optional<DataBlock> block = DataBlockStore(f.t.store.gConn).blockListedAs(kTitle);
         const PreparedBook prepared = PrepareBook(kTitle, block->figures, f.t.random);
         if (!prepared.book) {
             state.SkipWithError(qPrintable(prepared.problem));
@@ -111,7 +112,7 @@ void BM_PrepareBookFromText(benchmark::State& state)
 {
     Fixture& f = fixture();
     f.import(f.utf8File);
-    const QString figures = DataBlockStore(f.t.state.gConn).blockListedAs(kTitle)->figures;
+    const QString figures = DataBlockStore(f.t.store.gConn).blockListedAs(kTitle)->figures;
     for (auto _ : state)
         benchmark::DoNotOptimize(PrepareBook(kTitle, figures, f.t.random));
     state.counters["figures"] = kFigures;

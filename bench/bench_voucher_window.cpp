@@ -9,8 +9,9 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "core/store/data_block_store.h"
-#include "core/store/practice_db.h"
+#include "store/data_block_store.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
 #include "drills/voucher/voucher_window.h"
 #include "tests/support/fakes.h"
 #include "support/widget_bench.h"
@@ -30,7 +31,7 @@ struct Fixture {
     {
         QDir().mkpath(t.dir.path() + QStringLiteral("/db"));
         CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
-        t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
+        t.store.gConn.open(t.state.gDbPath, t.state.gDbPassword);
         StdRandom random(1);
         const QStringList pool = BlockItems(MakeGeneratedFigures(random));
         QString figures;
@@ -39,7 +40,7 @@ struct Fixture {
             figures += pool[i % pool.size()];
             figures += QLatin1Char(' ');
         }
-        DataBlockStore(t.state.gConn).save(DataBlock{0, kTitle, figures, {}, QStringLiteral("2026-03-07 08:00:00"), {}, {}, {}});
+        DataBlockStore(t.store.gConn).save(DataBlock{0, kTitle, figures, {}, QStringLiteral("2026-03-07 08:00:00"), {}, {}, {}});
         t.state.gUserName = QStringLiteral("测试");
         t.state.gModuleName = DrillName::Voucher;
         window = std::make_unique<VoucherWindow>(t.ctx, &mainWindow);

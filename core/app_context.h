@@ -6,6 +6,7 @@
 #include "core/drill_facts.h"
 
 struct SessionState;
+struct StoreLinks;
 class Clock;
 class Random;
 class Dialogs;
@@ -15,6 +16,7 @@ struct ExamTake;
 
 struct AppContext {
     SessionState& state;
+    StoreLinks& store;               // the open connections (store/store_links.h)
     Clock& clock;
     Random& random;
     Dialogs& dialogs;

@@ -5,15 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/store/database.h"
-
 struct SessionState {
     // Practice database
     QString gDbPath;       // program folder + /db/StCkDb.vqd
     QString gDbPassword;   // from the password setting; never logged or shown
-    Database gConn;        // the practice database, opened once per run
-    Database gImportConn;  // a second database file being imported
-    Database gLocal;       // the practice file while gConn is the class server (outbox, kept roster)
 
     // Logged-in user and the drill in use
     QString gUserClass;

@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "core/app_context.h"
-#include "core/store/database.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
 
@@ -135,32 +134,12 @@ std::optional<QString> LoadDbPassword(const QString& programDir)
     return ReadPasswordSetting(programDir).password;
 }
 
-QString WorkingDbPassword(const QString& dbPath, const PasswordSetting& setting)
+bool LoadPasswordSettingAtStart(AppContext& ctx, const WorkingPassword& workingPassword)
 {
-    const QString password = setting.password.value_or(QString());
-    if (!setting.pendingPassword || setting.fromEnvironment)
-        return password;
-    const QString pending = *setting.pendingPassword;
-    try {
-        Database db;
-        db.open(dbPath, password);
-        return password;
-    } catch (const DatabaseError& e) {
-        if (e.kind() != DatabaseFailure::NotADatabase)
-            return password;   // busy, missing or unreadable: opening will say so
-    }
-    try {
-        Database db;
-        db.open(dbPath, pending);
-        return pending;
-    } catch (const DatabaseError&) {
-        return password;
-    }
+    return LoadPasswordSettingAtStart(ctx, SettingFiles{{}, ctx.programDir}, workingPassword);
 }
 
-bool LoadPasswordSettingAtStart(AppContext& ctx) { return LoadPasswordSettingAtStart(ctx, SettingFiles{{}, ctx.programDir}); }
-
-bool LoadPasswordSettingAtStart(AppContext& ctx, const SettingFiles& files)
+bool LoadPasswordSettingAtStart(AppContext& ctx, const SettingFiles& files, const WorkingPassword& workingPassword)
 {
     const PasswordSetting setting = ReadPasswordSetting(files);
     const SettingFile& system = setting.systemFile;
@@ -193,7 +172,7 @@ bool LoadPasswordSettingAtStart(AppContext& ctx, const SettingFiles& files)
                             QStringLiteral("错误"), MessageIcon::Error);
         return false;
     }
-    ctx.state.gDbPassword = WorkingDbPassword(ctx.state.gDbPath, setting);
+    ctx.state.gDbPassword = workingPassword(ctx.state.gDbPath, setting);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // variable KEYVORA_DB_PASSWORD overrides. It is never logged or shown.
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct AppContext;
@@ -77,10 +78,9 @@ PasswordSetting ReadPasswordSetting(const QString& programDir);
 // ReadPasswordSetting(programDir).password.
 std::optional<QString> LoadDbPassword(const QString& programDir);
 
-// The password that opens the database at `dbPath`: the setting's own, or after an
-// interrupted change the pending one when only that opens it. Opens the file only when a
-// change was interrupted.
-QString WorkingDbPassword(const QString& dbPath, const PasswordSetting& setting);
+// The password that opens the database at `dbPath`, given the setting: the setting's own, or
+// after an interrupted change the pending one (see store/practice_password.h, which tries it).
+using WorkingPassword = std::function<QString(const QString& dbPath, const PasswordSetting& setting)>;
 
 // At start: puts the password into ctx.state.gDbPassword (gDbPath must be set). A user's
 // setting file that others may read is warned about once, and the program carries on; so is
@@ -88,9 +88,9 @@ QString WorkingDbPassword(const QString& dbPath, const PasswordSetting& setting)
 // it holds settings. A user's file that exists but cannot be read, or no password at all, is
 // told with the file's name; then false is returned and the program cannot go on. After an
 // interrupted password change the one of the two passwords that opens the database is taken.
-bool LoadPasswordSettingAtStart(AppContext& ctx, const SettingFiles& files);
+bool LoadPasswordSettingAtStart(AppContext& ctx, const SettingFiles& files, const WorkingPassword& workingPassword);
 // The same for a program folder with its own file (ctx.programDir).
-bool LoadPasswordSettingAtStart(AppContext& ctx);
+bool LoadPasswordSettingAtStart(AppContext& ctx, const WorkingPassword& workingPassword);
 
 // Writes the password (and a pending one, or none) into the setting file in `programDir`,
 // keeping every other line. The new file is written beside the old one, put on disk and

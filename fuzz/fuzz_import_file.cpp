@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/store/data_block_import.h"
-#include "core/store/data_block_store.h"
+#include "ui/storage/data_block_import.h"
+#include "store/store_links.h"
+#include "store/data_block_store.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/support/fakes.h"
 
@@ -14,11 +15,12 @@ namespace {
 struct Fixture {
     QTemporaryDir dir;
     SessionState state;
+    StoreLinks store;
     FakeClock clock;
     ScriptedRandom random;
     RecordingDialogs dialogs;
     RecordingSound sound;
-    AppContext ctx{state, clock, random, dialogs, sound, dir.path(), [] {}};
+    AppContext ctx{state, store, clock, random, dialogs, sound, dir.path(), [] {}};
     QString file = dir.path() + QStringLiteral("/import.txt");
 
     Fixture()
@@ -26,21 +28,21 @@ struct Fixture {
         state.gDbPassword = QStringLiteral("fuzz-password");
         state.gDbPath = dir.path() + QStringLiteral("/StCkDb.vqd");
         CreatePracticeDatabase(state.gDbPath, state.gDbPassword);
-        state.gConn.open(state.gDbPath, state.gDbPassword);
+        store.gConn.open(state.gDbPath, state.gDbPassword);
         // Each input commits; waiting for the disk would only slow the search down.
-        state.gConn.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+        store.gConn.execute(QStringLiteral("PRAGMA synchronous = OFF"));
         // One block that stays, so that "unchanged" is about something.
         DataBlock b;
         b.title = QStringLiteral("已有");
         b.figures = QStringLiteral("1.5 2.5 ");
-        DataBlockStore(state.gConn).save(b);
+        DataBlockStore(store.gConn).save(b);
     }
 
     QString dump() const
     {
         QString text;
         for (const QString& table : {QStringLiteral("用户"), QStringLiteral("历史记录"), QStringLiteral("数据块")})
-            for (const Row& row : state.gConn.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid")).rows)
+            for (const Row& row : store.gConn.query(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" ORDER BY rowid")).rows)
                 for (const QVariant& v : row)
                     text += QString::number(v.typeId()) + QLatin1Char(':') + v.toString() + QLatin1Char('|');
         return text;
@@ -98,14 +100,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString figures = JoinFigureLines(QStringView(*text).mid(pos));
     FUZZ_CHECK(told.icon == MessageIcon::Information);
     FUZZ_CHECK(told.text == title + QStringLiteral("\r\n导入成功"));
-    const DataBlockStore store(f.state.gConn);
+    const DataBlockStore store(f.store.gConn);
     const std::vector<qint64> ids = store.idsWithTitle(title);
     FUZZ_CHECK(ids.size() == 1);   // an existing title is overwritten only when the user agrees
     const std::optional<DataBlock> block = store.block(ids.front());
     FUZZ_CHECK(block && block->title == title && block->figures == figures);
     FUZZ_CHECK(block->password.toString().isEmpty());
     // Nothing else changed: without the new row, every table is as it was.
-    f.state.gConn.execute(QStringLiteral("DELETE FROM 数据块 WHERE 序号 = ?"), {ids.front()});
+    f.store.gConn.execute(QStringLiteral("DELETE FROM 数据块 WHERE 序号 = ?"), {ids.front()});
     FUZZ_CHECK(f.dump() == before);
     return 0;
 }

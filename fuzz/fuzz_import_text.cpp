@@ -4,7 +4,7 @@
 #include <QStringDecoder>
 #include <cmath>
 
-#include "core/store/data_block_import.h"
+#include "ui/storage/data_block_import.h"
 #include "drills/voucher/voucher_rules.h"
 #include "fuzz/fuzz_support.h"
 

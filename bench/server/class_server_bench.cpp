@@ -24,20 +24,22 @@
 #include <thread>
 #include <vector>
 
-#include "core/store/class_server.h"
-#include "core/store/database.h"
-#include "core/store/exam_listener.h"
-#include "core/store/exam_store.h"
-#include "core/store/roster_store.h"
-#include "core/store/history_store.h"
-#include "core/store/outbox.h"
-#include "core/store/practice_db.h"
-#include "core/store/session_stats_store.h"
+#include "ui/storage/class_server.h"
+#include "store/store_links.h"
+#include "store/database.h"
+#include "store/exam_listener.h"
+#include "store/exam_store.h"
+#include "store/roster_store.h"
+#include "store/history_store.h"
+#include "store/outbox.h"
+#include "store/practice_db.h"
+#include "store/session_stats_store.h"
 #include "tests/support/drill_names.h"
 #include "tests/support/fakes.h"
 #include "tests/support/test_server.h"
 #include "ui/history/history_viewer.h"
 #include "ui/stats/statistics_window.h"
+#include "ui/storage/recording.h"
 
 namespace {
 
@@ -97,10 +99,10 @@ void Record(int rounds)
         // part, until the server holds it.
         OutboxSession s{NewSessionId(), MakeHistoryRecord(kept.state, QDate(2026, 3, 7), false), Figures(r)};
         timer.restart();
-        KeepInOutbox(kept.state.gConn, s);
+        KeepInOutbox(kept.store.gConn, s);
         outbox.push_back(Ms(timer));
         timer.restart();
-        SendOutbox(kept.state.gConn, app);
+        SendOutbox(kept.store.gConn, app);
         arrived.push_back(Ms(timer) + outbox.back());
     }
     std::printf("record (%d interleaved rounds, ms)       median    worst   ratio of medians\n", rounds);
@@ -293,11 +295,11 @@ void Open(int rounds)
     TestContext file, onServer;
     file.openPracticeDatabase();
     onServer.openPracticeDatabase();
-    onServer.state.gConn = server.admin();
+    onServer.store.gConn = server.admin();
     QElapsedTimer fill;
     fill.start();
-    FillHistory(file.state.gConn);
-    FillHistory(onServer.state.gConn);
+    FillHistory(file.store.gConn);
+    FillHistory(onServer.store.gConn);
     std::printf("open: 160,000 rows written to both in %.0f s\n", Ms(fill) / 1000);
     for (TestContext* t : {&file, &onServer}) {
         t->state.gUserClass = QStringLiteral("会计7班");

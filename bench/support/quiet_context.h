@@ -7,11 +7,12 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/store/data_block_store.h"
+#include "store/data_block_store.h"
 #include "core/dialogs.h"
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
+#include "store/store_links.h"
 #include "core/sound.h"
 
 class BenchClock final : public Clock {
@@ -41,11 +42,12 @@ public:
 struct QuietContext {
     QTemporaryDir folder;
     SessionState state;
+    StoreLinks store;
     BenchClock clock;
     StdRandom random{42};
     QuietDialogs dialogs;
     SilentSound sound;
-    AppContext ctx{state, clock, random, dialogs, sound, programFolder(), [] {}};
+    AppContext ctx{state, store, clock, random, dialogs, sound, programFolder(), [] {}};
 
     QuietContext()
     {
@@ -58,11 +60,11 @@ struct QuietContext {
         state.gDbPath = folder.path() + QStringLiteral("/StCkDb.vqd");
         state.gDbPassword = QStringLiteral("bench-password");
         CreatePracticeDatabase(state.gDbPath, state.gDbPassword);
-        state.gConn.open(state.gDbPath, state.gDbPassword);
+        store.gConn.open(state.gDbPath, state.gDbPassword);
         DataBlock block;
         block.title = QStringLiteral("练习数据");
         block.figures = MakeGeneratedFigures(random);
-        DataBlockStore(state.gConn).save(block);
+        DataBlockStore(store.gConn).save(block);
     }
     QString programFolder() const
     {

@@ -1,6 +1,6 @@
 #include "core/exam/exam.h"
 
-#include "core/store/roster_store.h"
+#include "core/roster_names.h"
 #include "core/session_state.h"
 
 QString GameModeName(GameMode mode)

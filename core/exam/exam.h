@@ -80,3 +80,15 @@ inline bool CanEditExam(const Exam& e) { return e.state == ExamState::Draft; }
 inline bool CanOpenExam(const Exam& e) { return e.state == ExamState::Draft; }
 inline bool CanCloseExam(const Exam& e) { return e.state == ExamState::Open; }
 inline bool CanDeleteExam(const Exam& e) { return e.state == ExamState::Draft; }
+
+// The figures of a finished attempt as they are handed in.
+struct ExamHandIn {
+    qint64 examId = 0;
+    QString userName;
+    int attempt = 1;
+    QString sessionId;    // the history row's id made on the PC: the same hand-in counts once
+    int64_t keystrokes = 0;
+    int64_t wrongKeystrokes = 0;
+    double workSeconds = 0;
+    double score = 0;
+};

@@ -8,7 +8,6 @@
 #include "core/exam/exam.h"
 #include "core/exam/live_board.h"
 #include "core/session_machine.h"
-#include "core/store/exam_store.h"
 
 // The exam a student entered: the exam as the store gave it and the attempt begun.
 struct ExamTake {

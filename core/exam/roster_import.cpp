@@ -5,7 +5,7 @@
 #include <QHash>
 
 #include "core/csv.h"
-#include "core/store/data_block_import.h"
+#include "core/import_text.h"
 
 namespace {
 

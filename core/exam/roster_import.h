@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVector>
 
-#include "core/store/roster_store.h"
+#include "core/roster_names.h"
 
 struct PlannedStudent {
     int line = 0;   // the file's line the row starts on, counted from 1

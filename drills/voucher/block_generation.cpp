@@ -1,12 +1,13 @@
 #include "drills/voucher/block_generation.h"
+#include "store/store_links.h"
 
 #include <QDate>
 #include <QLocale>
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/store/data_block_store.h"
-#include "core/store/database_failure.h"
+#include "store/data_block_store.h"
+#include "ui/storage/telling.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
 #include "core/sound.h"
@@ -38,7 +39,7 @@ std::optional<QString> GenerateBlock(AppContext& ctx)
     b.figures = MakeGeneratedFigures(ctx.random);
     b.title = askTitle(ctx);
     try {
-        const DataBlockStore store(ctx.state.gConn);
+        const DataBlockStore store(ctx.store.gConn);
         std::optional<qint64> overwrite;
         const std::vector<qint64> existing = store.idsWithTitle(b.title);
         if (!existing.empty()) {

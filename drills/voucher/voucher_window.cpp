@@ -1,4 +1,5 @@
 #include "drills/voucher/voucher_window.h"
+#include "store/store_links.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,10 +11,10 @@
 #include <cstdint>
 
 #include "core/app_context.h"
-#include "core/store/data_block_import.h"
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
-#include "core/store/database_failure.h"
+#include "ui/storage/data_block_import.h"
+#include "store/data_block_store.h"
+#include "store/database.h"
+#include "ui/storage/telling.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/session_state.h"
@@ -249,7 +250,7 @@ void VoucherWindow::listTitles()
     QStringList titles;
     tableEmpty_ = false;
     try {
-        const DataBlockStore store(ctx_.state.gConn);
+        const DataBlockStore store(ctx_.store.gConn);
         titles = store.titles();
         tableEmpty_ = titles.isEmpty();
     } catch (const DatabaseError& e) {
@@ -343,7 +344,7 @@ bool VoucherWindow::canStart()
     // cannot be used leaves the window as it was.
     std::optional<DataBlock> block;
     try {
-        const DataBlockStore store(ctx_.state.gConn);
+        const DataBlockStore store(ctx_.store.gConn);
         block = store.blockListedAs(ComFw->currentText());
         if (!block) {
             ctx_.dialogs.message(kNoBlocks, AppTitle(), MessageIcon::None);

@@ -12,7 +12,8 @@
 #include <QTest>
 
 #include "app/drill_table.h"
-#include "core/store/practice_db.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
 #include "practice_drill/practice_drill_window.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
@@ -44,8 +45,8 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        t.state.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('张三', '1', '一班')"));
-        t.state.gConn.close();
+        t.store.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('张三', '1', '一班')"));
+        t.store.gConn.close();
         DrillTable table = MakeDrillTable();
         table.push_back(PracticeDrillWindow::row());
         t.ctx.drills.clear();
@@ -94,7 +95,7 @@ private slots:
         drill->answer(Answer::Farewell);
         QCOMPARE(drill->phase(), SessionPhase::Reviewable);
         QVERIFY(drill->commandEnabled(Command::View));
-        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 考试形式, 考试难度 FROM 历史记录")).rows.value(0),
+        QCOMPARE(t.store.gConn.query(QStringLiteral("SELECT 考试形式, 考试难度 FROM 历史记录")).rows.value(0),
                  (Row{QStringLiteral("试练"), QStringLiteral("第3关")}));
         QSignalSpy left(drill, &SessionFrame::left);
         const QPointer<PracticeDrillWindow> leaving(drill);

@@ -5,9 +5,10 @@
 #include <QStringEncoder>
 #include <QTest>
 
-#include "core/store/data_block_import.h"
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
+#include "ui/storage/data_block_import.h"
+#include "store/store_links.h"
+#include "store/data_block_store.h"
+#include "store/database.h"
 #include "support/fakes.h"
 
 namespace {
@@ -17,7 +18,7 @@ const QString kDeclared = QStringLiteral("2小数位_7整数位_2000数据个数
 struct Import {
     TestContext t;
     Import() { t.openPracticeDatabase(); }
-    DataBlockStore store() const { return DataBlockStore(t.state.gConn); }
+    DataBlockStore store() const { return DataBlockStore(t.store.gConn); }
     QString file(const QString& name) const { return t.dir.path() + QLatin1Char('/') + name; }
 
     QString writeFile(const QString& name, const QByteArray& bytes) const
@@ -67,7 +68,7 @@ struct Import {
     QString tableDump() const
     {
         QString dump;
-        for (const Row& row : t.state.gConn.query(QStringLiteral("SELECT * FROM 数据块 ORDER BY 序号")).rows)
+        for (const Row& row : t.store.gConn.query(QStringLiteral("SELECT * FROM 数据块 ORDER BY 序号")).rows)
             for (const QVariant& v : row)
                 dump += v.toString() + QLatin1Char('|');
         return dump;
@@ -455,7 +456,7 @@ private slots:
     void writeFailureKeepsStoredRowsWholeAndStops()
     {
         Import s;
-        s.t.state.gConn.execute(QStringLiteral(
+        s.t.store.gConn.execute(QStringLiteral(
             "CREATE TRIGGER full AFTER INSERT ON 数据块 WHEN NEW.标题 = '乙' BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
         const QString path = s.writeDatabase(QStringLiteral("别的.vqd"), {"甲", "乙", "丙"}, s.t.state.gDbPassword);
         const DatabaseImportResult r = ImportDatabaseFile(s.t.ctx, path);

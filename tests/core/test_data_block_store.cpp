@@ -2,8 +2,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
+#include "store/data_block_store.h"
+#include "store/store_links.h"
+#include "store/database.h"
 #include "support/fakes.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 struct Store {
     TestContext t;
     Store() { t.openPracticeDatabase(); }
-    DataBlockStore store() const { return DataBlockStore(t.state.gConn); }
+    DataBlockStore store() const { return DataBlockStore(t.store.gConn); }
     void add(const QString& title, const QString& figures = QStringLiteral("1.5 "))
     {
         DataBlock b;
@@ -21,7 +22,7 @@ struct Store {
     }
     int rows() const
     {
-        return t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt();
+        return t.store.gConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt();
     }
 };
 
@@ -113,7 +114,7 @@ private slots:
     void failedWriteStoresNothingAndLeavesNoTransactionOpen()
     {
         Store s;
-        s.t.state.gConn.execute(QStringLiteral(
+        s.t.store.gConn.execute(QStringLiteral(
             "CREATE TRIGGER full AFTER INSERT ON 数据块 WHEN NEW.标题 = '坏' BEGIN SELECT RAISE(ABORT, '磁盘已满'); END"));
         DataBlock bad;
         bad.title = QStringLiteral("坏");

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
 #include "support/fakes.h"
 #include "support/permissions.h"
+#include "ui/storage/practice_file.h"
+#include "ui/storage/recording.h"
 
 namespace {
 
@@ -112,7 +115,7 @@ private slots:
         QCOMPARE(m.title, QStringLiteral("错误"));
         QCOMPARE(m.icon, MessageIcon::Warning);
         QCOMPARE(t.endProgramCalls, 1);
-        QVERIFY(!t.state.gConn.isOpen());
+        QVERIFY(!t.store.gConn.isOpen());
     }
 
     void practiceDatabaseOpensWithoutAWord()
@@ -120,10 +123,10 @@ private slots:
         TestContext t;
         makePracticeDb(t);
         QVERIFY(OpenPracticeDatabase(t.ctx));
-        QVERIFY(t.state.gConn.isOpen());
+        QVERIFY(t.store.gConn.isOpen());
         QVERIFY(t.dialogs.messages.isEmpty());
         QCOMPARE(t.endProgramCalls, 0);
-        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), 0);
+        QCOMPARE(t.store.gConn.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), 0);
     }
 
     // Another copy in the middle of a long write holds the file: that is no reason to call
@@ -218,7 +221,7 @@ private slots:
                                                  engineText + QStringLiteral("）"));
         QCOMPARE(t.dialogs.messages[1].icon, MessageIcon::Error);
         // What was there is still there and readable.
-        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 姓名 FROM 历史记录")).rows.size(), 1);
+        QCOMPARE(t.store.gConn.query(QStringLiteral("SELECT 姓名 FROM 历史记录")).rows.size(), 1);
     }
 
     // The database is as private as its password: group and others lose their rights at
@@ -276,7 +279,7 @@ private slots:
         QCOMPARE(m.title, QStringLiteral("错误"));
         QCOMPARE(m.icon, MessageIcon::Error);
         QCOMPARE(t.endProgramCalls, 1);
-        QVERIFY(!t.state.gConn.isOpen());
+        QVERIFY(!t.store.gConn.isOpen());
         // Looking at a file never changes it: the students' data may still be rescued.
         QCOMPARE(readBytes(t.state.gDbPath), before);
     }
@@ -290,7 +293,7 @@ private slots:
         const QString marker = QStringLiteral("Zhang-San-unique-marker");
         t.state.gUserName = marker;
         QVERIFY(RecordHistory(t.ctx));
-        t.state.gConn.close();
+        t.store.gConn.close();
         const QByteArray bytes = readBytes(t.state.gDbPath);
         QVERIFY(bytes.size() > 0);
         QVERIFY(!bytes.startsWith(QByteArray("SQLite format 3")));
@@ -318,11 +321,11 @@ private slots:
         writeBytes(t.dir.filePath(QStringLiteral("figures.txt")), "标题\n2,3,20\n123.45\n");
         writeBytes(t.dir.filePath(QStringLiteral("empty.vqd")), QByteArray());
         // A previous import left its connection open.
-        QVERIFY(OpenImportDatabase(t.ctx, t.state.gImportConn, t.state.gDbPath));
+        QVERIFY(OpenImportDatabase(t.ctx, t.store.gImportConn, t.state.gDbPath));
         t.dialogs.messages.clear();
 
         const QString path = file.isEmpty() ? t.state.gDbPath : t.dir.filePath(file);
-        QCOMPARE(OpenImportDatabase(t.ctx, t.state.gImportConn, path), opens);
+        QCOMPARE(OpenImportDatabase(t.ctx, t.store.gImportConn, path), opens);
         QStringList texts;
         for (const RecordedMessage& m : std::as_const(t.dialogs.messages)) {
             texts << m.text;
@@ -334,9 +337,9 @@ private slots:
             expected << QStringLiteral("连接完毕");
         QCOMPARE(texts, expected);
         // A failed import never leaves the previous file's connection to be read by mistake.
-        QCOMPARE(t.state.gImportConn.isOpen(), opens);
+        QCOMPARE(t.store.gImportConn.isOpen(), opens);
         if (opens)
-            QCOMPARE(t.state.gImportConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt(), 0);
+            QCOMPARE(t.store.gImportConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt(), 0);
         QCOMPARE(t.endProgramCalls, 0);
     }
 
@@ -364,7 +367,7 @@ private slots:
         TestContext t;
         makePracticeDb(t);
         QVERIFY(OpenPracticeDatabase(t.ctx));
-        const QueryResult r = t.state.gConn.query(QStringLiteral("SELECT typeof(?), ? = 5"), {value, value});
+        const QueryResult r = t.store.gConn.query(QStringLiteral("SELECT typeof(?), ? = 5"), {value, value});
         QCOMPARE(r.rows[0][0].toString(), kind);
         QCOMPARE(r.rows[0][1].toInt() == 1, kind == QLatin1String("integer") || kind == QLatin1String("real"));
     }
@@ -414,7 +417,7 @@ private slots:
         t.state.gModuleName = drill;
         t.state.gLevel = static_cast<int16_t>(level);
         QVERIFY(RecordHistory(t.ctx));
-        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 考试难度 FROM 历史记录")).rows[0][0].toString(), difficulty);
+        QCOMPARE(t.store.gConn.query(QStringLiteral("SELECT 考试难度 FROM 历史记录")).rows[0][0].toString(), difficulty);
     }
 
     void historyRowHoldsTheSession()
@@ -450,7 +453,7 @@ private slots:
 
         QVERIFY(RecordHistory(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
-        const QueryResult r = s.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
+        const QueryResult r = t.store.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
         QCOMPARE(r.rows.size(), 1);
         const auto v = [&](const char* column) { return r.value(0, QString::fromUtf8(column)); };
         QCOMPARE(v("班级").toString(), userClass);
@@ -479,7 +482,7 @@ private slots:
         QVERIFY(RecordHistory(t.ctx));
         t.state.gScore = 20;
         QVERIFY(RecordHistory(t.ctx));
-        const QueryResult r = t.state.gConn.query(QStringLiteral("SELECT 成绩 FROM 历史记录 ORDER BY rowid"));
+        const QueryResult r = t.store.gConn.query(QStringLiteral("SELECT 成绩 FROM 历史记录 ORDER BY rowid"));
         QCOMPARE(r.rows.size(), 2);
         QCOMPARE(r.rows[0][0].toDouble(), 10.0);
         QCOMPARE(r.rows[1][0].toDouble(), 20.0);
@@ -499,9 +502,9 @@ private slots:
         makePracticeDb(t);
         QVERIFY(OpenPracticeDatabase(t.ctx));
         if (breakage.isEmpty())
-            t.state.gConn.close();
+            t.store.gConn.close();
         else
-            t.state.gConn.execute(breakage);
+            t.store.gConn.execute(breakage);
         t.state.gUserName = QStringLiteral("张三");
 
         QVERIFY(!RecordHistory(t.ctx));

@@ -7,10 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/store/database.h"
+#include "store/database.h"
 #include "core/program_paths.h"
 #include "core/settings.h"
-#include "core/user_files.h"
+#include "store/practice_password.h"
+#include "store/user_files.h"
 #include "support/fakes.h"
 #include "support/permissions.h"
 
@@ -225,7 +226,7 @@ private slots:
         bool carriesOn = false;
         {
             WithoutOverridingPermissions asAnyone;
-            carriesOn = LoadPasswordSettingAtStart(t.ctx, files);
+            carriesOn = LoadPasswordSettingAtStart(t.ctx, files, WorkingDbPassword);
         }
         QVERIFY(carriesOn);
         QCOMPARE(t.state.gDbPassword, QStringLiteral("own"));

@@ -2,10 +2,12 @@
 // kept by the table itself, and old files made before that rule was kept there.
 #include <QTest>
 
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
-#include "core/store/roster_store.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
+#include "store/roster_store.h"
 #include "support/fakes.h"
+#include "ui/storage/practice_file.h"
 
 namespace {
 
@@ -96,9 +98,9 @@ private slots:
         TestContext t;
         t.openPracticeDatabase();
         NewUser user{typedClass, typedName, typedNumber};
-        const AddUserResult result = AddUser(t.state.gConn, user);
+        const AddUserResult result = AddUser(t.store.gConn, user);
         QCOMPARE(result, stored.isEmpty() ? AddUserResult::BadName : AddUserResult::Added);
-        QCOMPARE(storedUsers(t.state.gConn), stored.isEmpty() ? QList<QStringList>{} : QList<QStringList>{stored});
+        QCOMPARE(storedUsers(t.store.gConn), stored.isEmpty() ? QList<QStringList>{} : QList<QStringList>{stored});
         if (!stored.isEmpty())
             QCOMPARE((QStringList{user.userClass, user.userName, user.studentNumber}), stored);
     }
@@ -109,10 +111,10 @@ private slots:
         TestContext t;
         t.openPracticeDatabase();
         NewUser first{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("1")};
-        QCOMPARE(AddUser(t.state.gConn, first), AddUserResult::Added);
+        QCOMPARE(AddUser(t.store.gConn, first), AddUserResult::Added);
         NewUser again{QStringLiteral("九班"), QStringLiteral("\u3000张三 "), QStringLiteral("2")};
-        QCOMPARE(AddUser(t.state.gConn, again), AddUserResult::Duplicate);
-        QCOMPARE(storedUsers(t.state.gConn), (QList<QStringList>{{"一班", "张三", "1"}}));
+        QCOMPARE(AddUser(t.store.gConn, again), AddUserResult::Duplicate);
+        QCOMPARE(storedUsers(t.store.gConn), (QList<QStringList>{{"一班", "张三", "1"}}));
     }
 
     // The table itself refuses a second row of one name, so a second copy of the trainer
@@ -121,7 +123,7 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         const QString insert = QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '', ?)");
         db.execute(insert, {QStringLiteral("张三"), QStringLiteral("一班")});
         try {
@@ -138,12 +140,12 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        makeOldFile(t.state.gConn);
-        t.state.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('张三', '', '一班')"));
-        t.state.gConn.close();
+        makeOldFile(t.store.gConn);
+        t.store.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('张三', '', '一班')"));
+        t.store.gConn.close();
         QVERIFY(OpenPracticeDatabase(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, t.state.gConn.execute(
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, t.store.gConn.execute(
             QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('张三', '', '二班')")));
     }
 
@@ -153,30 +155,30 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        makeOldFile(t.state.gConn);
+        makeOldFile(t.store.gConn);
         for (const char* userClass : {"一班", "二班"})
-            t.state.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('王五', '', ?)"),
+            t.store.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('王五', '', ?)"),
                                   {QString::fromUtf8(userClass)});
-        t.state.gConn.close();
+        t.store.gConn.close();
         QVERIFY(OpenPracticeDatabase(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
         QCOMPARE(t.endProgramCalls, 0);
-        QCOMPARE(ReadRoster(t.state.gConn).size(), 2);
-        QVERIFY(!EnsureUniqueRosterNames(t.state.gConn));
+        QCOMPARE(ReadRoster(t.store.gConn).size(), 2);
+        QVERIFY(!EnsureUniqueRosterNames(t.store.gConn));
 
         NewUser same{QStringLiteral("三班"), QStringLiteral("王五"), QString()};
-        QCOMPARE(AddUser(t.state.gConn, same), AddUserResult::Duplicate);
+        QCOMPARE(AddUser(t.store.gConn, same), AddUserResult::Duplicate);
         NewUser other{QStringLiteral("三班"), QStringLiteral("赵六"), QString()};
-        QCOMPARE(AddUser(t.state.gConn, other), AddUserResult::Added);
-        QCOMPARE(storedUsers(t.state.gConn),
+        QCOMPARE(AddUser(t.store.gConn, other), AddUserResult::Added);
+        QCOMPARE(storedUsers(t.store.gConn),
                  (QList<QStringList>{{"一班", "王五", ""}, {"二班", "王五", ""}, {"三班", "赵六", ""}}));
 
         // Once the duplicate is removed, the next opening adds the rule.
-        QCOMPARE(RemoveUser(t.state.gConn, {QStringLiteral("二班"), QStringLiteral("王五")}), 1);
-        t.state.gConn.close();
+        QCOMPARE(RemoveUser(t.store.gConn, {QStringLiteral("二班"), QStringLiteral("王五")}), 1);
+        t.store.gConn.close();
         QVERIFY(OpenPracticeDatabase(t.ctx));
-        QVERIFY(EnsureUniqueRosterNames(t.state.gConn));
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, t.state.gConn.execute(
+        QVERIFY(EnsureUniqueRosterNames(t.store.gConn));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, t.store.gConn.execute(
             QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES ('赵六', '', '四班')")));
     }
 
@@ -190,19 +192,19 @@ private slots:
         other.execute(QStringLiteral("BEGIN IMMEDIATE"));   // another copy is writing
         const int wait = Database::lockWait();
         Database::setLockWait(0);
-        t.state.gConn.close();
-        t.state.gConn.open(t.state.gDbPath, t.state.gDbPassword);
+        t.store.gConn.close();
+        t.store.gConn.open(t.state.gDbPath, t.state.gDbPassword);
         NewUser user{QStringLiteral("一班"), QStringLiteral("张三"), QString()};
         try {
-            AddUser(t.state.gConn, user);
+            AddUser(t.store.gConn, user);
             QFAIL("the user was added while another copy held the write lock");
         } catch (const DatabaseError& e) {
             QCOMPARE(e.kind(), DatabaseFailure::Busy);
         }
         Database::setLockWait(wait);
         other.execute(QStringLiteral("ROLLBACK"));
-        QVERIFY(storedUsers(t.state.gConn).isEmpty());
-        QCOMPARE(AddUser(t.state.gConn, user), AddUserResult::Added);
+        QVERIFY(storedUsers(t.store.gConn).isEmpty());
+        QCOMPARE(AddUser(t.store.gConn, user), AddUserResult::Added);
     }
 };
 

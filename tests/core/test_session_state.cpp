@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/session_state.h"
+#include "store/store_links.h"
 
 class TestSessionState : public QObject {
     Q_OBJECT
@@ -53,8 +54,9 @@ private slots:
         QVERIFY(s.gMidiFile.isEmpty());
         QVERIFY(s.gDuration.isEmpty());
         QCOMPARE(s.gScore, 0.0f);
-        QVERIFY(!s.gConn.isOpen());
-        QVERIFY(!s.gImportConn.isOpen());
+        const StoreLinks links;
+        QVERIFY(!links.gConn.isOpen());
+        QVERIFY(!links.gImportConn.isOpen());
     }
 };
 

@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
-#include "core/store/session_stats_store.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
+#include "store/session_stats_store.h"
 #include "support/fakes.h"
 #include "support/permissions.h"
+#include "ui/storage/practice_file.h"
+#include "ui/storage/recording.h"
 
 namespace {
 
@@ -91,7 +94,7 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        QVERIFY(SessionStatsTablesExist(t.state.gConn));
+        QVERIFY(SessionStatsTablesExist(t.store.gConn));
     }
 
     void olderFileGainsTheTablesWithEveryOldRowIntact()
@@ -111,7 +114,7 @@ private slots:
         }
         QVERIFY(OpenPracticeDatabase(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         QVERIFY(SessionStatsTablesExist(db));
         QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = '历史记录'"))
                      .rows[0][0].toInt(), 1);   // the student index, beside the table
@@ -144,7 +147,7 @@ private slots:
         // Only the warning every read-only file gets; nothing about the statistics.
         QCOMPARE(t.dialogs.messages.size(), 1);
         QVERIFY(t.dialogs.messages[0].text.startsWith(QStringLiteral("练习数据库是只读的")));
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         QVERIFY(!SessionStatsTablesExist(db));
         const Student o{QStringLiteral("会计一班"), QStringLiteral("O'Neil")};
         QCOMPARE(ReadStudents(db), (QVector<Student>{{QString(), QStringLiteral("无日期")},
@@ -172,7 +175,7 @@ private slots:
         TestContext t;
         t.openPracticeDatabase();
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(30, 10, 20));
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         const QueryResult r = db.query(QStringLiteral(
             "SELECT s.历史序号 = h.rowid, s.击键数, s.错键数, s.练习秒数, s.每小时击键, s.正确率 "
             "FROM 会话统计 s, 历史记录 h"));
@@ -189,11 +192,11 @@ private slots:
         TestContext t;
         t.openPracticeDatabase();
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(0, 0, 0));
-        const QueryResult r = t.state.gConn.query(QStringLiteral("SELECT 击键数, 每小时击键, 正确率 FROM 会话统计"));
+        const QueryResult r = t.store.gConn.query(QStringLiteral("SELECT 击键数, 每小时击键, 正确率 FROM 会话统计"));
         QCOMPARE(r.rows[0][0].toInt(), 0);
         QVERIFY(r.rows[0][1].isNull());
         QVERIFY(r.rows[0][2].isNull());
-        QCOMPARE(countOf(t.state.gConn, QStringLiteral("按键统计")), 0);   // no key pressed, no key row
+        QCOMPARE(countOf(t.store.gConn, QStringLiteral("按键统计")), 0);   // no key pressed, no key row
     }
 
     void clearingTheHistoryTakesTheFiguresAlong()
@@ -202,9 +205,9 @@ private slots:
         t.openPracticeDatabase();
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(5, 5, 60));
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(5, 0, 60));
-        QCOMPARE(ClearHistory(t.state.gConn), 2);
-        QCOMPARE(countOf(t.state.gConn, QStringLiteral("会话统计")), 0);
-        QCOMPARE(countOf(t.state.gConn, QStringLiteral("按键统计")), 0);
+        QCOMPARE(ClearHistory(t.store.gConn), 2);
+        QCOMPARE(countOf(t.store.gConn, QStringLiteral("会话统计")), 0);
+        QCOMPARE(countOf(t.store.gConn, QStringLiteral("按键统计")), 0);
     }
 
     void figuresLeftUnderAReusedKeyDoNotJoinTheNewSession()
@@ -213,7 +216,7 @@ private slots:
         // next row gets key 1 again.
         TestContext t;
         t.openPracticeDatabase();
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(5, 5, 60));
         db.execute(QStringLiteral("delete  from 历史记录"));
         db.execute(QStringLiteral("INSERT INTO 按键统计 VALUES (1, 'Enter', 9, 9)"));
@@ -228,7 +231,7 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         // A table of that name that is not ours.
         db.execute(QStringLiteral("DROP TABLE 会话统计"));
         db.execute(QStringLiteral("CREATE TABLE 会话统计 (备注 TEXT)"));
@@ -245,11 +248,11 @@ private slots:
         // The file was busy when it was opened, so the tables could not be added then.
         TestContext t;
         t.openPracticeDatabase();
-        t.state.gConn.execute(QStringLiteral("DROP TABLE 会话统计"));
-        t.state.gConn.execute(QStringLiteral("DROP TABLE 按键统计"));
+        t.store.gConn.execute(QStringLiteral("DROP TABLE 会话统计"));
+        t.store.gConn.execute(QStringLiteral("DROP TABLE 按键统计"));
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(5, 0, 60));
         QVERIFY(t.dialogs.messages.isEmpty());
-        QCOMPARE(countOf(t.state.gConn, QStringLiteral("会话统计")), 1);
+        QCOMPARE(countOf(t.store.gConn, QStringLiteral("会话统计")), 1);
     }
 
     void studentsSessionsAndKeysAreReadPerStudent()
@@ -259,7 +262,7 @@ private slots:
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(10, 0, 60));
         recordSession(t, QStringLiteral("李红"), DrillName::Ledger, someFigures(1, 1, 60));
         recordSession(t, QStringLiteral("王小明"), DrillName::Comprehensive, someFigures(20, 4, 120));
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         const Student wang{QStringLiteral("会计一班"), QStringLiteral("王小明")};
         QCOMPARE(ReadStudents(db).size(), 2);
         QCOMPARE(LatestDrillOf(db, wang), DrillName::Comprehensive);
@@ -291,7 +294,7 @@ private slots:
         // Rows written by other programs may hold NULL where the trainer writes a text.
         TestContext t;
         t.openPracticeDatabase();
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         db.execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 记录时间) VALUES (NULL, '无班级', '台帐录入', '03月01日'), "
                                   "('', '无班级', '打地鼠', '03月02日'), ('一班', NULL, '台帐录入', '03月03日')"));
         QCOMPARE(ReadStudents(db), (QVector<Student>{{QString(), QStringLiteral("无班级")}, {QStringLiteral("一班"), QString()}}));

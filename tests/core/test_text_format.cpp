@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/clock.h"
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
 #include "core/text_format.h"
 
 class TestTextFormat : public QObject {

@@ -5,10 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/store/database.h"
+#include "store/database.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "faults/fault_child.h"
+#include "ui/storage/recording.h"
 
 // Every table of the file (its schema too), every row in rowid order (key order in a table
 // without rowids), every value with its kind, so that an empty text and a NULL, or 1 and "1",

@@ -39,15 +39,18 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/store/data_block_import.h"
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
+#include "ui/storage/data_block_import.h"
+#include "store/data_block_store.h"
+#include "store/database.h"
 #include "core/dialogs.h"
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
+#include "store/store_links.h"
 #include "core/sound.h"
 #include "core/text_format.h"
+#include "ui/storage/practice_file.h"
+#include "ui/storage/recording.h"
 
 namespace FaultChild {
 
@@ -251,13 +254,14 @@ inline void InstallCrashingVfs(long crashAt)
 
 struct Services {
     SessionState state;
+    StoreLinks store;
     SystemClock clock;
     StdRandom random{7};
     PrintingDialogs dialogs;
     SilentSound sound;
     AppContext ctx;
     explicit Services(const QString& programDir)
-        : ctx{state, clock, random, dialogs, sound, programDir, [] { std::_Exit(5); }}
+        : ctx{state, store, clock, random, dialogs, sound, programDir, [] { std::_Exit(5); }}
     {
         state.gDbPath = DbPath(programDir);
         state.gDbPassword = kPassword;
@@ -391,7 +395,7 @@ inline int RunFullDisk(const QString& mode, const QString& workDir, const QStrin
         if (!ImportTextFile(s.ctx, bigFile))
             ++failures;
     }
-    s.state.gConn.close();
+    s.store.gConn.close();
     Say(QStringLiteral("integrity ") + Integrity(DbPath(disk)));
     // For the test to look at: the file as this run left it (the limit on file size, if that
     // is what made the disk full, no longer matters for a file this size).

@@ -3,10 +3,11 @@
 #include <QFile>
 #include <QTest>
 
-#include "core/store/data_block_import.h"
-#include "core/store/data_block_store.h"
-#include "core/store/history_store.h"
-#include "core/store/roster_store.h"
+#include "ui/storage/data_block_import.h"
+#include "store/store_links.h"
+#include "store/data_block_store.h"
+#include "store/history_store.h"
+#include "store/roster_store.h"
 #include "faults/fault_checks.h"
 #include "support/fakes.h"
 
@@ -100,16 +101,16 @@ private slots:
         t.openPracticeDatabase();
         // Something in every table.
         NewUser user{QStringLiteral("一班"), QStringLiteral("王小明"), QStringLiteral("01")};
-        QCOMPARE(AddUser(t.state.gConn, user), AddUserResult::Added);
+        QCOMPARE(AddUser(t.store.gConn, user), AddUserResult::Added);
         HistoryRecord record;
         record.userName = user.userName;
         record.score = 12.5;
-        AppendHistory(t.state.gConn, record);
+        AppendHistory(t.store.gConn, record);
         DataBlock block;
         block.title = QStringLiteral("已有");
         block.figures = QStringLiteral("1.5 2.5 ");
-        DataBlockStore(t.state.gConn).save(block);
-        const QString before = TablesDump(t.state.gConn);
+        DataBlockStore(t.store.gConn).save(block);
+        const QString before = TablesDump(t.store.gConn);
 
         const QString path = t.dir.path() + QLatin1Char('/') + fileName;
         if (how == QLatin1String("bytes")) {
@@ -151,8 +152,8 @@ private slots:
         for (const RecordedMessage& m : std::as_const(t.dialogs.messages))
             QVERIFY2(!m.text.contains(QStringLiteral("导入成功")), qPrintable(m.text));
         QVERIFY(t.sound.waves.isEmpty());   // no "done" cue
-        QCOMPARE(TablesDump(t.state.gConn), before);
-        QCOMPARE(t.state.gConn.query(QStringLiteral("PRAGMA integrity_check")).rows.value(0).value(0).toString(),
+        QCOMPARE(TablesDump(t.store.gConn), before);
+        QCOMPARE(t.store.gConn.query(QStringLiteral("PRAGMA integrity_check")).rows.value(0).value(0).toString(),
                  QStringLiteral("ok"));
     }
 

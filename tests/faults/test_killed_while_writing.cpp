@@ -19,6 +19,7 @@
 #include "faults/child_process.h"
 #include "faults/fault_checks.h"
 #include "faults/fault_child.h"
+#include "ui/storage/recording.h"
 
 using namespace FaultChild;
 

@@ -3,14 +3,16 @@
 // where the roster refuses a text (over 50 characters, by design) it refuses it cleanly.
 #include <QTest>
 
-#include "core/store/data_block_import.h"
-#include "core/store/data_block_store.h"
-#include "core/store/history_store.h"
-#include "core/store/roster_store.h"
+#include "ui/storage/data_block_import.h"
+#include "store/store_links.h"
+#include "store/data_block_store.h"
+#include "store/history_store.h"
+#include "store/roster_store.h"
 #include "drills/voucher/block_generation.h"
 #include "faults/fault_checks.h"
 #include "support/fakes.h"
 #include "ui/history/history_rows.h"
+#include "ui/storage/recording.h"
 
 namespace {
 
@@ -56,18 +58,18 @@ private slots:
         TestContext t;
         t.openPracticeDatabase();
         NewUser user{text, text, text};
-        QCOMPARE(AddUser(t.state.gConn, user), AddUserResult::Added);
-        const QVector<RosterEntry> roster = ReadRoster(t.state.gConn);
+        QCOMPARE(AddUser(t.store.gConn, user), AddUserResult::Added);
+        const QVector<RosterEntry> roster = ReadRoster(t.store.gConn);
         QCOMPARE(roster.size(), 1);
         QCOMPARE(roster[0].userClass, text);
         QCOMPARE(roster[0].userName, text);
         QCOMPARE(RosterEntryText(roster[0]), text + QStringLiteral(" _ ") + text);
-        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 学号 FROM 用户")).rows.value(0).value(0).toString(), text);
+        QCOMPARE(t.store.gConn.query(QStringLiteral("SELECT 学号 FROM 用户")).rows.value(0).value(0).toString(), text);
         // The same name again is a duplicate, however it is written.
         NewUser again{QStringLiteral("二班"), text, QString()};
-        QCOMPARE(AddUser(t.state.gConn, again), AddUserResult::Duplicate);
-        QCOMPARE(RemoveUser(t.state.gConn, roster[0]), 1);
-        QVERIFY(ReadRoster(t.state.gConn).isEmpty());
+        QCOMPARE(AddUser(t.store.gConn, again), AddUserResult::Duplicate);
+        QCOMPARE(RemoveUser(t.store.gConn, roster[0]), 1);
+        QVERIFY(ReadRoster(t.store.gConn).isEmpty());
     }
 
     void rosterRefusesTextsOverFiftyCharactersCleanly_data()
@@ -91,11 +93,11 @@ private slots:
         TestContext t;
         t.openPracticeDatabase();
         NewUser kept{QStringLiteral("一班"), QStringLiteral("李小红"), QStringLiteral("02")};
-        QCOMPARE(AddUser(t.state.gConn, kept), AddUserResult::Added);
-        const QString before = TablesDump(t.state.gConn);
+        QCOMPARE(AddUser(t.store.gConn, kept), AddUserResult::Added);
+        const QString before = TablesDump(t.store.gConn);
         NewUser user{userClass, userName, number};
-        QCOMPARE(AddUser(t.state.gConn, user), AddUserResult::BadName);
-        QCOMPARE(TablesDump(t.state.gConn), before);
+        QCOMPARE(AddUser(t.store.gConn, user), AddUserResult::BadName);
+        QCOMPARE(TablesDump(t.store.gConn), before);
         QVERIFY(!IsAcceptableNewUser(user));
     }
 
@@ -120,7 +122,7 @@ private slots:
         QVERIFY(RecordHistory(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
         QList<Row> rows;
-        ReadHistoryRows(t.state.gConn, 0, std::numeric_limits<HistoryRowKey>::max(),
+        ReadHistoryRows(t.store.gConn, 0, std::numeric_limits<HistoryRowKey>::max(),
                         [&](HistoryRowKey, const Row& values) { rows << values; });
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].value(1).toString(), text);   // 班级
@@ -147,7 +149,7 @@ private slots:
         t.openPracticeDatabase();
         t.dialogs.inputAnswers = {text};
         QCOMPARE(GenerateBlock(t.ctx).value_or(QString()), text);
-        const DataBlockStore store(t.state.gConn);
+        const DataBlockStore store(t.store.gConn);
         QCOMPARE(store.titles(), QStringList{text});
         QCOMPARE(store.idsWithTitle(text).size(), size_t(1));
         const std::optional<DataBlock> block = store.blockListedAs(text);
@@ -178,7 +180,7 @@ private slots:
         f.close();
         QVERIFY(ImportTextFile(t.ctx, path));
         QCOMPARE(t.dialogs.messages.last().text, text + QStringLiteral("\r\n导入成功"));
-        const DataBlockStore store(t.state.gConn);
+        const DataBlockStore store(t.store.gConn);
         QCOMPARE(store.idsWithTitle(text).size(), size_t(1));
         QCOMPARE(store.block(store.idsWithTitle(text).front())->title, text);
         // The list shows the title without blanks at its ends, and finds the block by it.
@@ -207,7 +209,7 @@ private slots:
         }
         const DatabaseImportResult result = ImportDatabaseFile(t.ctx, path);
         QCOMPARE(result.stored, titles.size());
-        QCOMPARE(DataBlockStore(t.state.gConn).titles(), titles);
+        QCOMPARE(DataBlockStore(t.store.gConn).titles(), titles);
         QStringList told;
         for (const RecordedMessage& m : std::as_const(t.dialogs.messages))
             told << m.text;

@@ -13,9 +13,10 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
+#include "store/store_links.h"
 #include "core/sound.h"
 #include "drill_names.h"
 
@@ -151,12 +152,13 @@ public:
 struct TestContext {
     QTemporaryDir dir;
     SessionState state;
+    StoreLinks store;
     FakeClock clock;
     ScriptedRandom random;
     RecordingDialogs dialogs;
     RecordingSound sound;
     int endProgramCalls = 0;
-    AppContext ctx{state, clock, random, dialogs, sound, dir.path(), [this] { ++endProgramCalls; }};
+    AppContext ctx{state, store, clock, random, dialogs, sound, dir.path(), [this] { ++endProgramCalls; }};
 
     TestContext()
     {
@@ -180,6 +182,6 @@ struct TestContext {
         }();
         QDir().mkpath(dir.path() + QStringLiteral("/db"));
         QFile::copy(templateFile, state.gDbPath);
-        state.gConn.open(state.gDbPath, state.gDbPassword);
+        store.gConn.open(state.gDbPath, state.gDbPassword);
     }
 };

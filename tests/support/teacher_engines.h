@@ -4,8 +4,9 @@
 #include <QTest>
 #include <memory>
 
-#include "core/store/database.h"
-#include "core/store/exam_store.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/exam_store.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
 
@@ -20,7 +21,7 @@ struct TeacherEngine {
     {
         if (kind == QLatin1String("file")) {
             t.openPracticeDatabase();
-            db = std::move(t.state.gConn);
+            db = std::move(t.store.gConn);
             SetLocalTeacherPassword(db, kTeacherPassword);
             return;
         }

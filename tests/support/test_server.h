@@ -8,9 +8,9 @@
 #include <QTest>
 #include <unistd.h>
 
-#include "core/store/database.h"
-#include "core/store/postgres_engine.h"
-#include "core/store/server_schema.h"
+#include "store/database.h"
+#include "store/postgres_engine.h"
+#include "store/server_schema.h"
 
 #define SKIP_WITHOUT_TEST_SERVER()                                                                               \
     do {                                                                                                         \

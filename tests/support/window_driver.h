@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "support/fakes.h"
+#include "store/store_links.h"
 
 template <typename Window>
 class WindowDriver {
@@ -69,6 +70,6 @@ public:
     }
     int historyRows() const
     {
-        return t.state.gConn.query(QStringLiteral("SELECT COUNT(*) FROM 历史记录")).rows[0][0].toInt();
+        return t.store.gConn.query(QStringLiteral("SELECT COUNT(*) FROM 历史记录")).rows[0][0].toInt();
     }
 };

@@ -8,10 +8,13 @@
 #include <QTest>
 #include <sys/stat.h>
 
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
 #include "core/settings.h"
+#include "store/practice_password.h"
 #include "support/fakes.h"
+#include "ui/storage/practice_file.h"
 
 namespace {
 
@@ -165,7 +168,7 @@ private slots:
         t.state.gDbPath = p.dbPath();
         t.ctx.programDir = p.dir.path();
         PasswordEnvironment none;
-        QVERIFY(LoadPasswordSettingAtStart(t.ctx));
+        QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
         QVERIFY(OpenPracticeDatabase(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
     }
@@ -231,11 +234,11 @@ private slots:
         t.state.gDbPath = p.dbPath();
         t.ctx.programDir = p.dir.path();
         PasswordEnvironment none;
-        QVERIFY(LoadPasswordSettingAtStart(t.ctx));
+        QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
         QCOMPARE(t.state.gDbPassword, working);
         QVERIFY(OpenPracticeDatabase(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
-        t.state.gConn.close();
+        t.store.gConn.close();
 
         QCOMPARE(p.changePassword("final-password\n"), 0);
         QVERIFY2(p.opensWith(QStringLiteral("final-password")), qPrintable(p.output));

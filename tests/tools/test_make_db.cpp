@@ -11,12 +11,16 @@
 #include <QThread>
 #include <sys/stat.h>
 
-#include "core/store/database.h"
-#include "core/store/exam_store.h"
-#include "core/store/practice_db.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/exam_store.h"
+#include "store/practice_db.h"
 #include "core/settings.h"
+#include "store/practice_password.h"
 #include "support/fakes.h"
 #include "support/permissions.h"
+#include "ui/storage/practice_file.h"
+#include "ui/storage/recording.h"
 
 namespace {
 
@@ -155,7 +159,7 @@ private slots:
         QDir().mkpath(QFileInfo(t.state.gDbPath).path());
         CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
         QVERIFY(OpenPracticeDatabase(t.ctx));
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         QCOMPARE(columnsOf(db, QStringLiteral("用户")), (QStringList{"姓名", "学号", "班级"}));
         const QStringList history = columnsOf(db, QStringLiteral("历史记录"));
         for (const char* column : {"班级", "姓名", "考试形式", "模块", "考试范围", "考试难度", "整数位数", "小数位数",
@@ -175,10 +179,10 @@ private slots:
         QVERIFY(OpenPracticeDatabase(t.ctx));
         t.state.gUserName = QStringLiteral("张三");
         QVERIFY(RecordHistory(t.ctx));
-        t.state.gConn.close();
+        t.store.gConn.close();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword));
         QVERIFY(OpenPracticeDatabase(t.ctx));
-        QCOMPARE(t.state.gConn.query(QStringLiteral("SELECT 姓名 FROM 历史记录")).rows.size(), 1);
+        QCOMPARE(t.store.gConn.query(QStringLiteral("SELECT 姓名 FROM 历史记录")).rows.size(), 1);
     }
 
     // The tool as a fresh installation runs it: the setting beside the program decides the
@@ -387,7 +391,7 @@ private slots:
         bool result = false;
         {
             WithoutOverridingPermissions asAnyone;
-            result = LoadPasswordSettingAtStart(t.ctx);
+            result = LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword);
         }
         QCOMPARE(result, carriesOn);
         QCOMPARE(t.state.gDbPassword, password);

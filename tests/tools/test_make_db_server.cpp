@@ -10,11 +10,12 @@
 #include <sys/stat.h>
 
 #include "core/settings.h"
-#include "core/store/database.h"
-#include "core/store/history_store.h"
-#include "core/store/practice_db.h"
-#include "core/store/roster_store.h"
-#include "core/store/session_stats_store.h"
+#include "store/store_links.h"
+#include "store/database.h"
+#include "store/history_store.h"
+#include "store/practice_db.h"
+#include "store/roster_store.h"
+#include "store/session_stats_store.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
 
@@ -125,7 +126,7 @@ private slots:
         conf.write("db_password=test-password\n");
         conf.close();
         ::chmod(QFile::encodeName(conf.fileName()).constData(), 0600);
-        const Database& local = t.state.gConn;
+        const Database& local = t.store.gConn;
         NewUser a{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("01")};
         NewUser b{QStringLiteral("一班"), QStringLiteral("李四"), QStringLiteral("02")};
         AddUser(local, a);
@@ -141,7 +142,7 @@ private slots:
             AppendHistory(local, HistoryRecord{QStringLiteral("一班"), QStringLiteral("李四"), QStringLiteral("打地鼠")});
         });
         local.execute(QStringLiteral("INSERT INTO 数据块 (标题, 数据块) VALUES ('第一本', '1.5 ')"));
-        t.state.gConn.close();
+        t.store.gConn.close();
 
         QVERIFY(runTool({QStringLiteral("--server"), admin, programDir}).exitCode == 0);
         for (int run = 0; run < 2; ++run) {

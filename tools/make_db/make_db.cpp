@@ -23,12 +23,13 @@
 
 #include "core/program_paths.h"
 #include "core/settings.h"
-#include "core/store/class_server_setup.h"
-#include "core/store/database.h"
-#include "core/store/database_failure.h"
-#include "core/store/exam_store.h"
-#include "core/store/practice_db.h"
-#include "core/user_files.h"
+#include "store/practice_password.h"
+#include "store/class_server_setup.h"
+#include "store/database.h"
+#include "store/database_failure.h"
+#include "store/exam_store.h"
+#include "store/practice_db.h"
+#include "store/user_files.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/keys.h"
-#include "core/store/class_server.h"
-#include "core/store/practice_db.h"
+#include "ui/storage/class_server.h"
+#include "store/practice_db.h"
 #include "core/random.h"
 #include "core/session_state.h"
-#include "core/store/session_stats_store.h"
+#include "store/session_stats_store.h"
 #include "core/sound.h"
 #include "core/text_format.h"
 #include "core/twips.h"
@@ -35,6 +35,7 @@
 #include "ui/common/placement.h"
 #include "ui/frame/num_lock_banner.h"
 #include "ui/frame/page_bar.h"
+#include "ui/storage/recording.h"
 
 namespace {
 const QString kButtonFolder = QStringLiteral("\\image\\按钮\\");

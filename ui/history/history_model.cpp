@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/store/database_failure.h"
+#include "store/database_failure.h"
 #include "ui/history/history_rows.h"
 
 const QColor HistoryModel::kHighlightColour(192, 255, 255);

@@ -11,7 +11,7 @@
 #include <array>
 #include <vector>
 
-#include "core/store/history_store.h"
+#include "store/history_store.h"
 
 class HistoryModel : public QAbstractTableModel {
     Q_OBJECT

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <array>
 
-#include "core/store/history_store.h"
+#include "store/history_store.h"
 
 inline constexpr int kHistoryColumnCount = 15;   // column 0 is the empty fixed column
 

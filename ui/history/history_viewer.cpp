@@ -1,4 +1,5 @@
 #include "ui/history/history_viewer.h"
+#include "store/store_links.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,10 +9,10 @@
 #include <QTableView>
 
 #include "core/app_context.h"
-#include "core/store/database_failure.h"
+#include "ui/storage/telling.h"
 #include "core/dialogs.h"
-#include "core/store/history_store.h"
-#include "core/store/practice_db.h"
+#include "store/history_store.h"
+#include "store/practice_db.h"
 #include "core/session_state.h"
 #include "ui/common/placement.h"
 #include "ui/common/key_preview.h"
@@ -64,7 +65,7 @@ void HistoryViewer::buildControls()
     Label1_->setAlignment(Qt::AlignCenter);
     Label1_->setGeometry(TwRect(2145, 1500, 10830, 750));
 
-    model_ = new HistoryModel(ctx_.state.gConn, this);
+    model_ = new HistoryModel(ctx_.store.gConn, this);
     MsFG_ = new QTableView(this);
     MsFG_->setObjectName(QStringLiteral("MsFG"));
     MsFG_->setGeometry(TwRect(2145, 2775, 10830, 6315));
@@ -190,13 +191,13 @@ void HistoryViewer::clearHistory()
     // Every recorded session goes at once and cannot come back: a stray click must not do it.
     if (!ctx_.dialogs.ask(QStringLiteral("确定要清空全部历史记录吗？"), QStringLiteral("提示"), MessageIcon::Question))
         return;
-    if (TellServerNeeded(ctx_.server != nullptr, ctx_.state.gConn, ctx_.dialogs, QStringLiteral("清空历史记录")))
+    if (TellServerNeeded(ctx_.server != nullptr, ctx_.store.gConn, ctx_.dialogs, QStringLiteral("清空历史记录")))
         return;
-    const std::optional<QString> teacher = AskTeacherPassword(ctx_.state.gConn, ctx_.dialogs);
+    const std::optional<QString> teacher = AskTeacherPassword(ctx_.store.gConn, ctx_.dialogs);
     if (!teacher)
         return;
     try {
-        ClearHistory(ctx_.state.gConn, *teacher);
+        ClearHistory(ctx_.store.gConn, *teacher);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("清空历史记录失败，记录没有改变："), e);
         return;

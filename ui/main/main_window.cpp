@@ -1,4 +1,5 @@
 #include "ui/main/main_window.h"
+#include "store/store_links.h"
 
 #include <QCloseEvent>
 #include <algorithm>
@@ -14,13 +15,13 @@
 
 #include "core/text_format.h"
 #include "core/app_context.h"
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
-#include "core/store/database_failure.h"
+#include "store/data_block_store.h"
+#include "store/database.h"
+#include "ui/storage/telling.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
-#include "core/store/practice_db.h"
-#include "core/store/roster_store.h"
+#include "store/practice_db.h"
+#include "store/roster_store.h"
 #include "core/session_state.h"
 #include "core/sound.h"
 #include "ui/common/placement.h"
@@ -33,11 +34,12 @@
 #include "ui/stats/statistics_window.h"
 #include "ui/teacher/store_teacher_data.h"
 #include "ui/teacher/teacher_window.h"
-#include "core/store/class_server.h"
-#include "core/store/exam_listener.h"
-#include "core/store/exam_store.h"
+#include "ui/storage/class_server.h"
+#include "store/exam_listener.h"
+#include "store/exam_store.h"
 #include "core/exam/exam_session.h"
 #include "core/clock.h"
+#include "ui/storage/practice_file.h"
 
 namespace {
 // Each list item carries its user's own 班级 and 姓名, so that login and removal never
@@ -237,9 +239,9 @@ void MainWindow::refreshExam()
     const SessionState& s = ctx_.state;
     std::optional<Exam> offer;
     int open = 0;
-    if (!s.gUserName.isEmpty() && s.gConn.isOpen()) {
+    if (!s.gUserName.isEmpty() && ctx_.store.gConn.isOpen()) {
         try {
-            const QVector<Exam> exams = OpenExamsOf(s.gConn, s.gUserClass);
+            const QVector<Exam> exams = OpenExamsOf(ctx_.store.gConn, s.gUserClass);
             offer = ExamToOffer(exams);
             open = int(exams.size());
             // The teacher closed the exam under way: its attempt ends now.
@@ -279,7 +281,7 @@ void MainWindow::enterExam()
         return;
     }
     // An attempt is begun only by the store that holds the exam: the class server's, when it is one.
-    if (ctx_.server && !s.gConn.isServer()) {
+    if (ctx_.server && !ctx_.store.gConn.isServer()) {
         ctx_.dialogs.message(ExamRefusalMessage(exam.name, QStringLiteral("连接不上班级服务器，请稍后再试。")), title,
                              MessageIcon::Warning);
         refreshExam();
@@ -289,7 +291,7 @@ void MainWindow::enterExam()
     if (drills_[drill].examSettings.dataBlock) {
         const QString block = exam.settings.dataBlockTitle.trimmed();   // stored titles are listed trimmed
         try {
-            if (!DataBlockStore(s.gConn).titles().contains(block)) {
+            if (!DataBlockStore(ctx_.store.gConn).titles().contains(block)) {
                 ctx_.dialogs.message(
                     ExamRefusalMessage(exam.name, QStringLiteral("找不到数据块“%1”，请告诉老师。").arg(block)),
                     title, MessageIcon::Warning);
@@ -302,7 +304,7 @@ void MainWindow::enterExam()
     }
     ExamTake take{exam, s.gUserClass, s.gUserName, 1};
     try {
-        take.attempt = BeginExamAttempt(s.gConn, exam.id, s.gUserClass, s.gUserName, WallDateTime(ctx_.clock));
+        take.attempt = BeginExamAttempt(ctx_.store.gConn, exam.id, s.gUserClass, s.gUserName, WallDateTime(ctx_.clock));
     } catch (const DatabaseError& e) {
         if (e.kind() == DatabaseFailure::ExamRefused)
             ctx_.dialogs.message(ExamRefusalMessage(exam.name, e.message()), title, MessageIcon::Warning);
@@ -438,7 +440,7 @@ void MainWindow::fillRoster()
     List1_->clear();
     QVector<RosterEntry> roster;
     try {
-        roster = ReadRoster(ctx_.state.gConn);
+        roster = ReadRoster(ctx_.store.gConn);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("读取用户名单失败："), e);
     }
@@ -565,7 +567,7 @@ QString HowToSetTeacherPassword(const Database& db)
 
 void MainWindow::openTeacherConsole()
 {
-    const Database& db = ctx_.state.gConn;
+    const Database& db = ctx_.store.gConn;
     if (TellServerNeeded(ctx_.server != nullptr, db, ctx_.dialogs, QStringLiteral("打开教师管理")))
         return;
     try {
@@ -660,13 +662,13 @@ void MainWindow::removeUser()
         return;
     QListWidgetItem* item = selected.first();
     const RosterEntry entry{item->data(kClassRole).toString(), item->data(kNameRole).toString()};
-    if (TellServerNeeded(ctx_.server != nullptr, ctx_.state.gConn, ctx_.dialogs, QStringLiteral("移除用户")))
+    if (TellServerNeeded(ctx_.server != nullptr, ctx_.store.gConn, ctx_.dialogs, QStringLiteral("移除用户")))
         return;
-    const std::optional<QString> teacher = AskTeacherPassword(ctx_.state.gConn, ctx_.dialogs);
+    const std::optional<QString> teacher = AskTeacherPassword(ctx_.store.gConn, ctx_.dialogs);
     if (!teacher)
         return;
     try {
-        RemoveUser(ctx_.state.gConn, entry, *teacher);
+        RemoveUser(ctx_.store.gConn, entry, *teacher);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("移除用户失败，用户名单没有改变："), e);
         return;
@@ -692,11 +694,11 @@ void MainWindow::cancelLogin()
 void MainWindow::addUser()
 {
     NewUser user{TxtBj_->text(), TxtXm_->text(), TxtXh_->text()};
-    if (TellServerNeeded(ctx_.server != nullptr, ctx_.state.gConn, ctx_.dialogs, QStringLiteral("添加用户")))
+    if (TellServerNeeded(ctx_.server != nullptr, ctx_.store.gConn, ctx_.dialogs, QStringLiteral("添加用户")))
         return;
     AddUserResult result;
     try {
-        result = AddUser(ctx_.state.gConn, user);
+        result = AddUser(ctx_.store.gConn, user);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("添加用户失败，用户没有保存："), e);
         return;

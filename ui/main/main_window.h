@@ -10,7 +10,7 @@
 
 #include "core/exam/exam.h"
 
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
 #include "ui/main/drill_entry.h"
 
 class QDialog;

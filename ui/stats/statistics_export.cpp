@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/csv.h"
-#include "core/store/database_failure.h"
+#include "store/database_failure.h"
 #include "core/text_format.h"
 #include "ui/history/history_rows.h"
 

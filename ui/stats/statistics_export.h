@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/store/session_stats_store.h"
+#include "store/session_stats_store.h"
 
 // The header record: 记录时间, 班级, 姓名, 形式, 模块, 范围, 难度, 整数位数, 小数位数, 持续时间,
 // 对, 错, 成绩, 击键数, 练习秒数, 每小时击键, 正确率(%).

@@ -1,4 +1,5 @@
 #include "ui/stats/statistics_window.h"
+#include "store/store_links.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -14,7 +15,7 @@
 
 #include "core/app_context.h"
 #include "core/dialogs.h"
-#include "core/store/database_failure.h"
+#include "ui/storage/telling.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 #include "core/twips.h"
@@ -170,7 +171,7 @@ void StatisticsWindow::buildControls()
 void StatisticsWindow::loadStudents()
 {
     try {
-        students_ = ReadStudents(ctx_.state.gConn);
+        students_ = ReadStudents(ctx_.store.gConn);
     } catch (const DatabaseError& e) {
         readFailed_ = true;
         TellDatabaseFailure(ctx_.dialogs, kReadFailed, e);
@@ -195,7 +196,7 @@ void StatisticsWindow::loadStudents()
     // At first the drill the student practised last.
     QString latest;
     try {
-        latest = LatestDrillOf(ctx_.state.gConn, students_[studentList_->currentIndex()]);
+        latest = LatestDrillOf(ctx_.store.gConn, students_[studentList_->currentIndex()]);
     } catch (const DatabaseError&) {
         // Told by the reading that follows, which fails the same way.
     }
@@ -231,7 +232,7 @@ void StatisticsWindow::load()
     if (index < 0 || index >= students_.size())
         return;
     try {
-        statistics_.load(ctx_.state.gConn, students_[index], shownDrill());
+        statistics_.load(ctx_.store.gConn, students_[index], shownDrill());
     } catch (const DatabaseError& e) {
         statistics_ = StudentStatistics();
         // Told once: a file that cannot be read now fails the same way for every student.
@@ -307,7 +308,7 @@ void StatisticsWindow::exportCsv()
     }
     // A whole class's years of history take a moment to write.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const ExportOutcome outcome = ExportHistoryCsv(ctx_.state.gConn, scope, path);
+    const ExportOutcome outcome = ExportHistoryCsv(ctx_.store.gConn, scope, path);
     QGuiApplication::restoreOverrideCursor();
     if (!outcome.ok) {
         ctx_.dialogs.message(QStringLiteral("没有导出到文件 %1\n%2").arg(path, outcome.problem),

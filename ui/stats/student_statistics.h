@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-#include "core/store/session_stats_store.h"
+#include "store/session_stats_store.h"
 
 // A key's presses and errors over the chosen sessions.
 struct KeyCount {

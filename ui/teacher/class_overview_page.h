@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "core/exam/class_overview.h"
-#include "core/store/roster_store.h"
-#include "core/store/session_stats_store.h"
+#include "store/roster_store.h"
+#include "store/session_stats_store.h"
 
 class Clock;
 class Dialogs;

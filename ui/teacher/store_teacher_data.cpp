@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "core/clock.h"
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
-#include "core/store/database_failure.h"
-#include "core/store/exam_store.h"
-#include "core/store/roster_store.h"
-#include "core/store/session_stats_store.h"
+#include "store/data_block_store.h"
+#include "store/database.h"
+#include "store/database_failure.h"
+#include "store/exam_store.h"
+#include "store/roster_store.h"
+#include "store/session_stats_store.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "core/exam/exam.h"
 #include "core/exam/exam_results.h"
 #include "core/exam/live_board.h"
-#include "core/store/roster_store.h"
+#include "store/roster_store.h"
 #include "ui/stats/student_statistics.h"
 
 class TeacherDataError : public std::runtime_error {

@@ -5,7 +5,7 @@
 // TeacherData.
 #include <QDialog>
 
-#include "core/store/session_stats_store.h"
+#include "store/session_stats_store.h"
 
 class ClassOverviewPage;
 class Clock;

@@ -6,16 +6,18 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "core/store/class_server.h"
-#include "core/store/database_failure.h"
-#include "core/store/exam_store.h"
-#include "core/store/roster_store.h"
-#include "core/store/server_schema.h"
-#include "core/store/outbox.h"
-#include "core/store/practice_db.h"
-#include "core/store/session_listener.h"
+#include "ui/storage/class_server.h"
+#include "store/store_links.h"
+#include "store/database_failure.h"
+#include "store/exam_store.h"
+#include "store/roster_store.h"
+#include "store/server_schema.h"
+#include "store/outbox.h"
+#include "store/practice_db.h"
+#include "store/session_listener.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
+#include "ui/storage/recording.h"
 
 namespace {
 
@@ -64,12 +66,12 @@ private slots:
         QList<OutboxSession> sessions;
         for (int n = 0; n < 5; ++n) {
             sessions << session(n);
-            KeepInOutbox(t.state.gConn, sessions.last());
+            KeepInOutbox(t.store.gConn, sessions.last());
         }
         // A crash after the server kept a session but before this PC forgot it: sent again.
         QVERIFY(SendSession(app, sessions[0]));
-        QCOMPARE(SendOutbox(t.state.gConn, app), 5);
-        QCOMPARE(OutboxSize(t.state.gConn), 0);
+        QCOMPARE(SendOutbox(t.store.gConn, app), 5);
+        QCOMPARE(OutboxSize(t.store.gConn), 0);
         QCOMPARE(count(app, QStringLiteral("历史记录")), 5);
         QCOMPARE(count(app, QStringLiteral("会话统计")), 5);
         QVERIFY(!SendSession(app, sessions[3]));
@@ -87,21 +89,21 @@ private slots:
         t.openPracticeDatabase();
         const Database app = server.app();
         for (int n = 0; n < 20; ++n) {
-            KeepInOutbox(t.state.gConn, session(n));
+            KeepInOutbox(t.store.gConn, session(n));
             if (n == 9) {
-                QCOMPARE(SendOutbox(t.state.gConn, app), 10);
+                QCOMPARE(SendOutbox(t.store.gConn, app), 10);
                 QVERIFY(pgctl("stop -m immediate"));
             }
         }
         try {
-            SendOutbox(t.state.gConn, app);
+            SendOutbox(t.store.gConn, app);
             QFAIL("sent to a stopped server");
         } catch (const DatabaseError& e) {
             QCOMPARE(e.kind(), DatabaseFailure::Unreachable);
         }
         QVERIFY(pgctl("start"));
         // The same connection: it is made anew by itself.
-        QCOMPARE(SendOutbox(t.state.gConn, app), 10);
+        QCOMPARE(SendOutbox(t.store.gConn, app), 10);
         QCOMPARE(count(app, QStringLiteral("历史记录")), 20);
         QCOMPARE(app.query(QStringLiteral("SELECT count(DISTINCT 会话号) FROM 历史记录")).rows[0][0].toInt(), 20);
     }
@@ -163,7 +165,7 @@ private slots:
         QVERIFY(RecordHistory(t.ctx));
         QVERIFY(tried.wait(15000));
         QCOMPARE(t.dialogs.messages.size(), 1);
-        QCOMPARE(OutboxSize(t.state.gConn), 2);
+        QCOMPARE(OutboxSize(t.store.gConn), 2);
         QVERIFY(reached.isEmpty());
     }
 
@@ -189,7 +191,7 @@ private slots:
         QVERIFY(tried.wait(15000));
         QCOMPARE(t.dialogs.messages.size(), 1);
         QCOMPARE(t.dialogs.messages[0].text, ClassServer::awayMessage());
-        QCOMPARE(OutboxSize(t.state.gConn), 2);
+        QCOMPARE(OutboxSize(t.store.gConn), 2);
         t.ctx.server = nullptr;
 
         // The server back: the outbox goes, the trainer moves onto the server, and a listener
@@ -198,8 +200,8 @@ private slots:
         t.ctx.server = &back;
         QSignalSpy reached(&back, &ClassServer::reachableChanged);
         QVERIFY(reached.wait(15000));
-        QVERIFY(t.state.gConn.isServer());
-        QCOMPARE(OutboxSize(t.state.gLocal), 0);
+        QVERIFY(t.store.gConn.isServer());
+        QCOMPARE(OutboxSize(t.store.gLocal), 0);
         QCOMPARE(count(server.app(), QStringLiteral("历史记录")), 2);
         SessionListener listener(server.appConninfo, QStringLiteral("会计一班"));
         QSignalSpy heard(&listener, &SessionListener::sessionRecorded);
@@ -249,7 +251,7 @@ private slots:
         QVERIFY(RecordExamHistory(t.ctx, figures, ExamHandIn{exam.id, QStringLiteral("王小明"), attempt, QString(), 100,
                                                              10, 240, 90}));
         QVERIFY(tried.wait(15000));
-        QCOMPARE(OutboxSize(t.state.gConn), 1);
+        QCOMPARE(OutboxSize(t.store.gConn), 1);
         QVERIFY(ReadExamEntries(app, exam.id).isEmpty());
         t.ctx.server = nullptr;
 
@@ -257,7 +259,7 @@ private slots:
         t.ctx.server = &back;
         QSignalSpy reached(&back, &ClassServer::reachableChanged);
         QVERIFY(reached.wait(15000));
-        QCOMPARE(OutboxSize(t.state.gLocal), 0);
+        QCOMPARE(OutboxSize(t.store.gLocal), 0);
         const QVector<ExamEntry> entries = ReadExamEntries(app, exam.id);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].keystrokes, int64_t(100));

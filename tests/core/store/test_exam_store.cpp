@@ -5,11 +5,12 @@
 #include <QTest>
 #include <memory>
 
-#include "core/store/database.h"
-#include "core/store/exam_listener.h"
-#include "core/store/exam_store.h"
-#include "core/store/outbox.h"
-#include "core/store/roster_store.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/exam_listener.h"
+#include "store/exam_store.h"
+#include "store/outbox.h"
+#include "store/roster_store.h"
 #include "support/fakes.h"
 #include "support/teacher_engines.h"
 #include "support/test_server.h"
@@ -84,8 +85,8 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        QVERIFY(!TeacherPasswordIsSet(t.state.gConn));
-        QVERIFY(!TeacherPasswordMatches(t.state.gConn, QStringLiteral("x")));
+        QVERIFY(!TeacherPasswordIsSet(t.store.gConn));
+        QVERIFY(!TeacherPasswordMatches(t.store.gConn, QStringLiteral("x")));
     }
 
     void anExamsLife_data() { TeacherEngines(); }
@@ -248,11 +249,11 @@ private slots:
         session.record.drillName = QStringLiteral("台帐录入");
         session.record.module = QStringLiteral("考试");
         session.exam = handIn(id, QStringLiteral("王小明"), 1, QString());
-        KeepInOutbox(local.state.gConn, session);
-        QCOMPARE(SendOutbox(local.state.gConn, db), 1);
+        KeepInOutbox(local.store.gConn, session);
+        QCOMPARE(SendOutbox(local.store.gConn, db), 1);
         // Sent again (a crash before the PC forgot it): nothing twice.
-        KeepInOutbox(local.state.gConn, session);
-        QCOMPARE(SendOutbox(local.state.gConn, db), 1);
+        KeepInOutbox(local.store.gConn, session);
+        QCOMPARE(SendOutbox(local.store.gConn, db), 1);
         const QVector<ExamEntry> entries = ReadExamEntries(db, id);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].keystrokes, int64_t(900));

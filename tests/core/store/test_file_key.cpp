@@ -8,8 +8,8 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
-#include "core/store/database.h"
-#include "core/store/file_key.h"
+#include "store/database.h"
+#include "store/file_key.h"
 
 namespace {
 // Opens the file with this key text as the library takes it; true when its schema reads.

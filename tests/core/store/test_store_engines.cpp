@@ -3,12 +3,13 @@
 #include <QTest>
 #include <memory>
 
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
-#include "core/store/history_store.h"
-#include "core/store/practice_db.h"
-#include "core/store/roster_store.h"
-#include "core/store/session_stats_store.h"
+#include "store/data_block_store.h"
+#include "store/store_links.h"
+#include "store/database.h"
+#include "store/history_store.h"
+#include "store/practice_db.h"
+#include "store/roster_store.h"
+#include "store/session_stats_store.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
 
@@ -26,7 +27,7 @@ struct Engine {
     {
         if (kind == QLatin1String("file")) {
             t.openPracticeDatabase();
-            db = std::move(t.state.gConn);
+            db = std::move(t.store.gConn);
             return;
         }
         server = std::make_unique<TestServer>();

@@ -17,7 +17,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
+#include "store/store_links.h"
 #include "drills/comprehensive/comprehensive_rules.h"
 #include "drills/comprehensive/comprehensive_window.h"
 #include "support/window_driver.h"
@@ -320,7 +321,7 @@ private slots:
 
         d.key(Qt::Key_Escape);   // 再见
         QCOMPARE(d.historyRows(), 1);
-        const QueryResult r = d.t.state.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
+        const QueryResult r = d.t.store.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
         QCOMPARE(r.value(0, QStringLiteral("姓名")).toString(), QStringLiteral("王小明"));
         QCOMPARE(r.value(0, QStringLiteral("考试形式")).toString(), QStringLiteral("综合练习"));
         QCOMPARE(r.value(0, QStringLiteral("考试范围")).toString(), QStringLiteral("水平"));
@@ -342,7 +343,7 @@ private slots:
         d.tick(30);
         d.drive({"F4", "Enter"});
         d.drive({"F2", "F4", "Enter"});   // stopped before a second has passed
-        const QueryResult r = d.t.state.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录 ORDER BY rowid"));
+        const QueryResult r = d.t.store.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录 ORDER BY rowid"));
         QCOMPARE(r.rows.size(), 2);
         QCOMPARE(r.rows[0][0].toString(), QStringLiteral("0:30"));
         QCOMPARE(r.rows[1][0].toString(), QStringLiteral("0:0"));

@@ -17,7 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
+#include "store/store_links.h"
 #include "drills/ledger/ledger_rules.h"
 #include "drills/ledger/ledger_window.h"
 #include "support/window_driver.h"
@@ -489,7 +490,7 @@ private slots:
         QVERIFY(!l.child(QStringLiteral("FraFy"))->isVisible());
 
         l.key(Qt::Key_Escape);   // 再见
-        const QueryResult r = l.t.state.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
+        const QueryResult r = l.t.store.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
         QCOMPARE(r.rows.size(), 1);
         QCOMPARE(r.value(0, QStringLiteral("姓名")).toString(), QStringLiteral("O'Brien"));
         QCOMPARE(r.value(0, QStringLiteral("考试形式")).toString(), QStringLiteral("台帐录入"));

@@ -14,12 +14,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
+#include "store/store_links.h"
 #include "core/twips.h"
 #include "drills/mole/mole_window.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
+#include "ui/storage/recording.h"
 
 namespace {
 const QString kAllSymbols = QStringLiteral("0123456789.┛＋－*/");
@@ -492,7 +494,7 @@ private slots:
         QCOMPARE(m.text(QStringLiteral("LabGg(0)")), QStringLiteral(" 范围：水平"));
         m.key(Qt::Key_Return);   // 再见
         QVERIFY(!m.visible(QStringLiteral("FraZt")));
-        const QueryResult r = m.t.state.gConn.query(
+        const QueryResult r = m.t.store.gConn.query(
             QStringLiteral("SELECT 考试形式, 考试范围, 考试难度, 持续时间, 对, 错, 成绩 FROM 历史记录"));
         QCOMPARE(r.rows.size(), 1);
         QCOMPARE(r.value(0, QStringLiteral("考试形式")).toString(), QStringLiteral("打地鼠"));
@@ -500,14 +502,14 @@ private slots:
         // The game ended on level 2, and the row names it as the history writes a game's level.
         QCOMPARE(m.t.state.gLevel, int16_t(2));
         QVERIFY(RecordHistory(m.t.ctx));
-        const QueryResult both = m.t.state.gConn.query(QStringLiteral("SELECT 考试难度 FROM 历史记录"));
+        const QueryResult both = m.t.store.gConn.query(QStringLiteral("SELECT 考试难度 FROM 历史记录"));
         QCOMPARE(both.rows[0][0].toString(), both.rows[1][0].toString());
         QCOMPARE(r.value(0, QStringLiteral("持续时间")).toString(), QStringLiteral("1:9"));
         QCOMPARE(r.value(0, QStringLiteral("对")).toInt(), 24);
         QCOMPARE(r.value(0, QStringLiteral("错")).toInt(), 0);
         QCOMPARE(r.value(0, QStringLiteral("成绩")).toDouble(), 23.0);
         // The whole row, as the history shows it.
-        const QueryResult row = m.t.state.gConn.query(QStringLiteral(
+        const QueryResult row = m.t.store.gConn.query(QStringLiteral(
             "SELECT 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, 记录时间, 持续时间, 对, 错, "
             "成绩 FROM 历史记录 ORDER BY rowid LIMIT 1"));
         QStringList shown;

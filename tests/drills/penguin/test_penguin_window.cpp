@@ -16,7 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
+#include "store/store_links.h"
 #include "core/twips.h"
 #include "drills/penguin/penguin_window.h"
 #include "support/window_driver.h"
@@ -230,7 +231,7 @@ private slots:
         QCOMPARE(g.text(QStringLiteral("LabGg(2)")), QStringLiteral("√ 0× 5"));
         g.drive({"Enter"});   // 再见
         QCOMPARE(g.historyRows(), 1);
-        const QueryResult r = g.t.state.gConn.query(QStringLiteral("SELECT 考试形式, 错, 成绩 FROM 历史记录"));
+        const QueryResult r = g.t.store.gConn.query(QStringLiteral("SELECT 考试形式, 错, 成绩 FROM 历史记录"));
         QCOMPARE(r.value(0, QStringLiteral("考试形式")).toString(), QStringLiteral("消消看"));
         QCOMPARE(r.value(0, QStringLiteral("错")).toInt(), 5);
         QCOMPARE(r.value(0, QStringLiteral("成绩")).toDouble(), -5.0);
@@ -356,7 +357,7 @@ private slots:
         QVERIFY(!g.child<QAction>(QStringLiteral("cz(3)"))->isEnabled());
         g.drive({"Enter"});   // 再见
         QCOMPARE(g.historyRows(), 1);
-        QCOMPARE(g.t.state.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录")).rows[0][0].toString(),
+        QCOMPARE(g.t.store.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录")).rows[0][0].toString(),
                  QStringLiteral("1:0"));
         QVERIFY(!g.figure(0)->isVisible());
         QVERIFY(!g.picture(0)->isVisible());
@@ -380,7 +381,7 @@ private slots:
         g.enter(1);
         g.tick(42);
         g.drive({"F4", "Enter"});
-        const QueryResult row = g.t.state.gConn.query(QStringLiteral(
+        const QueryResult row = g.t.store.gConn.query(QStringLiteral(
             "SELECT 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, 记录时间, 持续时间, 对, 错, "
             "成绩 FROM 历史记录"));
         QCOMPARE(row.rows.size(), 1);

@@ -3,8 +3,9 @@
 #include <QLocale>
 #include <QTest>
 
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
+#include "store/data_block_store.h"
+#include "store/store_links.h"
+#include "store/database.h"
 #include "drills/voucher/block_generation.h"
 #include "support/fakes.h"
 
@@ -41,7 +42,7 @@ private:
 struct Store {
     TestContext t;
     Store() { t.openPracticeDatabase(); }
-    DataBlockStore store() const { return DataBlockStore(t.state.gConn); }
+    DataBlockStore store() const { return DataBlockStore(t.store.gConn); }
     void add(const QString& title, const QString& figures = QStringLiteral("1.5 "))
     {
         DataBlock b;
@@ -52,7 +53,7 @@ struct Store {
     QString cue() const { return t.ctx.path(QStringLiteral("\\sound\\2.wav")); }
     int rows() const
     {
-        return t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt();
+        return t.store.gConn.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt();
     }
 };
 
@@ -66,7 +67,7 @@ private slots:
         Store s;
         ProposalDialogs dialogs(s.t.dialogs);
         AppContext ctx = s.t.ctx;
-        AppContext asked{ctx.state, ctx.clock, ctx.random, dialogs, ctx.sound, ctx.programDir, ctx.endProgram};
+        AppContext asked{ctx.state, ctx.store, ctx.clock, ctx.random, dialogs, ctx.sound, ctx.programDir, ctx.endProgram};
         s.t.clock.now = 8 * 3600 + 5 * 60 + 9.75;
         s.t.dialogs.inputAnswers = {QStringLiteral("  第一套  ")};
         // The trainer runs with the Chinese locale whatever the system's language.
@@ -150,7 +151,7 @@ private slots:
     void databaseErrorDuringGenerationIsTold()
     {
         Store s;
-        s.t.state.gConn.execute(QStringLiteral("DROP TABLE 数据块"));
+        s.t.store.gConn.execute(QStringLiteral("DROP TABLE 数据块"));
         s.t.dialogs.inputAnswers = {QStringLiteral("期末")};
         QCOMPARE(GenerateBlock(s.t.ctx), std::nullopt);
         QCOMPARE(s.t.dialogs.messages.size(), 1);

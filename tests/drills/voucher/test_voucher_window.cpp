@@ -9,9 +9,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "core/store/data_block_store.h"
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
+#include "store/data_block_store.h"
+#include "store/store_links.h"
+#include "store/database.h"
+#include "store/practice_db.h"
 #include "drills/voucher/voucher_window.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
@@ -51,7 +52,7 @@ struct Voucher : WindowDriver<VoucherWindow> {
         open(new VoucherWindow(t.ctx, &mainWindow));
         QVERIFY(show());
     }
-    DataBlockStore store() const { return DataBlockStore(t.state.gConn); }
+    DataBlockStore store() const { return DataBlockStore(t.store.gConn); }
     QComboBox* list(const QString& name) const { return child<QComboBox>(name); }
     QLineEdit* box() const { return child<QLineEdit>(QStringLiteral("TxtSr")); }
     QString cell(const char* name, int i) const { return text(QString::fromLatin1(name) + QStringLiteral("(%1)").arg(i)); }
@@ -288,7 +289,7 @@ private slots:
         QVERIFY(!v.visible(QStringLiteral("PicGg")));
         QVERIFY(!v.visible(QStringLiteral("FrSr")));
         QVERIFY(v.enabled(1) && v.enabled(4) && v.enabled(5));
-        const Row row = v.t.state.gConn.query(QStringLiteral("SELECT 考试形式, 考试范围, 持续时间, 对, 错, 成绩 FROM 历史记录")).rows[0];
+        const Row row = v.t.store.gConn.query(QStringLiteral("SELECT 考试形式, 考试范围, 持续时间, 对, 错, 成绩 FROM 历史记录")).rows[0];
         QCOMPARE(row[0].toString(), QStringLiteral("传票录入"));
         QCOMPARE(row[1].toString(), kBook);
         QCOMPARE(row[2].toString(), QStringLiteral("0:30"));
@@ -412,7 +413,7 @@ private slots:
         Voucher v({{kBook, numberedFigures(500)}, {QStringLiteral("外来册"), numberedFigures(1000)}});
         const QString other = v.t.dir.path() + QStringLiteral("/other.vqd");
         QVERIFY(QFile::copy(v.t.state.gDbPath, other));
-        v.t.state.gConn.execute(QStringLiteral("DELETE FROM 数据块 WHERE 标题 = ?"), {QStringLiteral("外来册")});
+        v.t.store.gConn.execute(QStringLiteral("DELETE FROM 数据块 WHERE 标题 = ?"), {QStringLiteral("外来册")});
         v.openWindow();
         QCOMPARE(v.list(QStringLiteral("ComFw"))->count(), 1);
 

@@ -16,9 +16,10 @@
 #include <QMenu>
 #include <QSet>
 
-#include "core/store/exam_store.h"
-#include "core/store/practice_db.h"
-#include "core/store/roster_store.h"
+#include "store/exam_store.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
+#include "store/roster_store.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
@@ -128,7 +129,7 @@ struct ExamFixture : WindowDriver<PlainDrill> {
     ExamFixture()
     {
         t.openPracticeDatabase();
-        const Database& db = t.state.gConn;
+        const Database& db = t.store.gConn;
         const QString teacher = QStringLiteral("老师的密码");
         SetLocalTeacherPassword(db, teacher);
         NewUser student{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
@@ -463,7 +464,7 @@ private slots:
         QCOMPARE(f.label(QStringLiteral("LbTim")), clock);
         f.drive({"F4", "Enter"});
         const QString duration = clock.section(QLatin1Char(' '), 0, 0);
-        QCOMPARE(f.t.state.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录")).rows[0][0].toString(),
+        QCOMPARE(f.t.store.gConn.query(QStringLiteral("SELECT 持续时间 FROM 历史记录")).rows[0][0].toString(),
                  duration);
     }
 
@@ -489,7 +490,7 @@ private slots:
         f.drive({"Enter"});
         QCOMPARE(f.historyRows(), 1);
         QCOMPARE(f.cues(), cuesBefore);   // goodbye plays no cue
-        const QueryResult r = f.t.state.gConn.query(QStringLiteral(
+        const QueryResult r = f.t.store.gConn.query(QStringLiteral(
             "SELECT 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 记录时间, 持续时间, 对, 错, 成绩 FROM 历史记录"));
         QCOMPARE(r.value(0, QStringLiteral("班级")).toString(), QStringLiteral("会计一班"));
         QCOMPARE(r.value(0, QStringLiteral("姓名")).toString(), QStringLiteral("王小明"));
@@ -531,9 +532,9 @@ private slots:
         QCOMPARE(f.w->phase(), SessionPhase::Ended);
         f.drive({"Enter"});
         QCOMPARE(f.historyRows(), 1);
-        QCOMPARE(f.t.state.gConn.query(QStringLiteral("SELECT 模块 FROM 历史记录")).rows[0][0].toString(),
+        QCOMPARE(f.t.store.gConn.query(QStringLiteral("SELECT 模块 FROM 历史记录")).rows[0][0].toString(),
                  QStringLiteral("考试"));
-        const QVector<ExamEntry> entries = ReadExamEntries(f.t.state.gConn, f.take.exam.id);
+        const QVector<ExamEntry> entries = ReadExamEntries(f.t.store.gConn, f.take.exam.id);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].workSeconds, 120.0);
 

@@ -5,7 +5,8 @@
 #include <QTest>
 
 #include "app/drill_table.h"
-#include "core/store/session_stats_store.h"
+#include "store/store_links.h"
+#include "store/session_stats_store.h"
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/placement.h"
@@ -100,7 +101,7 @@ private slots:
         f.drive({"+20", "F4", "Enter"});  // stopped after 80 s of work, recorded
 
         QCOMPARE(f.historyRows(), 1);
-        const QueryResult session = f.t.state.gConn.query(QStringLiteral(
+        const QueryResult session = f.t.store.gConn.query(QStringLiteral(
             "SELECT s.击键数, s.错键数, s.练习秒数, s.每小时击键, s.正确率, h.对, h.错 FROM 会话统计 s "
             "JOIN 历史记录 h ON h.rowid = s.历史序号"));
         QCOMPARE(session.rows.size(), 1);
@@ -113,7 +114,7 @@ private slots:
         QCOMPARE(r[5].toInt(), 8);
         QCOMPARE(r[6].toInt(), 3);
 
-        const QueryResult keys = f.t.state.gConn.query(
+        const QueryResult keys = f.t.store.gConn.query(
             QStringLiteral("SELECT 按键, 击键数, 错误数 FROM 按键统计 ORDER BY 按键"));
         QStringList seen;
         for (const Row& k : keys.rows)
@@ -130,11 +131,11 @@ private slots:
         f.drive({"+10", "F4", "Enter", "F2"});   // the second session types one 7 only
         f.keypad(Qt::Key_7);
         f.drive({"+10", "F4", "Enter"});
-        const QueryResult r = f.t.state.gConn.query(
+        const QueryResult r = f.t.store.gConn.query(
             QStringLiteral("SELECT 击键数, 错键数 FROM 会话统计 ORDER BY 历史序号 DESC LIMIT 1"));
         QCOMPARE(r.rows[0][0].toInt(), 1);
         QCOMPARE(r.rows[0][1].toInt(), 0);
-        QCOMPARE(f.t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 按键统计")).rows[0][0].toInt(), 2);
+        QCOMPARE(f.t.store.gConn.query(QStringLiteral("SELECT count(*) FROM 按键统计")).rows[0][0].toInt(), 2);
     }
 
     void numLockBannerFollowsTheKeys_data()

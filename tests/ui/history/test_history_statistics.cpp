@@ -3,12 +3,14 @@
 #include <QTest>
 #include <memory>
 
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
+#include "store/store_links.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
 #include "ui/history/history_viewer.h"
 #include "ui/stats/statistics_window.h"
+#include "ui/storage/recording.h"
 
 namespace {
 struct Viewer {
@@ -29,7 +31,7 @@ struct Viewer {
         return QTest::qWaitForWindowActive(viewer.get());
     }
     StatisticsWindow* statistics() const { return viewer->findChild<StatisticsWindow*>(); }
-    int rows() const { return t.state.gConn.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(); }
+    int rows() const { return t.store.gConn.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(); }
 
     TestContext t;
     QWidget mainWindow;
@@ -100,7 +102,7 @@ private slots:
     {
         // The program folder of the build, where the asset maker drew the command pictures.
         Viewer v;
-        AppContext built{v.t.state, v.t.clock, v.t.random, v.t.dialogs, v.t.sound,
+        AppContext built{v.t.state, v.t.store, v.t.clock, v.t.random, v.t.dialogs, v.t.sound,
                          QStringLiteral(KEYVORA_PROGRAM_DIR), [] {}};
         HistoryViewer viewer(built, &v.mainWindow);
         auto* statistics = viewer.findChild<ImageButton*>(QStringLiteral("ImgCmd(2)"));

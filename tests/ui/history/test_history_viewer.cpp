@@ -9,12 +9,14 @@
 #include <QTest>
 #include <memory>
 
-#include "core/store/database.h"
-#include "core/store/practice_db.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"
+#include "ui/storage/recording.h"
 
 namespace {
 // A practice database open in the session, ready for rows, and a stand-in main window.
@@ -42,7 +44,7 @@ public:
     }
     void insertWithDate(const QVariant& recordedOn, const QString& name)
     {
-        t.state.gConn.execute(QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名) VALUES (?, ?)"),
+        t.store.gConn.execute(QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名) VALUES (?, ?)"),
                               {recordedOn, name});
     }
 
@@ -62,7 +64,7 @@ public:
     }
     int rowsStored() const
     {
-        return t.state.gConn.query(QStringLiteral("SELECT COUNT(*) FROM 历史记录")).rows[0][0].toInt();
+        return t.store.gConn.query(QStringLiteral("SELECT COUNT(*) FROM 历史记录")).rows[0][0].toInt();
     }
 
     TestContext t;
@@ -258,7 +260,7 @@ private slots:
         f.record(QStringLiteral("B"), 3, 2, 1);
         QuestionDialogs dialogs;
         dialogs.answers.push_back(yes);
-        AppContext ctx{f.t.state, f.t.clock, f.t.random, dialogs, f.t.sound, f.t.dir.path(), [] {}};
+        AppContext ctx{f.t.state, f.t.store, f.t.clock, f.t.random, dialogs, f.t.sound, f.t.dir.path(), [] {}};
         HistoryViewer v(ctx, &f.mainWindow);
         v.show();
         QVERIFY(QTest::qWaitForWindowActive(&v));
@@ -288,7 +290,7 @@ private slots:
         HistoryFixture f;
         f.record(QStringLiteral("A"), 3, 2, 1);
         HistoryViewer& v = f.open();
-        f.t.state.gConn.execute(QStringLiteral("DROP TABLE 历史记录"));
+        f.t.store.gConn.execute(QStringLiteral("DROP TABLE 历史记录"));
         f.t.dialogs.askAnswers.push_back(true);
         v.clearHistory();
         QCOMPARE(f.t.dialogs.messages.size(), 1);
@@ -302,16 +304,16 @@ private slots:
     void aBlockThatCannotBeReadIsToldOnceAndShowsNoRows()
     {
         HistoryFixture f;
-        InTransaction(f.t.state.gConn, [&] {
+        InTransaction(f.t.store.gConn, [&] {
             for (int i = 1; i <= 3 * HistoryModel::kBlockRows; ++i)
-                f.t.state.gConn.execute(QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名) VALUES ('01月02日', ?)"),
+                f.t.store.gConn.execute(QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名) VALUES ('01月02日', ?)"),
                                         {QStringLiteral("学生%1").arg(i)});
         });
         HistoryViewer& v = f.open();
         QCOMPARE(f.cell(0, 1), QStringLiteral("1"));   // the first block is read
         QCOMPARE(f.cell(0, 4), QStringLiteral("学生%1").arg(3 * HistoryModel::kBlockRows));
         // The file goes bad under the open viewer (here: its table is gone).
-        f.t.state.gConn.execute(QStringLiteral("ALTER TABLE 历史记录 RENAME TO 旧记录"));
+        f.t.store.gConn.execute(QStringLiteral("ALTER TABLE 历史记录 RENAME TO 旧记录"));
 
         const int last = 3 * HistoryModel::kBlockRows - 1;
         for (int c = 0; c < 15; ++c) {
@@ -382,9 +384,9 @@ private slots:
     void manyRowsAreReadOnlyWhereShown()
     {
         HistoryFixture f;
-        InTransaction(f.t.state.gConn, [&] {
+        InTransaction(f.t.store.gConn, [&] {
             for (int i = 1; i <= 3000; ++i)
-                f.t.state.gConn.execute(
+                f.t.store.gConn.execute(
                     QStringLiteral("INSERT INTO 历史记录 (记录时间, 姓名, 成绩) VALUES (?, ?, ?)"),
                     {i % 1000 == 0 ? QString() : QStringLiteral("01月02日"), QStringLiteral("学生%1").arg(i), i});
         });

@@ -14,9 +14,10 @@
 #include <QTest>
 #include <memory>
 
-#include "core/store/database.h"
-#include "core/store/exam_store.h"
-#include "core/store/practice_db.h"
+#include "store/database.h"
+#include "store/store_links.h"
+#include "store/exam_store.h"
+#include "store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "app/drill_table.h"
@@ -44,13 +45,13 @@ public:
         t.openPracticeDatabase();
         // As a file made before names had to be unique, so that a roster may hold one name
         // twice; loading adds the rule back when the roster allows it.
-        for (const Row& r : t.state.gConn.query(QStringLiteral(
+        for (const Row& r : t.store.gConn.query(QStringLiteral(
                  "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '用户'")).rows)
-            t.state.gConn.execute(QStringLiteral("DROP INDEX \"%1\"").arg(r.at(0).toString()));
+            t.store.gConn.execute(QStringLiteral("DROP INDEX \"%1\"").arg(r.at(0).toString()));
         for (const User& u : users)
-            t.state.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '1', ?)"),
+            t.store.gConn.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, '1', ?)"),
                                   {u.userName, u.userClass});
-        t.state.gConn.close();   // the main window opens it itself when it loads
+        t.store.gConn.close();   // the main window opens it itself when it loads
         window = std::make_unique<MainWindow>(t.ctx, std::move(drills));
     }
 
@@ -178,7 +179,7 @@ private slots:
         QVERIFY(!f.t.dialogs.messages.isEmpty());
         QVERIFY(f.t.dialogs.messages.last().text.contains(QStringLiteral("keyvora-make-db --teacher-password")));
 
-        SetLocalTeacherPassword(f.t.state.gConn, QStringLiteral("老师"));
+        SetLocalTeacherPassword(f.t.store.gConn, QStringLiteral("老师"));
         f.t.dialogs.inputAnswers = {QStringLiteral("学生"), std::nullopt, QStringLiteral("老师")};
         f.window->chooseMenu(8);
         QCOMPARE(f.t.dialogs.messages.last().text, QStringLiteral("教师密码不对，没有打开教师管理。"));
@@ -198,7 +199,7 @@ private slots:
         auto* offer = f.button(QStringLiteral("CmdKs"));
         QVERIFY(offer && offer->isHidden());
 
-        const Database& db = f.t.state.gConn;
+        const Database& db = f.t.store.gConn;
         SetLocalTeacherPassword(db, QStringLiteral("老师"));
         Exam exam;
         exam.name = QStringLiteral("周测");
@@ -240,7 +241,7 @@ private slots:
         MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
         QVERIFY(f.showAndActivate());
         f.loginAs(0);
-        const Database& db = f.t.state.gConn;
+        const Database& db = f.t.store.gConn;
         SetLocalTeacherPassword(db, QStringLiteral("老师"));
         Exam exam;
         exam.name = QStringLiteral("传票周测");
@@ -267,7 +268,7 @@ private slots:
     {
         TestContext t;
         t.openPracticeDatabase();
-        t.state.gConn.close();
+        t.store.gConn.close();
         QDir().mkpath(t.dir.path() + QStringLiteral("/image/主界面"));
         QImage picture(40, 12, QImage::Format_RGB32);
         picture.fill(Qt::darkRed);

@@ -10,13 +10,14 @@
 #include <memory>
 
 #include "core/kph.h"
-#include "core/store/practice_db.h"
+#include "store/practice_db.h"
 #include "support/fakes.h"
 #include "ui/common/fonts.h"
 #include "ui/stats/keypad_heat_map.h"
 #include "ui/stats/statistics_export.h"
 #include "ui/stats/statistics_window.h"
 #include "ui/stats/trend_chart.h"
+#include "ui/storage/recording.h"
 
 namespace {
 

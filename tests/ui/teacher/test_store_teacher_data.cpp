@@ -5,10 +5,10 @@
 #include <QTest>
 #include <memory>
 
-#include "core/store/exam_store.h"
-#include "core/store/history_store.h"
-#include "core/store/roster_store.h"
-#include "core/store/session_stats_store.h"
+#include "store/exam_store.h"
+#include "store/history_store.h"
+#include "store/roster_store.h"
+#include "store/session_stats_store.h"
 #include "support/fakes.h"
 #include "support/teacher_engines.h"
 #include "support/test_server.h"

@@ -1,0 +1,385 @@
+#include "store/exam_store.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include "store/database.h"
+
+namespace {
+
+// The exam's columns as ReadExams reads them, in rowFromExam's order after 序号.
+const QString kExamColumns = QStringLiteral(
+    "名称, 班级, 练习, 范围, 整数位数, 小数位数, 分钟, 数据块, 游戏模式, 关数, 次数, "
+    "优秀速度, 优秀正确率, 良好速度, 良好正确率, 及格速度, 及格正确率");
+
+// Times are kept as the server's timestamptz and as milliseconds since 1970 (UTC) in the
+// file; both are read as milliseconds.
+QString timeColumn(const Database& db, const QString& column)
+{
+    return db.isServer() ? QStringLiteral("CAST(extract(epoch FROM %1) * 1000 AS bigint)").arg(column) : column;
+}
+
+QDateTime timeOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(v.toLongLong(), Qt::UTC).toLocalTime();
+}
+
+QVariantList examValues(const Exam& e)
+{
+    const ExamSettings& s = e.settings;
+    return {e.name, e.userClass, e.drillName, s.rangeName, s.intDigits, s.decDigits, s.minutes, s.dataBlockTitle,
+            int(s.mode), s.level, e.attempts,
+            qlonglong(e.bands.band(Grade::Excellent).minKph), e.bands.band(Grade::Excellent).minAccuracy,
+            qlonglong(e.bands.band(Grade::Good).minKph), e.bands.band(Grade::Good).minAccuracy,
+            qlonglong(e.bands.band(Grade::Pass).minKph), e.bands.band(Grade::Pass).minAccuracy};
+}
+
+QString examSelect(const Database& db)
+{
+    return QStringLiteral("SELECT 序号, ") + kExamColumns + QStringLiteral(", 状态, ") +
+           timeColumn(db, QStringLiteral("开考时间")) + QStringLiteral(", ") +
+           timeColumn(db, QStringLiteral("结束时间")) + QStringLiteral(" FROM 考试");
+}
+
+Exam examOf(const Row& r)
+{
+    Exam e;
+    e.id = r.at(0).toLongLong();
+    e.name = r.at(1).toString();
+    e.userClass = r.at(2).toString();
+    e.drillName = r.at(3).toString();
+    e.settings.rangeName = r.at(4).toString();
+    e.settings.intDigits = r.at(5).toInt();
+    e.settings.decDigits = r.at(6).toInt();
+    e.settings.minutes = r.at(7).toInt();
+    e.settings.dataBlockTitle = r.at(8).toString();
+    e.settings.mode = r.at(9).toInt() == int(GameMode::Levels) ? GameMode::Levels : GameMode::TimeLimit;
+    e.settings.level = r.at(10).toInt();
+    e.attempts = r.at(11).toInt();
+    for (int g = 0; g < 3; ++g) {
+        e.bands.bands[size_t(g)].minKph = r.at(12 + 2 * g).toLongLong();
+        e.bands.bands[size_t(g)].minAccuracy = r.at(13 + 2 * g).toDouble();
+    }
+    const int state = r.at(18).toInt();
+    e.state = state == 1 ? ExamState::Open : state == 2 ? ExamState::Closed : ExamState::Draft;
+    e.openedAt = timeOf(r.at(19));
+    e.closedAt = timeOf(r.at(20));
+    return e;
+}
+
+[[noreturn]] void refuse(const QString& why) { throw DatabaseError(why, DatabaseFailure::ExamRefused); }
+
+const QString kNotDraft = QStringLiteral("这场考试已经开考或结束，不能再修改或删除。");
+const QString kNotOpen = QStringLiteral("这场考试没有在进行。");
+const QString kOtherClass = QStringLiteral("这场考试不是你所在班级的考试。");
+const QString kNoAttemptLeft = QStringLiteral("这场考试的次数已经用完。");
+const QString kNoAttempt = QStringLiteral("没有这次考试的记录。");
+const QString kHandedIn = QStringLiteral("这次考试已经交卷。");
+const QString kBadFigures = QStringLiteral("考试成绩不合理，没有记录。");
+
+// ---- the practice file's teacher password: PBKDF2-HMAC-SHA256 ----
+
+constexpr int kHashRounds = 60000;
+
+QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int rounds)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
+    mac.addData(salt);
+    mac.addData(QByteArray::fromHex("00000001"));
+    QByteArray u = mac.result();
+    QByteArray out = u;
+    for (int i = 1; i < rounds; ++i) {
+        mac.reset();
+        mac.addData(u);
+        u = mac.result();
+        for (qsizetype j = 0; j < out.size(); ++j)
+            out[j] = char(out[j] ^ u[j]);
+    }
+    return out;
+}
+
+// "pbkdf2-sha256$rounds$salt$hash", salt and hash in base64.
+QString hashOf(const QString& password, const QByteArray& salt, int rounds)
+{
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(rounds)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(pbkdf2(password.toUtf8(), salt, rounds).toBase64()));
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    // Compared in full whatever differs, so the time taken tells nothing.
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    int diff = int(x.size() ^ y.size());
+    for (qsizetype i = 0; i < std::min(x.size(), y.size()); ++i)
+        diff |= x[i] ^ y[i];
+    return diff == 0;
+}
+
+qlonglong msOf(const QDateTime& t) { return t.toMSecsSinceEpoch(); }
+
+}   // namespace
+
+void EnsureExamTables(const Database& db)
+{
+    if (!db.hasTable(QStringLiteral("考试")))
+        db.execute(QStringLiteral(
+            "CREATE TABLE 考试 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称 TEXT NOT NULL, 班级 TEXT NOT NULL, "
+            "练习 TEXT NOT NULL, 范围 TEXT, 整数位数 INTEGER, 小数位数 INTEGER, 分钟 INTEGER NOT NULL, 数据块 TEXT, "
+            "游戏模式 INTEGER, 关数 INTEGER, 次数 INTEGER NOT NULL, 优秀速度 INTEGER, 优秀正确率 REAL, "
+            "良好速度 INTEGER, 良好正确率 REAL, 及格速度 INTEGER, 及格正确率 REAL, 状态 INTEGER NOT NULL DEFAULT 0, "
+            "开考时间 INTEGER, 结束时间 INTEGER)"));
+    if (!db.hasTable(QStringLiteral("考试成绩")))
+        db.execute(QStringLiteral(
+            "CREATE TABLE 考试成绩 (考试序号 INTEGER NOT NULL REFERENCES 考试 (序号), 班级 TEXT NOT NULL, "
+            "姓名 TEXT NOT NULL, 次数 INTEGER NOT NULL, 会话号 TEXT UNIQUE, 开始时间 INTEGER NOT NULL, "
+            "交卷时间 INTEGER, 击键数 INTEGER, 错键数 INTEGER, 练习秒数 REAL, 成绩 REAL, "
+            "PRIMARY KEY (考试序号, 姓名, 次数))"));
+    if (!db.hasTable(QStringLiteral("keyvora_teacher")))
+        db.execute(QStringLiteral("CREATE TABLE keyvora_teacher (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                                  "hash TEXT NOT NULL)"));
+}
+
+bool TeacherPasswordIsSet(const Database& db)
+{
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_teacher_is_set()")).rows.value(0).value(0).toInt() != 0;
+    if (!db.hasTable(QStringLiteral("keyvora_teacher")))
+        return false;
+    return !db.query(QStringLiteral("SELECT 1 FROM keyvora_teacher WHERE id = 1")).rows.isEmpty();
+}
+
+bool TeacherPasswordMatches(const Database& db, const QString& password)
+{
+    if (password.isEmpty())
+        return false;
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_teacher_ok(?)"), {password}).rows.value(0).value(0).toInt() != 0;
+    if (!db.hasTable(QStringLiteral("keyvora_teacher")))
+        return false;
+    const QString stored =
+        db.query(QStringLiteral("SELECT hash FROM keyvora_teacher WHERE id = 1")).rows.value(0).value(0).toString();
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return false;
+    const int rounds = parts[1].toInt();
+    if (rounds < 1 || rounds > 10'000'000)
+        return false;
+    return sameText(hashOf(password, QByteArray::fromBase64(parts[2].toLatin1()), rounds), stored);
+}
+
+void SetLocalTeacherPassword(const Database& db, const QString& password)
+{
+    if (password.isEmpty())
+        throw DatabaseError(QStringLiteral("教师密码不能为空"));
+    QByteArray salt(16, '\0');
+    for (char& c : salt)
+        c = char(QRandomGenerator::system()->bounded(256));
+    const QString hash = hashOf(password, salt, kHashRounds);
+    InWriteTransaction(db, [&] {
+        EnsureExamTables(db);
+        db.execute(QStringLiteral("DELETE FROM keyvora_teacher"));
+        db.execute(QStringLiteral("INSERT INTO keyvora_teacher (id, hash) VALUES (1, ?)"), {hash});
+    });
+}
+
+QVector<Exam> ReadExams(const Database& db)
+{
+    QVector<Exam> exams;
+    db.queryEach(examSelect(db) + QStringLiteral(" ORDER BY 序号 DESC"), {}, [&](const Row& r) {
+        exams << examOf(r);
+        return true;
+    });
+    return exams;
+}
+
+std::optional<Exam> ReadExam(const Database& db, qint64 examId)
+{
+    const QueryResult r = db.query(examSelect(db) + QStringLiteral(" WHERE 序号 = ?"), {examId});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    return examOf(r.rows.first());
+}
+
+qint64 SaveExam(const Database& db, const QString& teacherPassword, const Exam& exam, const QDateTime&)
+{
+    QVariantList values = examValues(exam);
+    if (db.isServer()) {
+        QVariantList params{teacherPassword, exam.id};
+        params << values;
+        QStringList marks;
+        for (int i = 0; i < params.size(); ++i)
+            marks << QStringLiteral("?");
+        return db.query(QStringLiteral("SELECT keyvora_exam_save(%1)").arg(marks.join(QLatin1Char(','))), params)
+            .rows.value(0).value(0).toLongLong();
+    }
+    qint64 id = exam.id;
+    InWriteTransaction(db, [&] {
+        if (id == 0) {
+            id = db.insert(QStringLiteral("INSERT INTO 考试 (") + kExamColumns +
+                               QStringLiteral(", 状态) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?, 0)"),
+                           values, QStringLiteral("序号"));
+            return;
+        }
+        values << id;
+        const int changed = db.execute(
+            QStringLiteral("UPDATE 考试 SET 名称 = ?, 班级 = ?, 练习 = ?, 范围 = ?, 整数位数 = ?, 小数位数 = ?, 分钟 = ?, "
+                           "数据块 = ?, 游戏模式 = ?, 关数 = ?, 次数 = ?, 优秀速度 = ?, 优秀正确率 = ?, 良好速度 = ?, "
+                           "良好正确率 = ?, 及格速度 = ?, 及格正确率 = ? WHERE 序号 = ? AND 状态 = 0"),
+            values);
+        if (changed == 0)
+            refuse(kNotDraft);
+    });
+    return id;
+}
+
+namespace {
+
+void examAction(const Database& db, const QString& teacherPassword, qint64 examId, const QString& action,
+                const QDateTime& now)
+{
+    if (db.isServer()) {
+        db.query(QStringLiteral("SELECT keyvora_exam_action(?, ?, ?)"), {teacherPassword, examId, action});
+        return;
+    }
+    int changed = 0;
+    if (action == QLatin1String("delete"))
+        changed = db.execute(QStringLiteral("DELETE FROM 考试 WHERE 序号 = ? AND 状态 = 0"), {examId});
+    else if (action == QLatin1String("open"))
+        changed = db.execute(QStringLiteral("UPDATE 考试 SET 状态 = 1, 开考时间 = ? WHERE 序号 = ? AND 状态 = 0"),
+                             {msOf(now), examId});
+    else
+        changed = db.execute(QStringLiteral("UPDATE 考试 SET 状态 = 2, 结束时间 = ? WHERE 序号 = ? AND 状态 = 1"),
+                             {msOf(now), examId});
+    if (changed == 0)
+        refuse(action == QLatin1String("close") ? kNotOpen : kNotDraft);
+}
+
+}   // namespace
+
+void DeleteExam(const Database& db, const QString& teacherPassword, qint64 examId)
+{
+    examAction(db, teacherPassword, examId, QStringLiteral("delete"), {});
+}
+
+void OpenExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now)
+{
+    examAction(db, teacherPassword, examId, QStringLiteral("open"), now);
+}
+
+void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now)
+{
+    examAction(db, teacherPassword, examId, QStringLiteral("close"), now);
+}
+
+namespace {
+
+QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, bool finished)
+{
+    QVector<ExamEntry> entries;
+    db.queryEach(QStringLiteral("SELECT 班级, 姓名, 次数, %1, %2, 击键数, 错键数, 练习秒数, 成绩 FROM 考试成绩 "
+                                "WHERE 考试序号 = ? AND 交卷时间 IS %3 NULL ORDER BY 交卷时间, 开始时间, 姓名, 次数")
+                     .arg(timeColumn(db, QStringLiteral("开始时间")), timeColumn(db, QStringLiteral("交卷时间")),
+                          finished ? QStringLiteral("NOT") : QString()),
+                 {examId}, [&](const Row& r) {
+                     ExamEntry e;
+                     e.userClass = r.at(0).toString();
+                     e.userName = r.at(1).toString();
+                     e.attempt = r.at(2).toInt();
+                     e.startedAt = timeOf(r.at(3));
+                     e.finishedAt = timeOf(r.at(4));
+                     e.keystrokes = r.at(5).toLongLong();
+                     e.wrongKeystrokes = r.at(6).toLongLong();
+                     e.workSeconds = r.at(7).toDouble();
+                     e.score = r.at(8).toDouble();
+                     entries << e;
+                     return true;
+                 });
+    return entries;
+}
+
+}   // namespace
+
+QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId) { return readAttempts(db, examId, true); }
+
+QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId) { return readAttempts(db, examId, false); }
+
+QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass)
+{
+    QVector<Exam> exams;
+    db.queryEach(examSelect(db) + QStringLiteral(" WHERE 状态 = 1 AND 班级 = ? ORDER BY 序号 DESC"), {userClass},
+                 [&](const Row& r) {
+                     exams << examOf(r);
+                     return true;
+                 });
+    return exams;
+}
+
+int AttemptsTaken(const Database& db, qint64 examId, const QString& userName)
+{
+    return db.query(QStringLiteral("SELECT count(*) FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ?"), {examId, userName})
+        .rows.value(0).value(0).toInt();
+}
+
+int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass, const QString& userName,
+                     const QDateTime& now)
+{
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_exam_begin(?, ?, ?)"), {examId, userClass, userName})
+            .rows.value(0).value(0).toInt();
+    int attempt = 0;
+    InWriteTransaction(db, [&] {
+        const std::optional<Exam> exam = ReadExam(db, examId);
+        if (!exam || exam->state != ExamState::Open)
+            refuse(kNotOpen);
+        const QueryResult onRoster = db.query(
+            QStringLiteral("SELECT 1 FROM 用户 WHERE 姓名 = ? AND coalesce(班级, '') = ?"), {userName, exam->userClass});
+        if (exam->userClass != userClass || onRoster.rows.isEmpty())
+            refuse(kOtherClass);
+        const int taken = AttemptsTaken(db, examId, userName);
+        if (taken >= exam->attempts)
+            refuse(kNoAttemptLeft);
+        attempt = taken + 1;
+        db.execute(QStringLiteral("INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (?, ?, ?, ?, ?)"),
+                   {examId, exam->userClass, userName, attempt, msOf(now)});
+    });
+    return attempt;
+}
+
+bool HandInExamAttempt(const Database& db, const ExamHandIn& h, const QDateTime& now)
+{
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, ?, ?, ?, ?, ?, ?)"),
+                        {h.examId, h.userName, h.attempt, h.sessionId, qlonglong(h.keystrokes),
+                         qlonglong(h.wrongKeystrokes), h.workSeconds, h.score})
+                   .rows.value(0).value(0).toInt() != 0;
+    bool recorded = false;
+    InWriteTransaction(db, [&] {
+        if (!db.query(QStringLiteral("SELECT 1 FROM 考试成绩 WHERE 会话号 = ?"), {h.sessionId}).rows.isEmpty())
+            return;
+        const QueryResult r = db.query(
+            QStringLiteral("SELECT a.开始时间, a.交卷时间, e.分钟 FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号 "
+                           "WHERE a.考试序号 = ? AND a.姓名 = ? AND a.次数 = ?"),
+            {h.examId, h.userName, h.attempt});
+        if (r.rows.isEmpty())
+            refuse(kNoAttempt);
+        if (r.rows[0][1].isValid() && !r.rows[0][1].isNull())
+            refuse(kHandedIn);
+        const int minutes = r.rows[0][2].toInt();
+        if (h.keystrokes < 0 || h.wrongKeystrokes < 0 || h.wrongKeystrokes > h.keystrokes || h.workSeconds < 0 ||
+            h.workSeconds > minutes * 60.0 + 5)
+            refuse(kBadFigures);
+        // Handed in late (kept while the PC was cut off), it still ends within the exam's time.
+        const qlonglong latest = r.rows[0][0].toLongLong() + (minutes + 1) * 60'000LL;
+        db.execute(QStringLiteral("UPDATE 考试成绩 SET 会话号 = ?, 交卷时间 = ?, 击键数 = ?, 错键数 = ?, 练习秒数 = ?, "
+                                  "成绩 = ? WHERE 考试序号 = ? AND 姓名 = ? AND 次数 = ?"),
+                   {h.sessionId, std::min(msOf(now), latest), qlonglong(h.keystrokes), qlonglong(h.wrongKeystrokes),
+                    h.workSeconds, h.score, h.examId, h.userName, h.attempt});
+        recorded = true;
+    });
+    return recorded;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Exams and their entries (tables 考试 and 考试成绩), and the teacher password, on both
+// engines. On the class server every change goes through the server's own functions: the
+// trainers' role may read the tables but never write them, the teacher's changes need the
+// teacher password, and a student's entry is checked there against the exam's class, its
+// attempts and the server's clock. On the practice file (one PC) the same rules run here,
+// with this PC's clock.
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+#include "core/exam/exam.h"
+#include "core/exam/exam_results.h"
+
+class Database;
+
+// Makes the two exam tables and the teacher password's table in a practice file that has
+// none yet (a new file, or one made before exams existed); nothing else is touched. Files only.
+void EnsureExamTables(const Database& db);
+
+// ---- the teacher password ----
+
+// Whether a teacher password has been set.
+bool TeacherPasswordIsSet(const Database& db);
+// Whether `password` is the one set (false when none is).
+bool TeacherPasswordMatches(const Database& db, const QString& password);
+// Sets the practice file's teacher password (a salted, slow hash; never the text itself).
+// The class server's is set by its set-up (SetTeacherPassword). Throws DatabaseError.
+void SetLocalTeacherPassword(const Database& db, const QString& password);
+
+// ---- the teacher's side (the password is checked again by the server for each change) ----
+
+// Every exam, the newest first.
+QVector<Exam> ReadExams(const Database& db);
+std::optional<Exam> ReadExam(const Database& db, qint64 examId);
+// Stores a new exam as a draft (exam.id 0) or changes a draft; returns its number.
+// A refused change (an exam that is no longer a draft) throws DatabaseError ExamRefused.
+qint64 SaveExam(const Database& db, const QString& teacherPassword, const Exam& exam, const QDateTime& now);
+void DeleteExam(const Database& db, const QString& teacherPassword, qint64 examId);
+// Opens a draft, or closes an open exam, by the store's clock (`now` for the file).
+void OpenExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now);
+void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now);
+// Every finished attempt of the exam, in the order they were handed in.
+QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId);
+// Every attempt begun and not yet handed in (its figures zero).
+QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId);
+
+// ---- the student's side ----
+
+// The open exams of a class, the newest first.
+QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass);
+// How many attempts the student has begun.
+int AttemptsTaken(const Database& db, qint64 examId, const QString& userName);
+// Begins the student's next attempt and returns its number (from 1). Refused (DatabaseError
+// ExamRefused, with the reason in Chinese) when the exam is not open, is for another class
+// than the student's own on the roster, or has no attempt left.
+int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass, const QString& userName,
+                     const QDateTime& now);
+
+// A finished attempt, as a trainer hands it in.
+// Records the attempt's figures, once: false when this hand-in (its session id) is recorded
+// already. Refused (ExamRefused) for an attempt never begun, one handed in already, or
+// figures that cannot be (longer than the exam's time, more errors than keys).
+bool HandInExamAttempt(const Database& db, const ExamHandIn& handIn, const QDateTime& now);

@@ -1,0 +1,49 @@
+#include "store/history_store.h"
+
+namespace {
+// The columns ReadHistoryRows hands, in the order its comment gives.
+const QString kValueColumns = QStringLiteral(
+    "记录时间, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, 持续时间, 对, 错, 成绩");
+}   // namespace
+
+void CreateHistoryTable(const Database& db)
+{
+    db.execute(QStringLiteral(
+        "CREATE TABLE 历史记录 (班级 TEXT, 姓名 TEXT, 考试形式 TEXT, 模块 TEXT, 考试范围 TEXT, "
+        "考试难度 TEXT, 整数位数 INTEGER, 小数位数 INTEGER, 记录时间 TEXT, 持续时间 TEXT, "
+        "对 INTEGER, 错 INTEGER, 成绩 REAL)"));
+}
+
+HistoryRowKey AppendHistory(const Database& db, const HistoryRecord& r)
+{
+    return db.insert(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
+                                    "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                     {r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
+                      r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score},
+                     QStringLiteral("rowid"));
+}
+
+void ReadHistoryIndex(const Database& db, const std::function<void(HistoryRowKey, bool)>& onRow)
+{
+    // The order of recording is rowid order (a column of that name on the server), so newest
+    // first is rowid descending. The engine
+    // tells whether a date is there, so no text is copied for each row.
+    db.queryEach(QStringLiteral("SELECT rowid, coalesce(记录时间, '') <> '' FROM 历史记录 ORDER BY rowid DESC"), {},
+                 [&](const Row& row) {
+                     onRow(row.at(0).toLongLong(), row.at(1).toInt() != 0);
+                     return true;
+                 });
+}
+
+void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey newest,
+                     const std::function<void(HistoryRowKey, const Row&)>& onRow)
+{
+    db.queryEach(QStringLiteral("SELECT rowid, ") + kValueColumns +
+                     QStringLiteral(" FROM 历史记录 WHERE rowid BETWEEN ? AND ?"),
+                 {oldest, newest}, [&](const Row& row) {
+                     onRow(row.at(0).toLongLong(), row.mid(1));
+                     return true;
+                 });
+}
+
+int DeleteHistoryRows(const Database& db) { return db.execute(QStringLiteral("delete  from 历史记录")); }

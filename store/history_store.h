@@ -1,0 +1,28 @@
+#pragma once
+// The history table (历史记录): every statement on it. RecordHistory appends through it, the
+// history viewer reads through it. No widgets here.
+#include <QString>
+#include <functional>
+
+#include "store/database.h"
+#include "core/history_record.h"
+
+// Makes table 历史记录, for a new practice database.
+void CreateHistoryTable(const Database& db);
+
+// Adds one row and returns its key. Throws DatabaseError.
+HistoryRowKey AppendHistory(const Database& db, const HistoryRecord& record);
+
+// Hands every row's key, newest first, with whether the row carries a recording date (a row
+// without one is shown blank). No text is copied per row, so years of history list at once.
+// Throws DatabaseError.
+void ReadHistoryIndex(const Database& db, const std::function<void(HistoryRowKey, bool hasDate)>& onRow);
+
+// Hands the values of every row whose key lies from `oldest` to `newest`, in no particular
+// order. A row deleted meanwhile is simply not handed. Throws DatabaseError.
+void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey newest,
+                     const std::function<void(HistoryRowKey, const Row& values)>& onRow);
+
+// Deletes every row; returns how many went. Throws DatabaseError. The statistics recorded
+// for the rows go with them: see ClearHistory, which does both in one transaction.
+int DeleteHistoryRows(const Database& db);

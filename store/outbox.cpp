@@ -1,0 +1,175 @@
+#include "store/outbox.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include "store/database.h"
+
+namespace {
+
+const QString kOutboxTable = QStringLiteral("待上传");
+
+QJsonObject RecordJson(const HistoryRecord& r)
+{
+    return QJsonObject{{QStringLiteral("班级"), r.userClass},     {QStringLiteral("姓名"), r.userName},
+                       {QStringLiteral("考试形式"), r.drillName}, {QStringLiteral("模块"), r.module},
+                       {QStringLiteral("考试范围"), r.rangeName}, {QStringLiteral("考试难度"), r.difficulty},
+                       {QStringLiteral("整数位数"), r.intDigits}, {QStringLiteral("小数位数"), r.decDigits},
+                       {QStringLiteral("记录时间"), r.recordedOn}, {QStringLiteral("持续时间"), r.duration},
+                       {QStringLiteral("对"), r.rightCount},      {QStringLiteral("错"), r.wrongCount},
+                       {QStringLiteral("成绩"), r.score}};
+}
+
+HistoryRecord RecordFrom(const QJsonObject& o)
+{
+    HistoryRecord r;
+    r.userClass = o.value(QStringLiteral("班级")).toString();
+    r.userName = o.value(QStringLiteral("姓名")).toString();
+    r.drillName = o.value(QStringLiteral("考试形式")).toString();
+    r.module = o.value(QStringLiteral("模块")).toString();
+    r.rangeName = o.value(QStringLiteral("考试范围")).toString();
+    r.difficulty = o.value(QStringLiteral("考试难度")).toString();
+    r.intDigits = o.value(QStringLiteral("整数位数")).toInt();
+    r.decDigits = o.value(QStringLiteral("小数位数")).toInt();
+    r.recordedOn = o.value(QStringLiteral("记录时间")).toString();
+    r.duration = o.value(QStringLiteral("持续时间")).toString();
+    r.rightCount = o.value(QStringLiteral("对")).toInt();
+    r.wrongCount = o.value(QStringLiteral("错")).toInt();
+    r.score = o.value(QStringLiteral("成绩")).toDouble();
+    return r;
+}
+
+QJsonObject StatisticsJson(const SessionStatistics& s)
+{
+    QJsonArray keys;
+    for (const KeyTally& k : s.keys)
+        keys.append(QJsonArray{k.right, k.wrong});
+    return QJsonObject{{QStringLiteral("keystrokes"), qint64(s.keystrokes)},
+                       {QStringLiteral("wrong"), qint64(s.wrongKeystrokes)},
+                       {QStringLiteral("seconds"), s.workSeconds},
+                       {QStringLiteral("keys"), keys}};
+}
+
+SessionStatistics StatisticsFrom(const QJsonObject& o)
+{
+    SessionStatistics s;
+    s.keystrokes = o.value(QStringLiteral("keystrokes")).toInteger();
+    s.wrongKeystrokes = o.value(QStringLiteral("wrong")).toInteger();
+    s.workSeconds = o.value(QStringLiteral("seconds")).toDouble();
+    const QJsonArray keys = o.value(QStringLiteral("keys")).toArray();
+    for (int k = 0; k < kPadKeyCount && k < keys.size(); ++k) {
+        const QJsonArray pair = keys.at(k).toArray();
+        s.keys[size_t(k)] = KeyTally{pair.at(0).toInt(), pair.at(1).toInt()};
+    }
+    return s;
+}
+
+QJsonObject HandInJson(const ExamHandIn& h)
+{
+    return QJsonObject{{QStringLiteral("exam"), h.examId},        {QStringLiteral("name"), h.userName},
+                       {QStringLiteral("attempt"), h.attempt},    {QStringLiteral("keystrokes"), qint64(h.keystrokes)},
+                       {QStringLiteral("wrong"), qint64(h.wrongKeystrokes)}, {QStringLiteral("seconds"), h.workSeconds},
+                       {QStringLiteral("score"), h.score}};
+}
+
+ExamHandIn HandInFrom(const QJsonObject& o, const QString& sessionId)
+{
+    ExamHandIn h;
+    h.examId = o.value(QStringLiteral("exam")).toInteger();
+    h.userName = o.value(QStringLiteral("name")).toString();
+    h.attempt = o.value(QStringLiteral("attempt")).toInt();
+    h.sessionId = sessionId;
+    h.keystrokes = o.value(QStringLiteral("keystrokes")).toInteger();
+    h.wrongKeystrokes = o.value(QStringLiteral("wrong")).toInteger();
+    h.workSeconds = o.value(QStringLiteral("seconds")).toDouble();
+    h.score = o.value(QStringLiteral("score")).toDouble();
+    return h;
+}
+
+void MakeOutboxTable(const Database& local)
+{
+    if (!local.hasTable(kOutboxTable))
+        local.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 待上传 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                     "会话号 TEXT NOT NULL UNIQUE, 内容 TEXT NOT NULL)"));
+}
+
+}   // namespace
+
+QString NewSessionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+void KeepInOutbox(const Database& local, const OutboxSession& session)
+{
+    QJsonObject content{{QStringLiteral("record"), RecordJson(session.record)}};
+    if (session.statistics)
+        content.insert(QStringLiteral("statistics"), StatisticsJson(*session.statistics));
+    if (session.exam)
+        content.insert(QStringLiteral("exam"), HandInJson(*session.exam));
+    InWriteTransaction(local, [&] {
+        MakeOutboxTable(local);
+        local.execute(QStringLiteral("INSERT INTO 待上传 (会话号, 内容) VALUES (?, ?)"),
+                      {session.id, QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact))});
+    });
+}
+
+int OutboxSize(const Database& local)
+{
+    if (!local.hasTable(kOutboxTable))
+        return 0;
+    return local.query(QStringLiteral("SELECT count(*) FROM 待上传")).rows.value(0).value(0).toInt();
+}
+
+bool SendSession(const Database& server, const OutboxSession& s)
+{
+    const HistoryRecord& r = s.record;
+    bool added = false;
+    InTransaction(server, [&] {
+        const std::optional<qint64> row = server.insertNew(
+            QStringLiteral("INSERT INTO 历史记录 (会话号, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
+                           "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {s.id, r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
+             r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score},
+            QStringLiteral("rowid"));
+        if (row && s.statistics)
+            InsertSessionStatistics(server, *row, *s.statistics);
+        added = row.has_value();
+    });
+    if (s.exam) {
+        ExamHandIn h = *s.exam;
+        h.sessionId = s.id;
+        try {
+            HandInExamAttempt(server, h, QDateTime::currentDateTime());
+        } catch (const DatabaseError& e) {
+            // Refused for good (an attempt the server never began): resending cannot help.
+            if (e.kind() != DatabaseFailure::ExamRefused)
+                throw;
+        }
+    }
+    return added;
+}
+
+int SendOutbox(const Database& local, const Database& server)
+{
+    if (!local.hasTable(kOutboxTable))
+        return 0;
+    int sent = 0;
+    for (;;) {
+        const QueryResult next =
+            local.query(QStringLiteral("SELECT 会话号, 内容 FROM 待上传 ORDER BY 序号 LIMIT 1"));
+        if (next.rows.isEmpty())
+            return sent;
+        const QString id = next.rows[0][0].toString();
+        const QJsonObject content = QJsonDocument::fromJson(next.rows[0][1].toString().toUtf8()).object();
+        OutboxSession session{id, RecordFrom(content.value(QStringLiteral("record")).toObject()), std::nullopt};
+        if (content.contains(QStringLiteral("statistics")))
+            session.statistics = StatisticsFrom(content.value(QStringLiteral("statistics")).toObject());
+        if (content.contains(QStringLiteral("exam")))
+            session.exam = HandInFrom(content.value(QStringLiteral("exam")).toObject(), id);
+        // The server keeps it first, then this PC forgets it: a crash in between sends it
+        // again, and the server ignores the id it holds.
+        SendSession(server, session);
+        local.execute(QStringLiteral("DELETE FROM 待上传 WHERE 会话号 = ?"), {id});
+        ++sent;
+    }
+}

@@ -1,0 +1,49 @@
+#include "store/outbox_sender.h"
+
+#include "store/exam_listener.h"
+#include "store/outbox.h"
+#include "store/roster_store.h"
+#include "store/server_schema.h"
+
+void OutboxSender::send(bool afterSession)
+{
+    try {
+        if (!local_.isOpen())
+            local_.open(localPath_, localKey_);
+        if (!server_.isOpen()) {
+            Database server;
+            server.connect(conninfo_);
+            if (ServerSchemaVersion(server) == 0)
+                throw DatabaseError(QStringLiteral("班级服务器上没有练习数据表"), DatabaseFailure::MissingTables);
+            server_ = std::move(server);
+        }
+        const int sent = SendOutbox(local_, server_);
+        try {
+            KeepRosterCopy(local_, ReadRoster(server_));
+        } catch (const DatabaseError&) {
+            // Not now (a busy or read-only file): the roster kept earlier still serves.
+        }
+        emit reached(sent);
+    } catch (const DatabaseError& e) {
+        // Connected anew next time: a connection that failed once may be broken for good.
+        server_.close();
+        emit missed(int(e.kind()), e.message(), afterSession);
+    }
+}
+
+void OutboxSender::report(const ProgressReport& report)
+{
+    if (!server_.isOpen())
+        return;
+    try {
+        ReportExamProgress(server_, report);
+    } catch (const DatabaseError&) {
+        server_.close();   // connected anew by the next send
+    }
+}
+
+void OutboxSender::stop()
+{
+    server_.close();
+    local_.close();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The class server's worker: connects, sends the outbox and refreshes the kept roster on a
+// thread of its own, so that no window waits on the network. It reports by signals.
+#include <QObject>
+#include <QString>
+
+#include "core/exam/live_board.h"
+#include "store/database.h"
+
+// Works on the worker thread: its own connections to the server and to the practice file.
+class OutboxSender : public QObject {
+    Q_OBJECT
+public:
+    OutboxSender(const QString& conninfo, const QString& localPath, const QString& localKey)
+        : conninfo_(conninfo), localPath_(localPath), localKey_(localKey) {}
+
+public slots:
+    // Connects when not connected, sends the outbox and refreshes the kept roster.
+    void send(bool afterSession);
+    // Tells the live board of an exam attempt's progress; a report that cannot go now is
+    // dropped (the next one says more), and never waits for a connection.
+    void report(const ProgressReport& report);
+    void stop();
+
+signals:
+    void reached(int sent);
+    void missed(int failure, const QString& message, bool afterSession);
+
+private:
+    QString conninfo_, localPath_, localKey_;
+    Database server_, local_;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The class server: a PostgreSQL connection through libpq behind DatabaseEngine. The stores
+// write `?` placeholders; they become $1, $2, ... here.
+#include <memory>
+
+#include "store/database.h"
+
+struct pg_conn;
+struct pg_result;
+
+class PostgresEngine final : public DatabaseEngine {
+public:
+    // Connects with the connection string as it is; a connect_timeout of `timeoutSeconds` is
+    // added when the string has none, and so are keepalives, so that a server gone away is
+    // noticed in seconds rather than minutes. Throws DatabaseError.
+    static std::shared_ptr<PostgresEngine> connect(const QString& conninfo, int timeoutSeconds);
+
+    ~PostgresEngine() override;
+    void run(const QString& sql, const QVariantList& params, QStringList* columns,
+             const std::function<bool(const Row&)>& onRow) override;
+    int execute(const QString& sql, const QVariantList& params) override;
+    qint64 insert(const QString& sql, const QVariantList& params, const QString& keyColumn) override;
+    std::optional<qint64> insertNew(const QString& sql, const QVariantList& params, const QString& keyColumn) override;
+    void beginWrite() override;
+    bool hasTable(const QString& name) override;
+    bool hasIndex(const QString& name) override;
+    bool isReadOnly() const override { return false; }
+    bool isServer() const override { return true; }
+    void rekey(const QString& newKey) override;
+
+    // What the server keeps for a role's password (SCRAM), made here, so that the password
+    // itself never travels to the server or into its log.
+    QString passwordVerifier(const QString& role, const QString& password);
+
+    // Listens on `channels`; returns the connection's socket, which becomes readable when a
+    // notification arrives (for a QSocketNotifier). Throws DatabaseError.
+    int listen(const QStringList& channels);
+    // Hands on each notification the server has sent (channel, payload); false when the
+    // connection is lost.
+    bool readNotifications(const std::function<void(const QString& channel, const QString& payload)>& onNotify);
+
+private:
+    struct Result {
+        pg_result* res = nullptr;
+        Result() = default;
+        Result(Result&& other) noexcept : res(other.res) { other.res = nullptr; }
+        Result(const Result&) = delete;
+        ~Result();
+    };
+    explicit PostgresEngine(pg_conn* conn) : conn_(conn) {}
+    // Runs one statement; throws DatabaseError when it fails.
+    Result exec(const QString& sql, const QVariantList& params);
+    pg_conn* conn_;
+};
+
+// `?` placeholders outside quoted texts and names as $1, $2, ...
+QString NumberedPlaceholders(const QString& sql);
+
+// The same connection string with another user and password (and no passfile), quoted so
+// that libpq reads every value back as it is.
+QString ConnectionStringFor(const QString& conninfo, const QString& user, const QString& password);
+
+// What a failed connection attempt means, from libpq's message.
+DatabaseFailure ConnectionFailureOf(const QString& message);

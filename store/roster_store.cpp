@@ -1,0 +1,97 @@
+#include "store/roster_store.h"
+
+#include "store/database.h"
+
+namespace {
+
+// The index that keeps 姓名 unique; its name is what tells an old file from a new one.
+const QString kNameIndex = QStringLiteral("用户_姓名_唯一");
+
+}   // namespace
+
+
+void CreateRosterTable(const Database& db)
+{
+    db.execute(QStringLiteral("CREATE TABLE 用户 (姓名 TEXT, 学号 TEXT, 班级 TEXT)"));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON 用户 (姓名)").arg(kNameIndex));
+}
+
+bool EnsureUniqueRosterNames(const Database& db)
+{
+    if (db.hasIndex(kNameIndex))
+        return true;
+    try {
+        db.execute(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON 用户 (姓名)").arg(kNameIndex));
+    } catch (const DatabaseError& e) {
+        if (e.kind() == DatabaseFailure::Duplicate)
+            return false;   // an old file with two users of one name: left as it is
+        throw;
+    }
+    return true;
+}
+
+QVector<RosterEntry> ReadRoster(const Database& db)
+{
+    QVector<RosterEntry> roster;
+    // rowid order is the order the users were added in.
+    db.queryEach(QStringLiteral("SELECT 班级, 姓名 FROM 用户 ORDER BY rowid"), {}, [&](const Row& row) {
+        roster.push_back({row.at(0).toString(), row.at(1).toString()});
+        return true;
+    });
+    return roster;
+}
+
+
+AddUserResult AddUser(const Database& db, NewUser& user)
+{
+    user.userName = TrimmedRosterText(user.userName);
+    user.studentNumber = TrimmedRosterText(user.studentNumber);
+    user.userClass = TrimmedRosterText(user.userClass);
+    if (!IsAcceptableNewUser(user))
+        return AddUserResult::BadName;
+    AddUserResult result = AddUserResult::Added;
+    try {
+        InWriteTransaction(db, [&] {
+            const QueryResult same =
+                db.query(QStringLiteral("SELECT COUNT(*) FROM 用户 WHERE 姓名 = ?"), {user.userName});
+            if (same.rows.at(0).at(0).toLongLong() > 0) {
+                result = AddUserResult::Duplicate;
+                return;
+            }
+            db.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
+                       {user.userName, user.studentNumber, user.userClass});
+        });
+    } catch (const DatabaseError& e) {
+        // The index saw a name that the check did not (another copy added it meanwhile).
+        if (e.kind() == DatabaseFailure::Duplicate)
+            return AddUserResult::Duplicate;
+        throw;
+    }
+    return result;
+}
+
+int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword)
+{
+    // The class's roster on the server changes only through the function that checks the
+    // teacher password: the trainers' own role may not delete.
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_remove_user(?, ?, ?)"),
+                        {teacherPassword, entry.userName, entry.userClass})
+            .rows.value(0).value(0).toInt();
+    // The list shows NULL as empty, so an entry with an empty part must reach those rows too.
+    return db.execute(
+        QStringLiteral("DELETE FROM 用户 WHERE COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),
+        {entry.userName, entry.userClass});
+}
+
+void KeepRosterCopy(const Database& local, const QVector<RosterEntry>& roster)
+{
+    if (ReadRoster(local) == roster)
+        return;
+    InWriteTransaction(local, [&] {
+        local.execute(QStringLiteral("DELETE FROM 用户"));
+        for (const RosterEntry& e : roster)
+            local.insertNew(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES (?, ?)"), {e.userName, e.userClass},
+                            QStringLiteral("rowid"));
+    });
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The user roster (table 用户): every statement on it (the rules of its texts are
+// core/roster_names.h). No widgets here; the main window only shows what
+// these return.
+#include <QString>
+#include <QVector>
+
+#include "core/roster_names.h"
+
+class Database;
+
+// Makes table 用户 with its unique index on 姓名, for a new practice database.
+void CreateRosterTable(const Database& db);
+
+// Adds the unique index on 姓名 to a file made before it existed. An old file may already
+// hold two users of one name: then nothing is changed or deleted, false is returned, and
+// the roster goes on without the index (AddUser still refuses duplicates). Throws
+// DatabaseError when the file cannot be written.
+bool EnsureUniqueRosterNames(const Database& db);
+
+// Every row of 用户 in the table's own (insertion) order. Throws DatabaseError.
+QVector<RosterEntry> ReadRoster(const Database& db);
+
+// What became of an attempt to add a user.
+enum class AddUserResult { Added, BadName, Duplicate };
+
+// Trims the three texts (as they are stored), refuses what IsAcceptableNewUser refuses and
+// a name already on the roster in any class, else inserts the row. The check and the insert
+// are one transaction, so a second copy of the trainer cannot slip the same name in
+// between. Throws DatabaseError when the database fails; then nothing is stored.
+AddUserResult AddUser(const Database& db, NewUser& user);
+
+// Deletes every row with this 班级 and 姓名 (a NULL counts as empty); returns how many. On
+// the class server only with the teacher password (else WrongTeacherPassword). Throws
+// DatabaseError.
+int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword = {});
+
+// Makes the practice file's roster the same as `roster` (the server's), so that students
+// can log in while the server is away. Nothing is written when they are the same already.
+void KeepRosterCopy(const Database& local, const QVector<RosterEntry>& roster);

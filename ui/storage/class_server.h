@@ -1,0 +1,59 @@
+#pragma once
+// The link to the class server while the trainer runs. A worker thread connects (with a
+// short timeout) and sends the outbox: at start, after each session, and every half minute,
+// so that the windows never wait on the network. Once the server answers, the trainer's own
+// connection (store.gConn) moves to it, and the practice file stays open as store.gLocal for
+// the outbox and the roster kept for logging in while the server is away.
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include "core/exam/live_board.h"
+#include "store/outbox_sender.h"
+
+struct AppContext;
+
+class ClassServer : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kResendMs = 30'000;
+    // The message when a finished session could not be sent; told once while the server is away.
+    static QString awayMessage();
+
+    ClassServer(AppContext& ctx, const QString& conninfo);
+    ~ClassServer() override;
+
+    // Asks for the outbox to be sent now (after a session has been kept in it).
+    void sendAfterSession();
+    // Asks for a send without a session behind it (start, timer).
+    void sendNow();
+    // Sends an exam attempt's progress on the worker, without waiting for it.
+    void reportProgress(const ProgressReport& report);
+    // Whether the last attempt reached the server.
+    bool reachable() const { return reachable_; }
+    const QString& conninfo() const { return conninfo_; }
+
+signals:
+    void sendRequested(bool afterSession);
+    void reportRequested(const ProgressReport& report);
+    // The server answered after being away (or for the first time), or stopped answering.
+    void reachableChanged(bool reachable);
+    void sent(int sessions);
+    // Each attempt to reach the server has ended, either way.
+    void attempted();
+
+private:
+    void onReached(int sent);
+    void onMissed(int failure, const QString& message, bool afterSession);
+    void moveToServer();
+
+    AppContext& ctx_;
+    QString conninfo_;
+    QThread thread_;
+    OutboxSender* sender_;
+    QTimer timer_;
+    bool reachable_ = false;
+    bool awayTold_ = false;
+    bool problemTold_ = false;
+};
