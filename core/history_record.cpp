@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "core/session_result.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 
@@ -11,23 +12,26 @@ QString HistoryDate(const QDate& date) { return date.toString(QStringLiteral("MM
 // 12.300000190734863 that widening it would give, so every reader shows the same figure.
 static double RecordedScore(float score) { return ShortestDecimal(score).toDouble(); }
 
-HistoryRecord MakeHistoryRecord(const SessionState& s, const QDate& today, bool drillHasLevels)
+HistoryRecord MakeHistoryRecord(const SessionResult& r, const Student& student, const QDate& today)
 {
     HistoryRecord record;
-    record.userClass = s.gUserClass;
-    record.userName = s.gUserName;
-    record.drillName = s.gModuleName;
-    record.module = QStringLiteral("练习");
-    record.rangeName = s.gRangeName;
-    // The games count their levels from 1; gLevel of the other drills counts from 0.
-    const int level = drillHasLevels ? s.gLevel : s.gLevel + 1;
-    record.difficulty = QStringLiteral("第") + QString::number(level) + QStringLiteral("关");
-    record.intDigits = s.gIntDigits;
-    record.decDigits = s.gDecDigits;
+    record.userClass = student.userClass;
+    record.userName = student.userName;
+    record.drillName = r.drillName;
+    record.module = r.exam ? QStringLiteral("考试") : QStringLiteral("练习");
+    record.rangeName = r.rangeName;
+    record.difficulty = QStringLiteral("第") + QString::number(r.level) + QStringLiteral("关");
+    record.intDigits = r.intDigits;
+    record.decDigits = r.decDigits;
     record.recordedOn = HistoryDate(today);
-    record.duration = s.gDuration;
-    record.rightCount = s.gRightCount;
-    record.wrongCount = s.gWrongCount;
-    record.score = RecordedScore(s.gScore);
+    record.duration = r.duration;
+    record.rightCount = r.rightCount;
+    record.wrongCount = r.wrongCount;
+    record.score = RecordedScore(r.score);
     return record;
+}
+
+HistoryRecord MakeHistoryRecord(const SessionState& s, const QDate& today, bool drillHasLevels)
+{
+    return MakeHistoryRecord(ResultOfSession(s, drillHasLevels, {}), StudentOf(s), today);
 }

@@ -1,10 +1,12 @@
 #pragma once
-// One finished session as a history row, made from the session record alone: no database,
-// no clock and no dialog, so that what a session records can be checked on its own.
+// One finished session as a history row, made from its result alone: no database, no clock
+// and no dialog, so that what a session records can be checked on its own.
 #include <QString>
 
 class QDate;
 struct SessionState;
+struct SessionResult;
+struct Student;
 
 // Names one stored history row for as long as it exists. Keys grow with every row added, so
 // the larger of two keys is the newer row.
@@ -35,6 +37,9 @@ struct HistoryRecord {
 // Today's date as the history records it: "03月07日".
 QString HistoryDate(const QDate& date);
 
+// The row of a finished session of `student`, recorded on `today`: 模块 "考试" for an exam
+// attempt, else "练习".
+HistoryRecord MakeHistoryRecord(const SessionResult& result, const Student& student, const QDate& today);
 // The row of the session in `s`, recorded on `today`. A drill with levels records the level
 // played ("第3关"); the others have none and record the first one ("第1关" after start-up).
 HistoryRecord MakeHistoryRecord(const SessionState& s, const QDate& today, bool drillHasLevels);

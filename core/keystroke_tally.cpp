@@ -72,3 +72,14 @@ int64_t KeystrokeTally::wrongKeystrokes() const
         n += t.wrong;
     return n;
 }
+
+SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds)
+{
+    SessionStatistics s;
+    s.keystrokes = tally.keystrokes();
+    s.wrongKeystrokes = tally.wrongKeystrokes();
+    s.workSeconds = workSeconds;
+    for (int k = 0; k < kPadKeyCount; ++k)
+        s.keys[size_t(k)] = tally.key(static_cast<PadKey>(k));
+    return s;
+}

@@ -47,3 +47,12 @@ private:
     std::array<KeyTally, kPadKeyCount> keys_{};
     KeyTally other_{};
 };
+
+// One session's figures as they are recorded.
+struct SessionStatistics {
+    int64_t keystrokes = 0;
+    int64_t wrongKeystrokes = 0;
+    double workSeconds = 0;   // the session clock's elapsed time: pauses and notices left out
+    std::array<KeyTally, kPadKeyCount> keys{};
+};
+SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 // What kind of failure a statement met, in terms that do not depend on the engine, so that
 // the program can tell the user what to do about it (wait, fix a permission, fix the password).
@@ -110,6 +111,10 @@ public:
     void connect(const QString& conninfo, int timeoutSeconds = kServerTimeoutSeconds);
     static constexpr int kServerTimeoutSeconds = 3;
 
+    // A second handle on the same open connection, for a part of the program that must keep
+    // it whichever slot the first one moves to. Same thread only.
+    Database share() const { return Database(engine_); }
+
     void close() { engine_.reset(); }
     bool isOpen() const { return engine_ != nullptr; }
     // True when the file itself could be opened for reading only.
@@ -152,11 +157,15 @@ private:
     std::shared_ptr<DatabaseEngine> engine_;
 };
 
-// Runs a block inside a transaction; rolls back when the block throws.
+// Runs a block inside a transaction; rolls back when the block throws. With `writeLock` the
+// transaction holds the write lock from the start.
 template <typename F>
-void InTransaction(const Database& db, F&& block)
+void RunInTransaction(const Database& db, bool writeLock, F&& block)
 {
-    db.begin();
+    if (writeLock)
+        db.beginWrite();
+    else
+        db.begin();
     try {
         block();
     } catch (...) {
@@ -166,16 +175,15 @@ void InTransaction(const Database& db, F&& block)
     db.commit();
 }
 
+template <typename F>
+void InTransaction(const Database& db, F&& block)
+{
+    RunInTransaction(db, false, std::forward<F>(block));
+}
+
 // The same, holding the write lock from the start: for a check and the write it allows.
 template <typename F>
 void InWriteTransaction(const Database& db, F&& block)
 {
-    db.beginWrite();
-    try {
-        block();
-    } catch (...) {
-        try { db.rollback(); } catch (...) {}
-        throw;
-    }
-    db.commit();
+    RunInTransaction(db, true, std::forward<F>(block));
 }

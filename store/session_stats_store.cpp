@@ -71,16 +71,6 @@ QVariant Stored(const std::optional<double>& v) { return v ? QVariant(*v) : QVar
 
 }   // namespace
 
-SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds)
-{
-    SessionStatistics s;
-    s.keystrokes = tally.keystrokes();
-    s.wrongKeystrokes = tally.wrongKeystrokes();
-    s.workSeconds = workSeconds;
-    for (int k = 0; k < kPadKeyCount; ++k)
-        s.keys[size_t(k)] = tally.key(static_cast<PadKey>(k));
-    return s;
-}
 
 QString PadKeyName(PadKey key)
 {

@@ -20,15 +20,8 @@
 #include "store/database.h"
 #include "core/history_record.h"
 #include "core/keystroke_tally.h"
+#include "core/session_result.h"
 
-// One session's figures as they are recorded.
-struct SessionStatistics {
-    int64_t keystrokes = 0;
-    int64_t wrongKeystrokes = 0;
-    double workSeconds = 0;   // the session clock's elapsed time: pauses and notices left out
-    std::array<KeyTally, kPadKeyCount> keys{};
-};
-SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds);
 
 // The key's name as stored in 按键统计 and shown on the keypad: "7", "+", "Enter", "NumLock";
 // PadKey::Count for an unknown name.
@@ -62,12 +55,7 @@ void ClearSessionStatistics(const Database& db);
 
 // ---- reading, for the statistics window and the export ----
 
-// A student as the history names one. A NULL class or name reads as empty.
-struct Student {
-    QString userClass;
-    QString userName;
-    friend bool operator==(const Student&, const Student&) = default;
-};
+// A student as the history names one (core/session_result.h). A NULL class or name reads as empty.
 
 // Every student with a history row (dated or not), sorted by class, then name.
 QVector<Student> ReadStudents(const Database& db);

@@ -18,6 +18,10 @@ QString ClassServer::awayMessage()
 ClassServer::ClassServer(AppContext& ctx, const QString& conninfo)
     : ctx_(ctx), conninfo_(conninfo), sender_(new OutboxSender(conninfo, ctx.state.gDbPath, ctx.state.gDbPassword))
 {
+    // From now on finished sessions wait in the outbox of the practice file.
+    if (!ctx_.store.file.isOpen())
+        ctx_.store.file = ctx_.store.gConn.share();
+    ctx_.store.sessions = std::make_unique<OutboxSessions>(ctx_.store.file);
     sender_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, sender_, &QObject::deleteLater);
     connect(this, &ClassServer::sendRequested, sender_, &OutboxSender::send);

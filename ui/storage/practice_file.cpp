@@ -38,6 +38,9 @@ bool OpenPracticeDatabase(AppContext& ctx, PreparedDatabase prepared)
         return fail(QStringLiteral("数据库中缺少数据表：") + prepared.missingTables.join(QStringLiteral("、")) +
                     QStringLiteral("。这不是练习数据库，或者文件已损坏。"));
     ctx.store.gConn = std::move(prepared.db);
+    // Without a class server gConn stays the practice file for the whole run.
+    ctx.store.file = ctx.store.gConn.share();
+    ctx.store.sessions = std::make_unique<PracticeFileSessions>(ctx.store.gConn);
     if (prepared.readOnly)
         ctx.dialogs.message(QStringLiteral("练习数据库是只读的，成绩将无法保存。\n文件：") + s.gDbPath +
                                 QStringLiteral("\n请让运行本程序的用户可以写入这个文件和它所在的文件夹。"),
