@@ -8,7 +8,8 @@
 // gives each session, so a session sent twice is kept once), 上传时间 and 来源地址 (when and
 // from which PC a row came), the teacher password's hash, and a notification on channel
 // kSessionChannel with the class of each new session. Version 2 added the exams, version 3
-// the rows' addresses; since version 3 the trainers' role writes through functions only.
+// the rows' addresses (and since then the trainers' role writes through functions only),
+// version 4 a running attempt's progress on its row.
 //
 // Two roles per database: the owner of every table and function (no login, no rights
 // beyond them), and the trainers' role, whose password stands in every PC's setting file
@@ -20,9 +21,9 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 3;
-// Each change of an exam (payload: its number), and a trainer's progress in one, told to
-// the live boards.
+inline constexpr int kServerSchemaVersion = 4;
+// Each change of an exam, and a trainer's progress in one, told to the live boards: the
+// payload is the exam's number only, a hint to read it again (anyone may notify).
 inline constexpr const char* kExamChannel = "keyvora_exam";
 inline constexpr const char* kExamProgressChannel = "keyvora_exam_progress";
 inline constexpr const char* kSessionChannel = "keyvora_session";

@@ -300,22 +300,28 @@ BEGIN
     RETURN true;
 END $f$;
 
--- A running attempt's progress, told to the live boards as it comes and never stored: one
--- indexed look-up and one notification, with the class as the roster has it. Fields,
--- tab-separated: exam, class, name, attempt, sequence, finished, keys, wrong, seconds worked,
--- seconds left, score.
+-- A running attempt's progress: kept on the attempt's row (a late report never undoes a newer
+-- one) and told to the live boards by the exam's number only; they read the rows.
 CREATE FUNCTION keyvora_exam_progress(exam_id bigint, p_name text, p_attempt integer, seq integer,
     finished boolean, keys bigint, wrong bigint, seconds double precision, seconds_left double precision,
     p_score double precision) RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
-DECLARE cls text;
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
 BEGIN
-    SELECT 班级 INTO cls FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
+    IF seq IS NULL OR finished IS NULL OR keys IS NULL OR wrong IS NULL OR seconds IS NULL
+       OR keys < 0 OR wrong NOT BETWEEN 0 AND keys OR NOT keyvora_finite(seconds) OR seconds NOT BETWEEN 0 AND 36000
+       OR keys > 20 * seconds + 20 OR NOT keyvora_finite(seconds_left) OR abs(seconds_left) > 36000
+       OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9 THEN
+        RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
+    END IF;
+    PERFORM 1 FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
     IF NOT FOUND THEN
         RETURN false;
     END IF;
-    PERFORM pg_notify('keyvora_exam_progress', concat_ws(E'\t', exam_id, cls,
-        replace(replace(p_name, E'\t', ' '), E'\n', ' '), p_attempt, seq, CASE WHEN finished THEN 1 ELSE 0 END,
-        keys, wrong, seconds, seconds_left, p_score));
+    UPDATE 考试成绩 SET 进度序号 = seq, 进度完成 = finished, 进度击键 = keys, 进度错键 = wrong,
+        进度秒数 = seconds, 剩余秒数 = seconds_left, 进度成绩 = p_score
+    WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt AND coalesce(进度序号, -1) < seq;
+    IF FOUND THEN
+        PERFORM pg_notify('keyvora_exam_progress', exam_id::text);
+    END IF;
     RETURN true;
 END $f$;

@@ -5,12 +5,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 
 #include "core/store/data_block_store.h"
 #include "core/store/database.h"
+#include "core/store/exam_listener.h"
 #include "core/store/exam_store.h"
+#include "core/store/server_schema.h"
 #include "core/store/outbox.h"
 #include "core/store/postgres_engine.h"
 #include "core/store/roster_store.h"
@@ -380,6 +383,46 @@ private slots:
         QCOMPARE(aside[0].id, refused.id);
         QCOMPARE(aside[0].record.userName, refused.record.userName);
         QVERIFY2(aside[0].reason.contains(QStringLiteral("班级服务器没有收下")), qPrintable(aside[0].reason));
+    }
+
+    // Anyone may send a notification on the boards' channels: a forged one makes the board's
+    // listener read the exam again, and shows nothing that is not on the server.
+    void forgedNotificationsShowNothing()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        Room room;
+        ExamListener listener(room.server.appConninfo);
+        QSignalSpy reports(&listener, &ExamListener::progressReported);
+        QSignalSpy changes(&listener, &ExamListener::examChanged);
+        const QString exam = QString::number(room.openExam);
+        for (const QString& forged : {exam + QStringLiteral("\t会计一班\t王小明\t1\t99\t1\t100000\t0\t10\t0\t100"),
+                                      exam, QStringLiteral("李四 100 分")})
+            for (const char* channel : {kExamProgressChannel, kExamChannel})
+                room.app.query(QStringLiteral("SELECT pg_notify(?, ?)"), {QString::fromLatin1(channel), forged});
+        ProgressReport real;
+        real.examId = room.openExam;
+        real.userClass = kClass;
+        real.userName = kStudent;
+        real.attempt = 1;
+        real.sequence = 1;
+        real.keystrokes = 30;
+        real.workSeconds = 10;
+        real.secondsLeft = 290;
+        QVERIFY(ReportExamProgress(room.app, real));
+        // Told in order: when the real one is shown, the forged ones were read before it.
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 10000);
+        QCOMPARE(reports[0][0].value<ProgressReport>(), real);
+        // The forged exam notification named a number: only a hint to read that exam again.
+        for (const QList<QVariant>& c : changes)
+            QCOMPARE(c[0].toLongLong(), room.openExam);
+        // Figures no one can type are refused, not stored.
+        QCOMPARE(Attempt(room.app, QStringLiteral("SELECT keyvora_exam_progress(?, ?, 1, 2, false, 1000000, 0, 10, 290, 0)"),
+                         {room.openExam, kStudent}).first,
+                 DatabaseFailure::ExamRefused);
+        real.sequence = 3;
+        QVERIFY(ReportExamProgress(room.app, real));
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 10000);
+        QCOMPARE(reports[1][0].value<ProgressReport>(), real);
     }
 
     // Which statements are sent again after a dropped connection: reads only.
