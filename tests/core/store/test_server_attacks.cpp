@@ -169,6 +169,10 @@ private slots:
             {"SELECT keyvora_exam_begin(%2, '会计一班', '王小明')", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_exam_hand_in(%1, '王小明', 7, 'forged', 10, 0, 10, 1)", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_teacher_ok('猜的')", DatabaseFailure::Other},
+            {"SELECT keyvora_add_user('王小明', '', '会计一班')", DatabaseFailure::Other},
+            {"SELECT keyvora_exam_progress(%1, '王小明', 7, 1, false, 1, 0, 1, 1, 0)", DatabaseFailure::Other},
+            {"SELECT keyvora_add_block('x', 'abc', NULL, NULL, NULL, NULL, NULL)", DatabaseFailure::RowRefused},
+            {"SELECT NOT keyvora_teacher_is_set()", DatabaseFailure::Other},
             {"SELECT keyvora_add_session('taken', '会计一班', '王小明', '台帐录入', '', '', '', 0, 0, '', '', -1, 0, 0, "
              "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
              DatabaseFailure::RowRefused},
