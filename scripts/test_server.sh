@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A throwaway PostgreSQL 15 cluster for the server tests, sourced by test.sh:
 #   start_test_server   starts it and exports KEYVORA_TEST_SERVER (the administrator's
-#                       connection string), KEYVORA_TEST_PGCTL, KEYVORA_TEST_PGDATA and
-#                       KEYVORA_TEST_OTHER_CA (a certificate that does not vouch for it);
+#                       connection string), KEYVORA_TEST_PGCTL, KEYVORA_TEST_PGDATA,
+#                       KEYVORA_TEST_CA (its own certificate, for sslmode=verify-full against
+#                       host 127.0.0.1) and KEYVORA_TEST_OTHER_CA (one that does not vouch for it);
 #   stop_test_server    stops it and removes every file of it (also run by a trap).
 # It listens on 127.0.0.1 only, on a port that was free when it started, and on a socket in
 # its own folder, so two clones testing at once never meet. The tests run as root; the
@@ -55,6 +56,7 @@ CONF
       export KEYVORA_TEST_SERVER="host=127.0.0.1 port=$port dbname=postgres user=postgres password=$password"
       export KEYVORA_TEST_PGDATA="$TEST_SERVER_DIR/data"
       export KEYVORA_TEST_OTHER_CA="$TEST_SERVER_DIR/other_ca.crt"
+      export KEYVORA_TEST_CA="$TEST_SERVER_DIR/data/server.crt"
       export KEYVORA_TEST_PGCTL="runuser -u postgres -- $PG_BIN/pg_ctl -D $TEST_SERVER_DIR/data -l $TEST_SERVER_DIR/server.log -w"
       return 0
     fi

@@ -9,6 +9,7 @@
 #include "store/history_store.h"
 #include "store/outbox.h"
 #include "store/postgres_engine.h"
+#include "store/roster_store.h"
 #include "store/server_schema.h"
 #include "store/session_stats_store.h"
 
@@ -58,35 +59,73 @@ HistoryRecord RecordFromValues(const Row& v)
 
 }   // namespace
 
-ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const std::optional<QString>& teacherPassword,
+ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSetUpOptions& options,
                                    const QString& programDir)
 {
-    const QString appPassword = GeneratedPassword();
-    QString appConninfo;
+    ServerSetUpResult result;
+    if (ConnectionValue(adminConninfo, "password"))
+        result.warning = QStringLiteral("警告：管理员的密码写在了命令行的连接字符串里，它会留在 shell 的历史记录和进程列表中；"
+                                        "请改用 ~/.pgpass 或环境变量 PGPASSWORD。");
+    if (!options.insecureNoTls && ConnectionValue(adminConninfo, "sslmode").value_or(QString()) != QLatin1String("verify-full")) {
+        result.report = QStringLiteral("连接字符串中没有 sslmode=verify-full：班级服务器的密码不能不加密地在网络上传送。请在连接字符串中加上 "
+                                       "sslmode=verify-full sslrootcert=签发服务器证书的机构证书文件，并让 host 与证书上的名称一致；"
+                                       "确实不用 TLS 时（只在本机测试），加 --insecure-no-tls。班级服务器没有改动。");
+        return result;
+    }
+    QString role, appConninfo;
+    bool renewed = false;
     try {
         const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(adminConninfo, 10);
+        if (!options.insecureNoTls && !engine->sslInUse())
+            throw DatabaseError(QStringLiteral("与班级服务器的连接没有使用 TLS"), DatabaseFailure::CertificateRefused);
         const Database admin(engine);
-        SetUpServerSchema(admin, QLatin1String(kAppRole), engine->passwordVerifier(QLatin1String(kAppRole), appPassword));
-        if (teacherPassword)
-            SetTeacherPassword(admin, *teacherPassword);
-        appConninfo = ConnectionStringFor(adminConninfo, QLatin1String(kAppRole), appPassword);
+        role = AppRoleFor(admin.query(QStringLiteral("SELECT current_database()")).rows.value(0).value(0).toString());
+        // The password in the setting file is kept unless a new one is asked for or there is
+        // none that belongs to this role.
+        const QString written = ReadSettingValue(programDir, QLatin1String(kServerKey)).value_or(QString());
+        std::optional<QString> password;
+        if (!options.renewAppPassword && ServerRoleExists(admin, role) &&
+            ConnectionValue(written, "user").value_or(QString()) == role)
+            password = ConnectionValue(written, "password");
+        renewed = !password || password->isEmpty();
+        if (renewed)
+            password = GeneratedPassword();
+        appConninfo = ConnectionStringFor(adminConninfo, role, *password);
+        // Written first: a folder that cannot take it leaves the server's password as it was.
+        if (const QString problem = WriteSettingValue(programDir, QLatin1String(kServerKey), appConninfo);
+            !problem.isEmpty()) {
+            result.report = problem + QStringLiteral("。班级服务器没有改动。");
+            return result;
+        }
+        SetUpServerSchema(engine, role,
+                          renewed ? std::optional<QString>(engine->passwordVerifier(role, *password)) : std::nullopt);
+        if (options.teacherPassword)
+            SetTeacherPassword(admin, *options.teacherPassword);
     } catch (const DatabaseError& e) {
-        return Failed(QStringLiteral("班级服务器没有设置好："), e);
+        result.report = DatabaseFailureMessage(
+            renewed ? QStringLiteral("班级服务器没有设置好（设置文件 %1 中已写入的新密码还没有生效，请解决后再运行一次）：")
+                          .arg(ReadPasswordSetting(programDir).filePath)
+                    : QStringLiteral("班级服务器没有设置好："),
+            e);
+        return result;
     }
     try {
-        Database app;
-        app.connect(appConninfo, 10);
+        const std::shared_ptr<PostgresEngine> app = PostgresEngine::connect(appConninfo, 10);
+        if (!options.insecureNoTls && !app->sslInUse())
+            throw DatabaseError(QStringLiteral("应用用户的连接没有使用 TLS"), DatabaseFailure::CertificateRefused);
     } catch (const DatabaseError& e) {
-        return Failed(QStringLiteral("数据表已建好，但应用用户 keyvora_app 无法登录（请让服务器的 pg_hba.conf 允许它用密码从各台电脑登录）："), e);
+        result.report = DatabaseFailureMessage(
+            QStringLiteral("数据表已建好，但应用用户 %1 无法登录（请让服务器的 pg_hba.conf 允许它用密码从各台电脑登录）：").arg(role), e);
+        return result;
     }
-    const QString problem = WriteSettingValue(programDir, QLatin1String(kServerKey), appConninfo);
-    if (!problem.isEmpty())
-        return {false, problem};
-    return {true, QStringLiteral("班级服务器已设置好（数据表版本 %1）%2。设置文件 %3 中的 server= 已写入应用用户 keyvora_app "
-                                 "的连接（密码是新生成的，请把这个设置文件复制到每台电脑的程序目录）。")
-                      .arg(kServerSchemaVersion)
-                      .arg(teacherPassword ? QStringLiteral("，教师密码已设置") : QString())
-                      .arg(ReadPasswordSetting(programDir).filePath)};
+    result.ok = true;
+    result.report = QStringLiteral("班级服务器已设置好（数据表版本 %1）%2。设置文件 %3 中的 server= 已写入应用用户 %4 的连接%5。")
+                        .arg(kServerSchemaVersion)
+                        .arg(options.teacherPassword ? QStringLiteral("，教师密码已设置") : QString())
+                        .arg(ReadPasswordSetting(programDir).filePath, role)
+                        .arg(renewed ? QStringLiteral("（密码是新生成的，请把这个设置文件复制到每台电脑的程序目录）")
+                                     : QStringLiteral("（密码没有改变）"));
+    return result;
 }
 
 ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString& key, const QString& conninfo,
@@ -110,11 +149,11 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
     int users = 0, sessions = 0, blocks = 0;
     try {
         const QString fileId = FileId(local);
-        for (const Row& u : local.query(QStringLiteral("SELECT 姓名, 学号, 班级 FROM 用户 ORDER BY rowid")).rows)
-            users += server.insertNew(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
-                                      {u[0], u[1], u[2]}, QStringLiteral("rowid"))
-                         ? 1
-                         : 0;
+        // A name the roster's rules refuse now (from an old file) is left out, as one taken.
+        for (const Row& u : local.query(QStringLiteral("SELECT 姓名, 学号, 班级 FROM 用户 ORDER BY rowid")).rows) {
+            NewUser user{u.value(2).toString(), u.value(0).toString(), u.value(1).toString()};
+            users += AddUser(server, user) == AddUserResult::Added ? 1 : 0;
+        }
         std::vector<std::pair<HistoryRowKey, Row>> rows;
         ReadHistoryRows(local, 0, std::numeric_limits<HistoryRowKey>::max(),
                         [&](HistoryRowKey k, const Row& values) { rows.emplace_back(k, values); });

@@ -7,13 +7,24 @@
 struct ServerSetUpResult {
     bool ok = false;
     QString report;   // what was done, or what to fix; never a password
+    QString warning;  // something the administrator should change, told before the report
 };
 
-// Makes or upgrades the server's tables and functions, renews the application role with a
-// new generated password, sets the teacher password when one is given, proves that the role
-// can log in, and writes the connection string with that role into PROGRAM_DIR's setting
-// file. The administrator's password is never stored.
-ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const std::optional<QString>& teacherPassword,
+struct ServerSetUpOptions {
+    std::optional<QString> teacherPassword;   // set when given
+    bool renewAppPassword = false;            // a new password for the trainers' role
+    bool insecureNoTls = false;               // allow a connection without verify-full TLS
+};
+
+// Makes or upgrades the server's tables and functions and the database's two roles (see
+// server_schema.h), sets the teacher password when one is given, proves that the trainers'
+// role can log in (over TLS), and writes the connection string with that role into
+// PROGRAM_DIR's setting file. The administrator's connection must ask for sslmode=verify-full
+// (so must the written one) unless insecureNoTls. The trainers' role gets a new generated
+// password when asked, when it is new, or when the setting file holds none for it; the
+// setting file is written before the server's password is changed, so a folder that cannot
+// be written changes nothing on the server. The administrator's password is never stored.
+ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSetUpOptions& options,
                                    const QString& programDir);
 
 // Copies the roster, the history with its statistics and the data blocks of the practice

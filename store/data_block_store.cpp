@@ -1,4 +1,5 @@
 #include "store/data_block_store.h"
+#include "store/database_failure.h"
 
 #include <QDate>
 #include <QLocale>
@@ -115,6 +116,14 @@ std::optional<DataBlock> DataBlockStore::block(qint64 id) const
 void DataBlockStore::save(const DataBlock& b, std::optional<qint64> overwriteId) const
 {
     const QVariantList values{b.title, b.figures, b.password, b.createdAt, b.decimals, b.integers, b.count};
+    // On the class server a block is added through its function, and a block once there is
+    // never rewritten by the trainers: another PC may be using it in an exam.
+    if (db_.isServer()) {
+        if (overwriteId && block(*overwriteId))
+            throw DatabaseError(ServerRefusalText(QStringLiteral("KV422")), DatabaseFailure::RowRefused);
+        db_.query(QStringLiteral("SELECT keyvora_add_block(?, ?, ?, ?, ?, ?, ?)"), values);
+        return;
+    }
     InTransaction(db_, [&] {
         if (overwriteId) {
             QVariantList params = values;

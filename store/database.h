@@ -35,6 +35,7 @@ enum class DatabaseFailure {
     MissingTables,        // the server has no practice tables (not set up)
     WrongTeacherPassword, // the teacher password given for a change of recorded rows is not the one set
     ExamRefused,          // an exam's rules refused the change or the entry; the message says why, in Chinese
+    RowRefused,           // the server's checks refused a text or a figure for good; the message says which, in Chinese
 };
 
 class DatabaseError : public std::runtime_error {

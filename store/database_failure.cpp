@@ -26,14 +26,41 @@ QString FailureReason(DatabaseFailure kind)
                               "并检查 keyvora.conf 中 server= 的 dbname");
     case DatabaseFailure::WrongTeacherPassword: return QStringLiteral("教师密码不对");
     case DatabaseFailure::ExamRefused: return QStringLiteral("考试不允许这样做");
+    case DatabaseFailure::RowRefused: return QStringLiteral("班级服务器没有收下这条记录");
     case DatabaseFailure::Other: break;
     }
     return QStringLiteral("数据库出错");
 }
 
+QString ServerRefusalText(const QString& code)
+{
+    struct Refusal {
+        const char* code;
+        const char* text;
+    };
+    static const Refusal refusals[] = {
+        {"KV401", "教师密码不对"},
+        {"KV410", "这场考试已经开考或结束，不能再修改或删除。"},
+        {"KV411", "这场考试没有在进行。"},
+        {"KV412", "这场考试不是你所在班级的考试。"},
+        {"KV413", "这场考试的次数已经用完。"},
+        {"KV414", "没有这次考试的记录。"},
+        {"KV415", "这次考试已经交卷。"},
+        {"KV416", "考试成绩不合理，没有记录。"},
+        {"KV417", "班级服务器不认识这个考试操作，请把各台电脑的程序更新到同一版本。"},
+        {"KV420", "姓名、班级或其他文字太长，或含有不允许的字符，班级服务器没有收下。"},
+        {"KV421", "练习记录的数字不合理（次数为负、错的比总数多、速度超出人能打到的范围等），班级服务器没有收下。"},
+        {"KV422", "数据块的内容不合规定（只能有数字、小数点和空白），或者它已在班级服务器上而不能覆盖，班级服务器没有收下。"},
+    };
+    for (const Refusal& r : refusals)
+        if (code == QLatin1String(r.code))
+            return QString::fromUtf8(r.text);
+    return {};
+}
+
 QString FailureText(const DatabaseError& error)
 {
-    if (error.kind() == DatabaseFailure::ExamRefused)   // its own text is the reason, in Chinese
+    if (error.kind() == DatabaseFailure::ExamRefused || error.kind() == DatabaseFailure::RowRefused)   // its own text is the reason, in Chinese
         return error.message();
     return FailureReason(error.kind()) + QStringLiteral("（") + error.message() + QStringLiteral("）");
 }

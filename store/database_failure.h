@@ -10,6 +10,10 @@
 // 请稍后再试" for a lock held too long, and so on for each DatabaseFailure.
 QString FailureReason(DatabaseFailure kind);
 
+// The words for a refusal code the class server raises (KV401, KV410, ...): the server sends
+// codes only, and every text a student or teacher reads is here. Empty for a code not known.
+QString ServerRefusalText(const QString& code);
+
 // FailureReason followed by the engine's own text in brackets, for messages after a failed
 // statement: "练习数据库或它所在的文件夹不能写入（attempt to write a readonly database）".
 QString FailureText(const DatabaseError& error);

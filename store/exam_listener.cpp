@@ -16,30 +16,6 @@ bool ReportExamProgress(const Database& server, const ProgressReport& r)
                .rows.value(0).value(0).toInt() != 0;
 }
 
-std::optional<ProgressReport> ProgressFromPayload(const QString& payload)
-{
-    const QStringList f = payload.split(QLatin1Char('\t'));
-    if (f.size() != 11)
-        return std::nullopt;
-    bool ok[9] = {};
-    ProgressReport r;
-    r.examId = f[0].toLongLong(&ok[0]);
-    r.userClass = f[1];
-    r.userName = f[2];
-    r.attempt = f[3].toInt(&ok[1]);
-    r.sequence = f[4].toInt(&ok[2]);
-    r.finished = f[5].toInt(&ok[3]) != 0;
-    r.keystrokes = f[6].toLongLong(&ok[4]);
-    r.wrongKeystrokes = f[7].toLongLong(&ok[5]);
-    r.workSeconds = f[8].toDouble(&ok[6]);
-    r.secondsLeft = f[9].toDouble(&ok[7]);
-    r.score = f[10].toDouble(&ok[8]);
-    for (bool b : ok)
-        if (!b)
-            return std::nullopt;
-    return r;
-}
-
 ExamListener::ExamListener(const QString& conninfo, QObject* parent)
     : QObject(parent), engine_(PostgresEngine::connect(conninfo, Database::kServerTimeoutSeconds))
 {
@@ -52,16 +28,58 @@ ExamListener::~ExamListener() = default;
 
 void ExamListener::readNotifications()
 {
-    const bool open = engine_->readNotifications([this](const QString& channel, const QString& payload) {
+    QList<qint64> progressOf;
+    const bool open = engine_->readNotifications([&](const QString& channel, const QString& payload) {
+        bool number = false;
+        const qint64 examId = payload.toLongLong(&number);
+        if (!number)
+            return;   // not one of the server's: nothing to read again
         if (channel == QLatin1String(kExamProgressChannel)) {
-            if (const auto report = ProgressFromPayload(payload))
-                emit progressReported(*report);
+            if (!progressOf.contains(examId))
+                progressOf << examId;
         } else {
-            emit examChanged(payload.toLongLong());
+            emit examChanged(examId);
         }
     });
+    try {
+        if (open)
+            for (const qint64 examId : progressOf)
+                readProgress(examId);
+    } catch (const DatabaseError&) {
+        notifier_->setEnabled(false);
+        emit lost();
+        return;
+    }
     if (!open) {
         notifier_->setEnabled(false);
         emit lost();
     }
+}
+
+void ExamListener::readProgress(qint64 examId)
+{
+    const Database db(engine_);
+    db.queryEach(QStringLiteral("SELECT 班级, 姓名, 次数, 进度序号, 进度完成, 进度击键, 进度错键, 进度秒数, 剩余秒数, 进度成绩 "
+                                "FROM 考试成绩 WHERE 考试序号 = ? AND 进度序号 IS NOT NULL"),
+                 {examId}, [&](const Row& r) {
+                     ProgressReport p;
+                     p.examId = examId;
+                     p.userClass = r.value(0).toString();
+                     p.userName = r.value(1).toString();
+                     p.attempt = r.value(2).toInt();
+                     p.sequence = r.value(3).toInt();
+                     p.finished = r.value(4).toInt() != 0;
+                     p.keystrokes = r.value(5).toLongLong();
+                     p.wrongKeystrokes = r.value(6).toLongLong();
+                     p.workSeconds = r.value(7).toDouble();
+                     p.secondsLeft = r.value(8).toDouble();
+                     p.score = r.value(9).toDouble();
+                     const QString key = QStringLiteral("%1\n%2\n%3").arg(examId).arg(p.userName).arg(p.attempt);
+                     const auto shown = shown_.constFind(key);
+                     if (shown != shown_.constEnd() && *shown >= p.sequence)
+                         return true;
+                     shown_.insert(key, p.sequence);
+                     emit progressReported(p);
+                     return true;
+                 });
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The live board's feed: a trainer's progress in an exam goes to the class server's function,
-// which tells every listening board through a notification; nothing is stored and no table is
-// polled. Only the class server does this; a single PC's board reads what is recorded.
+// which keeps it on the attempt's row and tells every listening board the exam's number
+// through a notification; the board's listener then reads that exam's rows. A notification
+// is only a hint: anyone may send one, and it makes the listener read again, nothing more.
+// Only the class server does this; a single PC's board reads what is recorded.
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -16,9 +19,6 @@ class QSocketNotifier;
 // Sends one progress report of an attempt the server has begun; false when it knows no such
 // attempt (nothing is told then). Throws DatabaseError.
 bool ReportExamProgress(const Database& server, const ProgressReport& report);
-
-// A notification's payload as a report; nullopt for one that is not well formed.
-std::optional<ProgressReport> ProgressFromPayload(const QString& payload);
 
 class ExamListener : public QObject {
     Q_OBJECT
@@ -37,7 +37,11 @@ signals:
 
 private:
     void readNotifications();
+    // Raises progressReported for each attempt of the exam whose stored progress is newer
+    // than the last one raised. Throws DatabaseError.
+    void readProgress(qint64 examId);
 
     std::shared_ptr<PostgresEngine> engine_;
     QSocketNotifier* notifier_ = nullptr;
+    QHash<QString, int> shown_;   // exam, name and attempt: the last sequence raised
 };

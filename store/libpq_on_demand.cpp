@@ -177,4 +177,14 @@ char* PQencryptPasswordConn(PGconn* conn, const char* passwd, const char* user, 
     KEYVORA_REAL(PQencryptPasswordConn);
     return real(conn, passwd, user, algorithm);
 }
+PGresult* PQexec(PGconn* conn, const char* query)
+{
+    KEYVORA_REAL(PQexec);
+    return real(conn, query);
+}
+int PQsslInUse(PGconn* conn)
+{
+    KEYVORA_REAL(PQsslInUse);
+    return real(conn);
+}
 }

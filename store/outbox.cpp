@@ -6,10 +6,13 @@
 #include <QUuid>
 
 #include "store/database.h"
+#include "store/database_failure.h"
 
 namespace {
 
 const QString kOutboxTable = QStringLiteral("待上传");
+// Sessions the server refused for good, with its reason, kept for the teacher.
+const QString kSetAsideTable = QStringLiteral("未上传");
 
 QJsonObject RecordJson(const HistoryRecord& r)
 {
@@ -88,6 +91,13 @@ ExamHandIn HandInFrom(const QJsonObject& o, const QString& sessionId)
     return h;
 }
 
+void MakeSetAsideTable(const Database& local)
+{
+    if (!local.hasTable(kSetAsideTable))
+        local.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 未上传 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                     "会话号 TEXT NOT NULL UNIQUE, 内容 TEXT NOT NULL, 原因 TEXT NOT NULL, 时间 TEXT)"));
+}
+
 void MakeOutboxTable(const Database& local)
 {
     if (!local.hasTable(kOutboxTable))
@@ -123,18 +133,14 @@ int OutboxSize(const Database& local)
 bool SendSession(const Database& server, const OutboxSession& s)
 {
     const HistoryRecord& r = s.record;
-    bool added = false;
-    InTransaction(server, [&] {
-        const std::optional<qint64> row = server.insertNew(
-            QStringLiteral("INSERT INTO 历史记录 (会话号, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, "
-                           "小数位数, 记录时间, 持续时间, 对, 错, 成绩) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-            {s.id, r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
-             r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score},
-            QStringLiteral("rowid"));
-        if (row && s.statistics)
-            InsertSessionStatistics(server, *row, *s.statistics);
-        added = row.has_value();
-    });
+    // One call, one transaction on the server: the row and its figures, or nothing. The
+    // server gives the row its key and time and leaves out an id it holds already.
+    QVariantList args{s.id, r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
+                      r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score};
+    args += SessionStatisticsArguments(s.statistics);
+    const bool added =
+        server.query(QStringLiteral("SELECT keyvora_add_session(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), args)
+            .rows.value(0).value(0).toInt() != 0;
     if (s.exam) {
         ExamHandIn h = *s.exam;
         h.sessionId = s.id;
@@ -149,6 +155,45 @@ bool SendSession(const Database& server, const OutboxSession& s)
     return added;
 }
 
+bool ServerHoldsSession(const Database& server, const QString& id)
+{
+    return !server.query(QStringLiteral("SELECT 1 FROM 历史记录 WHERE 会话号 = ?"), {id}).rows.isEmpty();
+}
+
+bool StopsTheOutbox(DatabaseFailure kind)
+{
+    switch (kind) {
+    case DatabaseFailure::RowRefused:
+    case DatabaseFailure::ExamRefused:
+    case DatabaseFailure::Duplicate:
+    case DatabaseFailure::Other:
+        return false;
+    default:
+        // The server away or busy, or set up wrong (login, tables, rights): the next rows
+        // would meet the same; they wait for it to be put right.
+        return true;
+    }
+}
+
+int SetAsideCount(const Database& local)
+{
+    if (!local.hasTable(kSetAsideTable))
+        return 0;
+    return local.query(QStringLiteral("SELECT count(*) FROM 未上传")).rows.value(0).value(0).toInt();
+}
+
+QVector<SetAsideSession> ReadSetAside(const Database& local)
+{
+    QVector<SetAsideSession> rows;
+    if (!local.hasTable(kSetAsideTable))
+        return rows;
+    for (const Row& r : local.query(QStringLiteral("SELECT 会话号, 原因, 时间, 内容 FROM 未上传 ORDER BY 序号")).rows)
+        rows.push_back({r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                        RecordFrom(QJsonDocument::fromJson(r.value(3).toString().toUtf8())
+                                       .object().value(QStringLiteral("record")).toObject())});
+    return rows;
+}
+
 int SendOutbox(const Database& local, const Database& server)
 {
     if (!local.hasTable(kOutboxTable))
@@ -160,16 +205,38 @@ int SendOutbox(const Database& local, const Database& server)
         if (next.rows.isEmpty())
             return sent;
         const QString id = next.rows[0][0].toString();
-        const QJsonObject content = QJsonDocument::fromJson(next.rows[0][1].toString().toUtf8()).object();
+        const QString text = next.rows[0][1].toString();
+        const QJsonObject content = QJsonDocument::fromJson(text.toUtf8()).object();
         OutboxSession session{id, RecordFrom(content.value(QStringLiteral("record")).toObject()), std::nullopt};
         if (content.contains(QStringLiteral("statistics")))
             session.statistics = StatisticsFrom(content.value(QStringLiteral("statistics")).toObject());
         if (content.contains(QStringLiteral("exam")))
             session.exam = HandInFrom(content.value(QStringLiteral("exam")).toObject(), id);
-        // The server keeps it first, then this PC forgets it: a crash in between sends it
-        // again, and the server ignores the id it holds.
-        SendSession(server, session);
-        local.execute(QStringLiteral("DELETE FROM 待上传 WHERE 会话号 = ?"), {id});
-        ++sent;
+        // The server keeps it first, then this PC forgets it, once it has seen the server
+        // hold its id: a crash in between sends it again, and the server ignores the id it
+        // holds. One the server refuses for good is set aside here with the reason, for the
+        // teacher to see, and the next goes on.
+        QString refusal;
+        try {
+            SendSession(server, session);
+            if (!ServerHoldsSession(server, id))
+                refusal = QStringLiteral("班级服务器收下后没有留下这条记录");
+        } catch (const DatabaseError& e) {
+            if (StopsTheOutbox(e.kind()))
+                throw;
+            refusal = FailureText(e);
+        }
+        InWriteTransaction(local, [&] {
+            if (!refusal.isEmpty()) {
+                MakeSetAsideTable(local);
+                // The practice file's SQLite has no upsert; an id set aside before is replaced.
+                local.execute(QStringLiteral("INSERT OR REPLACE INTO 未上传 (会话号, 内容, 原因, 时间) "
+                                             "VALUES (?, ?, ?, datetime('now', 'localtime'))"),
+                              {id, text, refusal});
+            }
+            local.execute(QStringLiteral("DELETE FROM 待上传 WHERE 会话号 = ?"), {id});
+        });
+        if (refusal.isEmpty())
+            ++sent;
     }
 }

@@ -1,16 +1,17 @@
 #pragma once
 // Sessions on their way to the class server. A finished session is first kept in the local
 // encrypted file (table 待上传), under an id made on this PC, and only then sent; once the
-// server holds it, it is forgotten here. The server ignores an id it already holds, so a
-// crash between sending and forgetting sends nothing twice, and nothing is lost either.
+// server is seen to hold it, it is forgotten here. The server ignores an id it already holds,
+// so a crash between sending and forgetting sends nothing twice, and nothing is lost either.
 #include <QString>
+#include <QVector>
 #include <optional>
 
 #include "core/history_record.h"
+#include "store/database.h"
 #include "store/exam_store.h"
 #include "store/session_stats_store.h"
 
-class Database;
 
 struct OutboxSession {
     QString id;   // made on this PC: NewSessionId()
@@ -30,9 +31,26 @@ void KeepInOutbox(const Database& local, const OutboxSession& session);
 int OutboxSize(const Database& local);
 
 // Sends every waiting session, oldest first, each in one server transaction, and forgets it
-// here once the server has it. Returns how many were sent. Throws DatabaseError at the first
-// failure; what was sent before it stays sent.
+// here once the server is seen to hold its id. A session the server refuses for good (a text
+// or figure it does not take) is set aside in table 未上传 with the reason, and the next one
+// goes on. Returns how many were sent. Throws DatabaseError when the server is away, busy or
+// set up wrong (StopsTheOutbox); what was sent before stays sent, the rest waits.
 int SendOutbox(const Database& local, const Database& server);
+
+// Whether a failure of that kind stops the outbox (it waits for the server) rather than
+// setting the one session aside.
+bool StopsTheOutbox(DatabaseFailure kind);
+
+// A session set aside: its id, the server's reason in the user's words, when, and its row.
+struct SetAsideSession {
+    QString id, reason, when;
+    HistoryRecord record;
+};
+int SetAsideCount(const Database& local);
+QVector<SetAsideSession> ReadSetAside(const Database& local);
+
+// Whether the server holds a session of that id. Throws DatabaseError.
+bool ServerHoldsSession(const Database& server, const QString& id);
 
 // Adds one session (and its figures) to the server unless it holds that id already; true
 // when it was added. An exam attempt is then handed in, once (the server keeps the id); one

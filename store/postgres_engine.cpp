@@ -1,7 +1,9 @@
 #include "store/postgres_engine.h"
 #include "store/libpq_on_demand.h"
+#include "store/database_failure.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QStringList>
 #include <libpq-fe.h>
 #include <vector>
@@ -23,6 +25,8 @@ DatabaseFailure failureOfState(const QString& state)
         return DatabaseFailure::WrongTeacherPassword;
     if (state.startsWith(QLatin1String("KV41")))   // an exam's rules, checked by the server's functions
         return DatabaseFailure::ExamRefused;
+    if (state.startsWith(QLatin1String("KV42")))   // a text or figure the server's functions refuse
+        return DatabaseFailure::RowRefused;
     if (state == QLatin1String("23505"))
         return DatabaseFailure::Duplicate;
     if (state == QLatin1String("42501"))
@@ -51,9 +55,12 @@ DatabaseError resultError(PGconn* conn, PGresult* res)
         return DatabaseError(message.isEmpty() ? connectionMessage(conn) : message, DatabaseFailure::Unreachable);
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const DatabaseFailure kind = state ? failureOfState(QString::fromLatin1(state)) : DatabaseFailure::Unreachable;
-    // The exam functions' own reasons are written for the student: shown as they stand.
-    if (kind == DatabaseFailure::ExamRefused)
-        return DatabaseError(text(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY)), kind);
+    // The server sends a refusal's code only; its words are the program's.
+    if (kind == DatabaseFailure::ExamRefused || kind == DatabaseFailure::RowRefused) {
+        const QString code = QString::fromLatin1(state);
+        const QString words = ServerRefusalText(code);
+        return DatabaseError(words.isEmpty() ? QStringLiteral("班级服务器拒绝了这个操作（%1）").arg(code) : words, kind);
+    }
     return DatabaseError(message, kind);
 }
 
@@ -109,6 +116,17 @@ QVariant valueOf(const PGresult* res, int row, int column)
 }
 
 }   // namespace
+
+bool IsSafeToRepeat(const QString& sql)
+{
+    const QString s = sql.trimmed();
+    if (s.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0)
+        return true;
+    // A SELECT that calls none of the server's functions (they write: a session, an exam's
+    // entry); the version table's name is no call.
+    static const QRegularExpression call(QStringLiteral("keyvora_\\w*\\s*\\("));
+    return s.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) && !s.contains(call);
+}
 
 QString NumberedPlaceholders(const QString& sql)
 {
@@ -234,11 +252,12 @@ PostgresEngine::Result PostgresEngine::exec(const QString& sql, const QVariantLi
     const QByteArray statement = NumberedPlaceholders(sql).toUtf8();
     const Parameters p(params);
     // A connection the server dropped (it was restarted, say) is made anew once, when no
-    // transaction was open: the statement then either never ran or is run on a new session.
-    // One known to be broken already is made anew first.
+    // transaction was open and the statement only reads: a write may have been committed
+    // before the connection broke, so it is never run twice here; its caller checks by the
+    // row's id whether the server holds it. One known to be broken already is made anew first.
     if (PQstatus(conn_) == CONNECTION_BAD)
         PQreset(conn_);
-    const bool outsideTransaction = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+    const bool outsideTransaction = PQtransactionStatus(conn_) == PQTRANS_IDLE && IsSafeToRepeat(sql);
     for (int attempt = 0;; ++attempt) {
         Result r;
         r.res = PQexecParams(conn_, statement.constData(), int(p.values.size()), nullptr, p.values.data(), nullptr,
@@ -254,6 +273,18 @@ PostgresEngine::Result PostgresEngine::exec(const QString& sql, const QVariantLi
         throw resultError(conn_, r.res);
     }
 }
+
+void PostgresEngine::executeScript(const QString& sql)
+{
+    const QByteArray script = sql.toUtf8();
+    Result r;
+    r.res = PQexec(conn_, script.constData());
+    const ExecStatusType status = r.res ? PQresultStatus(r.res) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw resultError(conn_, r.res);
+}
+
+bool PostgresEngine::sslInUse() const { return PQsslInUse(conn_) == 1; }
 
 void PostgresEngine::run(const QString& sql, const QVariantList& params, QStringList* columns,
                          const std::function<bool(const Row&)>& onRow)
@@ -311,6 +342,20 @@ QString PostgresEngine::passwordVerifier(const QString& role, const QString& pas
     const QString result = QString::fromUtf8(verifier);
     PQfreemem(verifier);
     return result;
+}
+
+std::optional<QString> ConnectionValue(const QString& conninfo, const char* key)
+{
+    const QByteArray info = conninfo.toUtf8();
+    PQconninfoOption* options = PQconninfoParse(info.constData(), nullptr);
+    if (!options)
+        return std::nullopt;
+    std::optional<QString> value;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val && qstrcmp(o->keyword, key) == 0)
+            value = QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    return value;
 }
 
 QString ConnectionStringFor(const QString& conninfo, const QString& user, const QString& password)

@@ -2,6 +2,7 @@
 // The class server: a PostgreSQL connection through libpq behind DatabaseEngine. The stores
 // write `?` placeholders; they become $1, $2, ... here.
 #include <memory>
+#include <optional>
 
 #include "store/database.h"
 
@@ -28,6 +29,14 @@ public:
     bool isServer() const override { return true; }
     void rekey(const QString& newKey) override;
 
+    // Runs a file of statements as it stands, in one round trip (PQexec): no `?` is
+    // rewritten, so `$f$` bodies and `?` inside them reach the server untouched, and nothing
+    // is run again after a dropped connection. Throws DatabaseError.
+    void executeScript(const QString& sql);
+
+    // Whether this connection is encrypted with TLS.
+    bool sslInUse() const;
+
     // What the server keeps for a role's password (SCRAM), made here, so that the password
     // itself never travels to the server or into its log.
     QString passwordVerifier(const QString& role, const QString& password);
@@ -53,8 +62,16 @@ private:
     pg_conn* conn_;
 };
 
+// Whether a statement may be sent again after the connection broke under it: BEGIN, and a
+// SELECT that calls none of the server's functions. Anything else may have been done.
+bool IsSafeToRepeat(const QString& sql);
+
 // `?` placeholders outside quoted texts and names as $1, $2, ...
 QString NumberedPlaceholders(const QString& sql);
+
+// The value a connection string gives `key` (sslmode, user, password, dbname, ...); nullopt
+// when it gives none or cannot be read.
+std::optional<QString> ConnectionValue(const QString& conninfo, const char* key);
 
 // The same connection string with another user and password (and no passfile), quoted so
 // that libpq reads every value back as it is.

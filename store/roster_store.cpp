@@ -49,6 +49,17 @@ AddUserResult AddUser(const Database& db, NewUser& user)
     user.userClass = TrimmedRosterText(user.userClass);
     if (!IsAcceptableNewUser(user))
         return AddUserResult::BadName;
+    // On the class server a user is added only through its function, which checks the same
+    // rules again and leaves out a name that is taken.
+    if (db.isServer()) {
+        try {
+            return InsertRosterRow(db, user) ? AddUserResult::Added : AddUserResult::Duplicate;
+        } catch (const DatabaseError& e) {
+            if (e.kind() == DatabaseFailure::RowRefused)
+                return AddUserResult::BadName;
+            throw;
+        }
+    }
     AddUserResult result = AddUserResult::Added;
     try {
         InWriteTransaction(db, [&] {
@@ -68,6 +79,17 @@ AddUserResult AddUser(const Database& db, NewUser& user)
         throw;
     }
     return result;
+}
+
+bool InsertRosterRow(const Database& db, const NewUser& user)
+{
+    if (db.isServer())
+        return db.query(QStringLiteral("SELECT keyvora_add_user(?, ?, ?)"),
+                        {user.userName, user.studentNumber, user.userClass})
+                   .rows.value(0).value(0).toInt() != 0;
+    db.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
+               {user.userName, user.studentNumber, user.userClass});
+    return true;
 }
 
 int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword)

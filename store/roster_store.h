@@ -30,6 +30,12 @@ enum class AddUserResult { Added, BadName, Duplicate };
 // between. Throws DatabaseError when the database fails; then nothing is stored.
 AddUserResult AddUser(const Database& db, NewUser& user);
 
+// Adds one user already trimmed and checked, inside the caller's transaction: on the practice
+// file a plain insert, on the class server through the function its trainers' role is given
+// (which checks the texts again). False when the server holds the name already. Throws
+// DatabaseError.
+bool InsertRosterRow(const Database& db, const NewUser& user);
+
 // Deletes every row with this 班级 and 姓名 (a NULL counts as empty); returns how many. On
 // the class server only with the teacher password (else WrongTeacherPassword). Throws
 // DatabaseError.

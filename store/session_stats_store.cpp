@@ -149,6 +149,30 @@ void InsertSessionStatistics(const Database& db, HistoryRowKey row, const Sessio
     }
 }
 
+QVariantList SessionStatisticsArguments(const std::optional<SessionStatistics>& stats)
+{
+    if (!stats)
+        return QVariantList(8);
+    const SessionStatistics& s = *stats;
+    // PostgreSQL's array text: {"7","8"}, {90,10}; a name is quoted with " and \ escaped.
+    QStringList names, pressed, wrong;
+    for (int k = 0; k < kPadKeyCount; ++k) {
+        const KeyTally& t = s.keys[size_t(k)];
+        const qint64 n = qint64(t.right) + t.wrong;
+        if (n == 0)
+            continue;
+        QString name = PadKeyName(static_cast<PadKey>(k));
+        name.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+        pressed << QString::number(n);
+        wrong << QString::number(qint64(t.wrong));
+    }
+    const auto array = [](const QStringList& items) { return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}'); };
+    return {qint64(s.keystrokes), qint64(s.wrongKeystrokes), s.workSeconds,
+            Stored(KeystrokesPerHour(s.keystrokes, s.workSeconds)), Stored(AccuracyPercent(s.keystrokes, s.wrongKeystrokes)),
+            array(names), array(pressed), array(wrong)};
+}
+
 void ClearSessionStatistics(const Database& db)
 {
     if (TableExists(db, kSessionTable))

@@ -47,6 +47,11 @@ void AppendSessionStatistics(const Database& db, HistoryRowKey row, const Sessio
 // Writes the figures of a history row just added (nothing can be there under its key).
 void InsertSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& stats);
 
+// The figures as the class server's keyvora_add_session takes them, in its order: keystrokes,
+// wrong keystrokes, seconds, keystrokes per hour, accuracy, then the pressed keys' names, counts
+// and wrong counts as three arrays. Eight NULLs when there are none.
+QVariantList SessionStatisticsArguments(const std::optional<SessionStatistics>& stats);
+
 // The figures recorded for a history row; nullopt when it has none.
 std::optional<SessionStatistics> ReadSessionStatistics(const Database& db, HistoryRowKey row);
 

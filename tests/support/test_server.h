@@ -9,8 +9,11 @@
 #include <unistd.h>
 
 #include "store/database.h"
+#include "store/history_store.h"
+#include "store/outbox.h"
 #include "store/postgres_engine.h"
 #include "store/server_schema.h"
+#include "store/session_stats_store.h"
 
 #define SKIP_WITHOUT_TEST_SERVER()                                                                               \
     do {                                                                                                         \
@@ -19,7 +22,15 @@
     } while (false)
 
 struct TestServer {
-    static QString adminConninfo() { return qEnvironmentVariable("KEYVORA_TEST_SERVER"); }
+    // Over TLS, checked against the test server's own certificate, when ./test.sh made one.
+    static QString adminConninfo()
+    {
+        const QString conninfo = qEnvironmentVariable("KEYVORA_TEST_SERVER");
+        const QString ca = qEnvironmentVariable("KEYVORA_TEST_CA");
+        if (conninfo.isEmpty() || ca.isEmpty())
+            return conninfo;
+        return conninfo + QStringLiteral(" sslmode=verify-full sslrootcert=") + ca;
+    }
 
     QString name;              // the database's and the role's name
     QString adminConninfo_;    // the administrator, on this database
@@ -38,7 +49,7 @@ struct TestServer {
         adminConninfo_ = adminConninfo() + QStringLiteral(" dbname=") + name;
         const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(adminConninfo_, 10);
         appPassword = GeneratedPassword();
-        SetUpServerSchema(Database(engine), name, engine->passwordVerifier(name, appPassword));
+        SetUpServerSchema(engine, name, engine->passwordVerifier(name, appPassword));
         appConninfo = ConnectionStringFor(adminConninfo_, name, appPassword);
     }
 
@@ -55,3 +66,24 @@ struct TestServer {
         return db;
     }
 };
+
+// One session recorded as the trainer records it on either engine: on the practice file the
+// row and its figures in one transaction, on the class server through the function its
+// trainers' role is given (as the outbox sends it). The row's key.
+inline HistoryRowKey RecordSession(const Database& db, const HistoryRecord& record,
+                                   const std::optional<SessionStatistics>& figures = std::nullopt)
+{
+    if (db.isServer()) {
+        const OutboxSession s{NewSessionId(), record, figures};
+        SendSession(db, s);
+        return db.query(QStringLiteral("SELECT rowid FROM 历史记录 WHERE 会话号 = ?"), {s.id})
+            .rows.value(0).value(0).toLongLong();
+    }
+    HistoryRowKey row = 0;
+    InTransaction(db, [&] {
+        row = AppendHistory(db, record);
+        if (figures)
+            AppendSessionStatistics(db, row, *figures);
+    });
+    return row;
+}

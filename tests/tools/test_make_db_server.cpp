@@ -14,10 +14,15 @@
 #include "store/database.h"
 #include "store/history_store.h"
 #include "store/practice_db.h"
+#include "store/postgres_engine.h"
+#include "store/server_schema.h"
 #include "store/roster_store.h"
 #include "store/session_stats_store.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
+
+// The migration files built into the store library, for making an older server here.
+static void RegisterServerSql() { Q_INIT_RESOURCE(server_sql); }
 
 namespace {
 
@@ -59,6 +64,54 @@ QString freshDatabase()
     return TestServer::adminConninfo() + QStringLiteral(" dbname=") + name;
 }
 
+QString Resource(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool Exists(const Database& db, const QString& sql, const QVariantList& params = {})
+{
+    return db.query(sql, params).rows.value(0).value(0).toInt() != 0;
+}
+
+// A server as the set-up of version 2 left it: the tables the administrator's, functions that
+// took the caller's search_path, an old function since dropped, and the trainers' role
+// allowed to insert rows and rewrite data blocks; with a row in every table.
+void MakeVersionTwoServer(const QString& adminConninfo, const QString& role)
+{
+    RegisterServerSql();
+    const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(adminConninfo, 10);
+    const Database admin(engine);
+    admin.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pgcrypto"));
+    engine->executeScript(Resource(QStringLiteral(":/server_sql/001_tables.sql")));
+    engine->executeScript(Resource(QStringLiteral(":/server_sql/002_exams.sql")));
+    engine->executeScript(QStringLiteral(
+        "CREATE TABLE keyvora_schema (version integer NOT NULL); INSERT INTO keyvora_schema VALUES (2);"
+        "CREATE FUNCTION keyvora_clear_history(teacher_password text) RETURNS integer LANGUAGE plpgsql "
+        "SECURITY DEFINER SET search_path FROM CURRENT AS $f$ BEGIN DELETE FROM 历史记录; RETURN 0; END $f$;"
+        "CREATE FUNCTION keyvora_retired(teacher_password text) RETURNS integer LANGUAGE sql "
+        "SECURITY DEFINER SET search_path FROM CURRENT AS $f$ SELECT 1 $f$;"
+        "CREATE FUNCTION keyvora_notify_session() RETURNS trigger LANGUAGE plpgsql AS $f$ "
+        "BEGIN PERFORM pg_notify('keyvora_session', COALESCE(NEW.班级, '')); RETURN NEW; END $f$;"
+        "CREATE TRIGGER keyvora_session_recorded AFTER INSERT ON 历史记录 FOR EACH ROW "
+        "EXECUTE FUNCTION keyvora_notify_session();"
+        "INSERT INTO keyvora_teacher VALUES (1, crypt('老师的密码', gen_salt('bf', 4)));"
+        "INSERT INTO 用户 (姓名, 班级) VALUES ('张三', '一班'), ('李四', '一班');"
+        "INSERT INTO 历史记录 (会话号, 班级, 姓名, 考试形式) VALUES ('a', '一班', '张三', '台帐录入'), "
+        "('b', '一班', '李四', '打地鼠');"
+        "INSERT INTO 会话统计 SELECT rowid, 10, 1, 5, 7200, 90 FROM 历史记录 WHERE 会话号 = 'a';"
+        "INSERT INTO 按键统计 SELECT rowid, '7', 10, 1 FROM 历史记录 WHERE 会话号 = 'a';"
+        "INSERT INTO 数据块 (标题, 数据块) VALUES ('第一本', '1.5 ');"
+        "INSERT INTO 考试 (名称, 班级, 练习, 分钟, 次数, 状态) VALUES ('期中', '一班', '台帐录入', 5, 1, 1);"
+        "INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) SELECT 序号, '一班', '张三', 1, now() FROM 考试;"));
+    admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+    engine->executeScript(QStringLiteral("GRANT SELECT, INSERT ON 用户, 历史记录, 会话统计, 按键统计 TO %1;"
+                                         "GRANT SELECT, INSERT, UPDATE ON 数据块 TO %1;"
+                                         "GRANT EXECUTE ON FUNCTION keyvora_clear_history(text) TO %1;")
+                              .arg(role));
+}
+
 }   // namespace
 
 class TestMakeDbServer : public QObject {
@@ -78,7 +131,10 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(conf).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
         const QString server = ReadSettingValue(program.path(), QLatin1String(kServerKey)).value_or(QString());
-        QVERIFY(server.contains(QStringLiteral("user='keyvora_app'")));
+        // The trainers' role is the database's own, and the line asks for TLS.
+        const QString database = admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        QVERIFY(server.contains(QStringLiteral("user='%1'").arg(AppRoleFor(database))));
+        QVERIFY(server.contains(QStringLiteral("sslmode='verify-full'")));
         const QString adminPassword = TestServer::adminConninfo().section(QStringLiteral("password="), 1).section(' ', 0, 0);
         QVERIFY(!adminPassword.isEmpty());
         QFile stored(conf);
@@ -91,7 +147,7 @@ private slots:
         app.connect(server);
         NewUser u{QStringLiteral("一班"), QStringLiteral("张三"), QString()};
         QCOMPARE(AddUser(app, u), AddUserResult::Added);
-        AppendHistory(app, HistoryRecord{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("台帐录入")});
+        RecordSession(app, HistoryRecord{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("台帐录入")});
         for (const char* statement : {"DELETE FROM 历史记录", "UPDATE 历史记录 SET 成绩 = 100", "DROP TABLE 历史记录",
                                       "TRUNCATE 历史记录"}) {
             try {
@@ -102,8 +158,11 @@ private slots:
             }
         }
 
-        // Run again: the role gets a new password, and every row stays.
-        const Run second = runTool({QStringLiteral("--server"), admin, program.path()});
+        // Run again: the role keeps its password unless asked, and every row stays.
+        const Run kept = runTool({QStringLiteral("--server"), admin, program.path()});
+        QVERIFY2(kept.exitCode == 0, qPrintable(kept.err));
+        QCOMPARE(ReadSettingValue(program.path(), QLatin1String(kServerKey)).value_or(QString()), server);
+        const Run second = runTool({QStringLiteral("--server"), admin, QStringLiteral("--new-app-password"), program.path()});
         QVERIFY2(second.exitCode == 0, qPrintable(second.err));
         const QString renewed = ReadSettingValue(program.path(), QLatin1String(kServerKey)).value_or(QString());
         QVERIFY(renewed != server);
@@ -112,6 +171,141 @@ private slots:
         QCOMPARE(ReadRoster(app).size(), 1);
         // The teacher password set on the first run still clears.
         QCOMPARE(ClearHistory(app, QStringLiteral("老师的密码")), 1);
+    }
+
+    // A server of the older version is upgraded by the set-up without losing a row: its
+    // tables become the owner role's, its functions are made anew, the retired one is gone,
+    // and the trainers' role loses the right to write the tables.
+    void olderServerIsUpgradedWithEveryRow()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        const QString database = admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        MakeVersionTwoServer(admin, AppRoleFor(database));
+        Database before;
+        before.connect(admin);
+        const auto counts = [](const Database& db) {
+            QStringList n;
+            for (const char* table : {"用户", "历史记录", "会话统计", "按键统计", "数据块", "考试", "考试成绩", "keyvora_teacher"})
+                n << QString::number(count(db, QString::fromUtf8(table)));
+            return n.join(QLatin1Char(' '));
+        };
+        const QString rows = counts(before);
+        QCOMPARE(rows, QStringLiteral("2 2 1 1 1 1 1 1"));
+
+        QTemporaryDir program;
+        const Run run = runTool({QStringLiteral("--server"), admin, program.path()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        Database after;
+        after.connect(admin);
+        QCOMPARE(counts(after), rows);
+        QCOMPARE(ServerSchemaVersion(after), kServerSchemaVersion);
+        const QString owner = OwnerRoleFor(database), role = AppRoleFor(database);
+        QVERIFY(!Exists(after, QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() "
+                                              "AND tableowner <> ?"),
+                        {owner}));
+        QVERIFY(!Exists(after, QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'keyvora_retired'")));
+        QVERIFY(!Exists(after, QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname LIKE 'keyvora\\_%' AND NOT EXISTS "
+                                              "(SELECT 1 FROM unnest(proconfig) c WHERE c LIKE 'search\\_path=%pg\\_temp')")));
+        for (const char* table : {"用户", "历史记录", "会话统计", "按键统计", "数据块"})
+            QVERIFY2(!Exists(after, QStringLiteral("SELECT has_table_privilege(?::name, ?::text, 'INSERT, UPDATE')::integer"),
+                             {role, QString::fromUtf8(table)}),
+                     table);
+        // The trainers go on with the rows that were there, the teacher with the old password.
+        Database app;
+        app.connect(ReadServerSetting(program.path()));
+        QCOMPARE(ReadRoster(app).size(), 2);
+        QCOMPARE(ClearHistory(app, QStringLiteral("老师的密码")), 2);
+    }
+
+    // A program table someone else made before the set-up (a student, where the schema was
+    // open to everyone) is refused, by name, and nothing is set up.
+    void tableOfAnotherOwnerIsRefused()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        const QString database = admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        const QString intruder = database + QStringLiteral("_student");
+        {
+            Database db;
+            db.connect(admin);
+            db.execute(QStringLiteral("CREATE ROLE %1").arg(intruder));
+            db.execute(QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(intruder));
+            db.execute(QStringLiteral("SET ROLE %1").arg(intruder));
+            db.execute(QStringLiteral("CREATE TABLE 考试 (序号 bigint)"));
+            db.execute(QStringLiteral("RESET ROLE"));
+        }
+        QTemporaryDir program;
+        const Run run = runTool({QStringLiteral("--server"), admin, program.path()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("考试")) && run.err.contains(intruder), qPrintable(run.err));
+        Database db;
+        db.connect(admin);
+        QVERIFY(!db.hasTable(QStringLiteral("keyvora_schema")));
+        QVERIFY(!db.hasTable(QStringLiteral("历史记录")));
+    }
+
+    // The administrator's connection must ask for a verified TLS connection; without it the
+    // set-up changes nothing, unless the administrator says plainly that it is meant.
+    void setUpWithoutVerifiedTlsIsRefused_data()
+    {
+        QTest::addColumn<QString>("sslmode");
+        QTest::newRow("none") << QString();
+        QTest::newRow("disable") << "disable";
+        QTest::newRow("require") << "require";
+        QTest::newRow("verify-ca") << "verify-ca";
+    }
+    void setUpWithoutVerifiedTlsIsRefused()
+    {
+        QFETCH(QString, sslmode);
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        const QString database = admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        QString plain = qEnvironmentVariable("KEYVORA_TEST_SERVER") + QStringLiteral(" dbname=") + database;
+        if (!sslmode.isEmpty())
+            plain += QStringLiteral(" sslmode=") + sslmode;
+        // The authority is known: the certificate would pass, but its name is not checked.
+        if (sslmode == QLatin1String("verify-ca"))
+            plain += QStringLiteral(" sslrootcert=") + qEnvironmentVariable("KEYVORA_TEST_CA");
+        QTemporaryDir program;
+        const Run refused = runTool({QStringLiteral("--server"), plain, program.path()});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("sslmode=verify-full")) &&
+                     refused.err.contains(QStringLiteral("--insecure-no-tls")),
+                 qPrintable(refused.err));
+        // The password written on the command line is warned of, and never shown.
+        QVERIFY2(refused.err.contains(QStringLiteral("PGPASSWORD")), qPrintable(refused.err));
+        const QString adminPassword = plain.section(QStringLiteral("password="), 1).section(' ', 0, 0);
+        QVERIFY(!refused.err.contains(adminPassword));
+        QVERIFY(!QFile::exists(program.filePath(QLatin1String(kSettingsFileName))));
+        Database db;
+        db.connect(admin);
+        QVERIFY(!db.hasTable(QStringLiteral("keyvora_schema")));
+
+        const Run meant = runTool({QStringLiteral("--server"), plain, QStringLiteral("--insecure-no-tls"), program.path()});
+        QVERIFY2(meant.exitCode == 0, qPrintable(meant.err));
+        QVERIFY(db.hasTable(QStringLiteral("keyvora_schema")));
+    }
+
+    // The setting file is written before the server's password changes: where it cannot be
+    // written, the server is left as it was.
+    void unwritableProgramFolderChangesNothing()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        const QString database = admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("a-file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // A folder inside a file: not even root can write there.
+        const Run run = runTool({QStringLiteral("--server"), admin, file.fileName() + QStringLiteral("/程序")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("程序")), qPrintable(run.err));
+        Database db;
+        db.connect(admin);
+        QVERIFY(!db.hasTable(QStringLiteral("keyvora_schema")));
+        QVERIFY(!ServerRoleExists(db, AppRoleFor(database)));
     }
 
     void practiceFileIsCopiedOnce()

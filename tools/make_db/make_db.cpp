@@ -2,7 +2,7 @@
 // school's own password, or sets up a class server:
 //   keyvora-make-db [PROGRAM_DIR]
 //   keyvora-make-db --change-password [PROGRAM_DIR]     (the new password on standard input)
-//   keyvora-make-db --server CONNINFO [--teacher-password] [PROGRAM_DIR]
+//   keyvora-make-db --server CONNINFO [--teacher-password] [--new-app-password] [--insecure-no-tls] [PROGRAM_DIR]
 //   keyvora-make-db --server-from [PROGRAM_DIR]
 //   keyvora-make-db --teacher-password [PROGRAM_DIR]     (the practice file's; on standard input)
 // The password comes from the setting (or KEYVORA_DB_PASSWORD), never from the command line.
@@ -255,7 +255,8 @@ int SetFileTeacherPassword(const ProgramPaths& paths)
     return 0;
 }
 
-int SetUpServer(const QString& adminConninfo, bool teacherPassword, const QString& programDir)
+int SetUpServer(const QString& adminConninfo, bool teacherPassword, ServerSetUpOptions options,
+                const QString& programDir)
 {
     std::optional<QString> teacher;
     if (teacherPassword) {
@@ -267,7 +268,10 @@ int SetUpServer(const QString& adminConninfo, bool teacherPassword, const QStrin
             return 1;
         }
     }
-    const ServerSetUpResult result = SetUpClassServer(adminConninfo, teacher, programDir);
+    options.teacherPassword = teacher;
+    const ServerSetUpResult result = SetUpClassServer(adminConninfo, options, programDir);
+    if (!result.warning.isEmpty())
+        Say(stderr, result.warning);
     Say(result.ok ? stdout : stderr, result.report);
     return result.ok ? 0 : 1;
 }
@@ -300,9 +304,18 @@ int main(int argc, char** argv)
     const bool change = takeFlag("--change-password");
     std::optional<QString> server;
     bool teacher = false;
+    ServerSetUpOptions serverOptions;
     if (!change && takeFlag("--server") && !args.isEmpty()) {
         server = args.takeFirst();
-        teacher = takeFlag("--teacher-password");
+        for (bool more = true; more;) {
+            more = false;
+            if (takeFlag("--teacher-password"))
+                more = teacher = true;
+            if (takeFlag("--new-app-password"))
+                more = serverOptions.renewAppPassword = true;
+            if (takeFlag("--insecure-no-tls"))
+                more = serverOptions.insecureNoTls = true;
+        }
     }
     const bool copy = !change && !server && takeFlag("--server-from");
     const bool fileTeacher = !change && !server && !copy && takeFlag("--teacher-password");
@@ -314,15 +327,17 @@ int main(int argc, char** argv)
         (args.isEmpty() && !paths.makeUserFiles)) {
         Say(stderr, QStringLiteral("用法：keyvora-make-db 程序目录\n"
                                    "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）\n"
-                                   "      keyvora-make-db --server 连接字符串 [--teacher-password] 程序目录\n"
-                                   "                       （管理员的 libpq 连接字符串；教师密码从标准输入读取）\n"
+                                   "      keyvora-make-db --server 连接字符串 [--teacher-password] [--new-app-password]\n"
+                                   "                       [--insecure-no-tls] 程序目录\n"
+                                   "                       （管理员的 libpq 连接字符串，须含 sslmode=verify-full；教师密码从标准输入读取；\n"
+                                   "                        --new-app-password 为应用用户换一个新密码）\n"
                                    "      keyvora-make-db --server-from 程序目录    （把本机的练习数据复制到班级服务器）\n"
                                    "      keyvora-make-db --teacher-password 程序目录    （设置本机练习数据库的教师密码，从标准输入读取）\n"
                                    "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。"));
         return 2;
     }
     if (server)
-        return SetUpServer(*server, teacher, paths.settings.userFolder);
+        return SetUpServer(*server, teacher, serverOptions, paths.settings.userFolder);
     if (copy)
         return CopyToServer(paths);
     if (fileTeacher)

@@ -132,8 +132,9 @@ void StoreTeacherData::addStudents(const QVector<NewUser>& students)
                 if (names.contains(u.userName))
                     throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
                 names.insert(u.userName);
-                db_.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
-                            {u.userName, u.studentNumber, u.userClass});
+                // Another teacher may have added the name meanwhile (the server's check).
+                if (!InsertRosterRow(db_, u))
+                    throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
             }
         });
     });

@@ -310,7 +310,7 @@ private slots:
         admin.execute(QStringLiteral("UPDATE keyvora_schema SET version = 1"));
         QCOMPARE(ServerSchemaVersion(admin), 1);
         const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(server.adminConninfo_, 10);
-        SetUpServerSchema(Database(engine), server.name, engine->passwordVerifier(server.name, server.appPassword));
+        SetUpServerSchema(engine, server.name, engine->passwordVerifier(server.name, server.appPassword));
         QCOMPARE(ServerSchemaVersion(admin), kServerSchemaVersion);
         const Database app = server.app();
         QCOMPARE(ReadRoster(app).size(), 1);

@@ -116,14 +116,16 @@ private slots:
         QCOMPARE(roster.size(), 2);
         QCOMPARE(RosterEntryText(roster[0]), QStringLiteral("会计一班 _ 王小明"));
         QCOMPARE(RosterEntryText(roster[1]), QStringLiteral("会计二班 _ O'Neil"));
-        // The table itself refuses a second row of one name, whoever writes it.
+        // The table itself refuses a second row of one name, whoever writes it; on the
+        // server the trainers may not write the table at all, only through AddUser's function.
         try {
             db.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
                        {QStringLiteral("王小明"), QStringLiteral("9"), QStringLiteral("三班")});
             QFAIL("a second 王小明 was stored");
         } catch (const DatabaseError& error) {
-            QCOMPARE(error.kind(), DatabaseFailure::Duplicate);
+            QCOMPARE(error.kind(), db.isServer() ? DatabaseFailure::PermissionDenied : DatabaseFailure::Duplicate);
         }
+        QCOMPARE(ReadRoster(db).size(), 2);
     }
 
     // On the server the roster is the whole class's: removing a user takes the teacher password.
@@ -151,10 +153,10 @@ private slots:
     void historyReadsAlike()
     {
         OPEN_ENGINE();
-        const HistoryRowKey first = AppendHistory(db, session(QStringLiteral("会计一班"), QStringLiteral("王小明"),
+        const HistoryRowKey first = RecordSession(db, session(QStringLiteral("会计一班"), QStringLiteral("王小明"),
                                                               QStringLiteral("台帐录入"), 40, 12.5));
         const HistoryRowKey second =
-            AppendHistory(db, session(QStringLiteral("会计一班"), QStringLiteral("O'Neil"), QStringLiteral("打地鼠"), 7,
+            RecordSession(db, session(QStringLiteral("会计一班"), QStringLiteral("O'Neil"), QStringLiteral("打地鼠"), 7,
                                       -3, QString()));
         QVERIFY(second > first);
         QList<std::pair<HistoryRowKey, bool>> index;
@@ -175,13 +177,10 @@ private slots:
     {
         OPEN_ENGINE();
         const Student wang{QStringLiteral("会计一班"), QStringLiteral("王小明")};
-        HistoryRowKey withFigures = 0;
-        InTransaction(db, [&] {
-            withFigures = AppendHistory(db, session(wang.userClass, wang.userName, QStringLiteral("台帐录入"), 40, 12.5));
-            AppendSessionStatistics(db, withFigures, figures(90, 10, 60));
-        });
-        AppendHistory(db, session(wang.userClass, wang.userName, QStringLiteral("打地鼠"), 5, 1));
-        AppendHistory(db, session(QStringLiteral("会计二班"), QStringLiteral("李四"), QStringLiteral("打地鼠"), 5, 1));
+        const HistoryRowKey withFigures = RecordSession(
+            db, session(wang.userClass, wang.userName, QStringLiteral("台帐录入"), 40, 12.5), figures(90, 10, 60));
+        RecordSession(db, session(wang.userClass, wang.userName, QStringLiteral("打地鼠"), 5, 1));
+        RecordSession(db, session(QStringLiteral("会计二班"), QStringLiteral("李四"), QStringLiteral("打地鼠"), 5, 1));
         QCOMPARE(ReadStudents(db), (QVector<Student>{wang, {QStringLiteral("会计二班"), QStringLiteral("李四")}}));
         QCOMPARE(LatestDrillOf(db, wang), QStringLiteral("打地鼠"));
         const QVector<SessionFigures> ledger = ReadStudentSessions(db, wang, QStringLiteral("台帐录入"));
@@ -230,8 +229,19 @@ private slots:
         QVERIFY(store.holds(*found));
         DataBlock changed = *found;
         changed.figures = QStringLiteral("9.99 ");
-        store.save(changed, found->id);
-        QCOMPARE(store.block(found->id)->figures, QStringLiteral("9.99 "));
+        if (db.isServer()) {
+            // A block on the server is never rewritten by a trainer: an exam may be using it.
+            try {
+                store.save(changed, found->id);
+                QFAIL("a block on the server was rewritten");
+            } catch (const DatabaseError& error) {
+                QCOMPARE(error.kind(), DatabaseFailure::RowRefused);
+            }
+            QCOMPARE(store.block(found->id)->figures, QStringLiteral("12.5 7.25 "));
+        } else {
+            store.save(changed, found->id);
+            QCOMPARE(store.block(found->id)->figures, QStringLiteral("9.99 "));
+        }
         QCOMPARE(store.titleRows().size(), size_t(2));
         QCOMPARE(store.idsWithTitle(QStringLiteral("其他")).size(), size_t(1));
     }
@@ -241,11 +251,8 @@ private slots:
     void clearingTheHistory()
     {
         OPEN_ENGINE();
-        InTransaction(db, [&] {
-            const HistoryRowKey k = AppendHistory(db, session(QStringLiteral("一班"), QStringLiteral("张三"),
-                                                              QStringLiteral("台帐录入"), 1, 1));
-            AppendSessionStatistics(db, k, figures(1, 1, 1));
-        });
+        RecordSession(db, session(QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("台帐录入"), 1, 1),
+                      figures(1, 1, 1));
         if (db.isServer()) {
             QVERIFY_THROWS_EXCEPTION(DatabaseError, ClearHistory(db, QStringLiteral("猜的")));
             QCOMPARE(ReadStudents(db).size(), 1);

@@ -46,12 +46,12 @@ private slots:
         figures.wrongKeystrokes = 4;
         figures.workSeconds = 60;
         figures.keys[size_t(PadKey::Seven)] = {96, 4};
-        InTransaction(db, [&] { AppendSessionStatistics(db, AppendHistory(db, r), figures); });
+        RecordSession(db, r, figures);
         r.recordedOn.clear();   // undated: not a session of the overview
-        AppendHistory(db, r);
+        RecordSession(db, r);
         r.userClass = QStringLiteral("会计二班");
         r.recordedOn = QStringLiteral("03月08日");
-        AppendHistory(db, r);
+        RecordSession(db, r);
 
         QCOMPARE(data.classes(), (QStringList{QStringLiteral("会计一班"), QStringLiteral("会计二班")}));
         const QVector<ClassStudent> students = data.classStudents(QStringLiteral("会计一班"));

@@ -1,0 +1,327 @@
+-- The server's functions, made anew on every set-up (the set-up first drops the program's
+-- functions of the older version, so no old signature stays callable).
+--
+-- The set-up runs this file as the tables' owner role with search_path set to
+-- "<the program's schema>, pg_temp": `SET search_path FROM CURRENT` takes exactly that, so
+-- every function finds the program's own tables and functions and never a temporary table or
+-- view of the caller's (pg_temp is searched last, and for functions never).
+--
+-- A refusal raises only its code (KV4xx, also as its message); the trainer words it.
+--   KV401 teacher password wrong         KV410 exam already opened or closed
+--   KV411 exam not running               KV412 not the student's class's exam
+--   KV413 attempts used up               KV414 no such attempt
+--   KV415 attempt already handed in      KV416 exam figures impossible
+--   KV417 unknown exam action            KV420 a text too long or with hidden characters
+--   KV421 session figures impossible     KV422 block refused or not rewritable
+
+-- A text the roster would accept: at most `longest` characters, no control characters, line
+-- breaks, direction overrides or other invisible format characters.
+CREATE FUNCTION keyvora_text_ok(t text, longest integer) RETURNS boolean
+LANGUAGE sql IMMUTABLE SET search_path FROM CURRENT AS $f$
+SELECT t IS NULL OR (char_length(t) <= longest AND t !~
+    '[\x01-\x1f\x7f-\x9f\u00ad\u0600-\u0605\u061c\u06dd\u070f\u180e\u200b-\u200f\u2028-\u202e\u2060-\u2064\u2066-\u206f\ufeff\ufff9-\ufffb\U000110bd\U0001d173-\U0001d17a\U000e0001\U000e0020-\U000e007f]')
+$f$;
+
+-- A number a trainer can have measured: not NaN, not infinite.
+CREATE FUNCTION keyvora_finite(x double precision) RETURNS boolean
+LANGUAGE sql IMMUTABLE SET search_path FROM CURRENT AS $f$
+SELECT x IS NULL OR x NOT IN ('NaN'::double precision, 'Infinity'::double precision, '-Infinity'::double precision)
+$f$;
+
+-- Every wrong guess leaves a line in the server's log with the PC's address, so a teacher
+-- or administrator sees someone trying; nothing is locked out.
+CREATE FUNCTION keyvora_check_teacher(given text) RETURNS void
+LANGUAGE plpgsql SET search_path FROM CURRENT AS $f$
+DECLARE stored text;
+BEGIN
+    SELECT hash INTO stored FROM keyvora_teacher WHERE id = 1;
+    IF stored IS NULL OR given IS NULL OR crypt(given, stored) <> stored THEN
+        RAISE LOG 'keyvora: wrong teacher password from % on %',
+            coalesce(host(inet_client_addr()), 'local socket'), current_database();
+        RAISE EXCEPTION 'KV401' USING ERRCODE = 'KV401';
+    END IF;
+END $f$;
+
+CREATE FUNCTION keyvora_teacher_is_set() RETURNS boolean
+LANGUAGE sql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+SELECT EXISTS (SELECT 1 FROM keyvora_teacher WHERE id = 1)
+$f$;
+
+CREATE FUNCTION keyvora_teacher_ok(given text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE stored text;
+BEGIN
+    SELECT hash INTO stored FROM keyvora_teacher WHERE id = 1;
+    IF stored IS NOT NULL AND given IS NOT NULL AND crypt(given, stored) = stored THEN
+        RETURN true;
+    END IF;
+    RAISE LOG 'keyvora: wrong teacher password from % on %',
+        coalesce(host(inet_client_addr()), 'local socket'), current_database();
+    RETURN false;
+END $f$;
+
+CREATE FUNCTION keyvora_clear_history(teacher_password text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE n integer;
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    DELETE FROM 按键统计;
+    DELETE FROM 会话统计;
+    DELETE FROM 历史记录;
+    GET DIAGNOSTICS n = ROW_COUNT;
+    RETURN n;
+END $f$;
+
+CREATE FUNCTION keyvora_remove_user(teacher_password text, user_name text, user_class text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE n integer;
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    DELETE FROM 用户 WHERE COALESCE(姓名, '') = user_name AND COALESCE(班级, '') = user_class;
+    GET DIAGNOSTICS n = ROW_COUNT;
+    RETURN n;
+END $f$;
+
+-- A new user on the roster, under the roster's rules of a name; false when the name is taken.
+CREATE FUNCTION keyvora_add_user(p_name text, p_number text, p_class text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+BEGIN
+    IF p_name IS NULL OR char_length(p_name) < 2 OR NOT keyvora_text_ok(p_name, 50)
+       OR NOT keyvora_text_ok(p_number, 50) OR NOT keyvora_text_ok(p_class, 50) THEN
+        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
+    END IF;
+    INSERT INTO 用户 (姓名, 学号, 班级, 来源地址, 上传时间)
+    VALUES (p_name, p_number, p_class, inet_client_addr(), now())
+    ON CONFLICT (姓名) DO NOTHING;
+    RETURN FOUND;
+END $f$;
+
+-- A finished session with its figures, kept once under the PC's id for it; false when the
+-- server holds that id already. The row's key and time of arrival are the server's.
+-- Figures: a person types at most about 20 keys a second; a session lasts under a day.
+CREATE FUNCTION keyvora_add_session(session_id text, p_class text, p_name text, p_drill text, p_module text,
+    p_range text, p_difficulty text, p_int integer, p_dec integer, p_recorded text, p_duration text,
+    p_right integer, p_wrong integer, p_score double precision,
+    keystrokes bigint, wrong_keys bigint, seconds double precision, per_hour double precision,
+    accuracy double precision, key_names text[], key_pressed bigint[], key_wrong bigint[])
+RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE row_id bigint; i integer;
+BEGIN
+    IF session_id IS NULL OR session_id = '' OR NOT keyvora_text_ok(session_id, 100)
+       OR NOT keyvora_text_ok(p_class, 50) OR NOT keyvora_text_ok(p_name, 50)
+       OR NOT keyvora_text_ok(p_drill, 100) OR NOT keyvora_text_ok(p_module, 100)
+       OR NOT keyvora_text_ok(p_range, 100) OR NOT keyvora_text_ok(p_difficulty, 100)
+       OR NOT keyvora_text_ok(p_recorded, 100) OR NOT keyvora_text_ok(p_duration, 100) THEN
+        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
+    END IF;
+    IF p_int NOT BETWEEN 0 AND 30 OR p_dec NOT BETWEEN 0 AND 30 OR p_right NOT BETWEEN 0 AND 1000000
+       OR p_wrong NOT BETWEEN 0 AND 1000000 OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9 THEN
+        RAISE EXCEPTION 'KV421' USING ERRCODE = 'KV421';
+    END IF;
+    IF keystrokes IS NOT NULL THEN
+        IF keystrokes < 0 OR wrong_keys IS NULL OR wrong_keys NOT BETWEEN 0 AND keystrokes
+           OR seconds IS NULL OR NOT keyvora_finite(seconds) OR seconds NOT BETWEEN 0 AND 86400
+           OR keystrokes > 20 * seconds + 20
+           OR NOT keyvora_finite(per_hour) OR per_hour NOT BETWEEN 0 AND 72000
+           OR NOT keyvora_finite(accuracy) OR accuracy NOT BETWEEN 0 AND 100
+           OR cardinality(key_names) IS DISTINCT FROM cardinality(key_pressed)
+           OR cardinality(key_names) IS DISTINCT FROM cardinality(key_wrong)
+           OR cardinality(key_names) > 64 THEN
+            RAISE EXCEPTION 'KV421' USING ERRCODE = 'KV421';
+        END IF;
+        FOR i IN 1 .. coalesce(cardinality(key_names), 0) LOOP
+            IF key_names[i] IS NULL OR NOT keyvora_text_ok(key_names[i], 10) THEN
+                RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
+            END IF;
+            IF key_pressed[i] IS NULL OR key_pressed[i] NOT BETWEEN 1 AND keystrokes
+               OR key_wrong[i] IS NULL OR key_wrong[i] NOT BETWEEN 0 AND key_pressed[i] THEN
+                RAISE EXCEPTION 'KV421' USING ERRCODE = 'KV421';
+            END IF;
+        END LOOP;
+    END IF;
+    INSERT INTO 历史记录 (会话号, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数,
+                          记录时间, 持续时间, 对, 错, 成绩, 上传时间, 来源地址)
+    VALUES (session_id, p_class, p_name, p_drill, p_module, p_range, p_difficulty, p_int, p_dec,
+            p_recorded, p_duration, p_right, p_wrong, p_score, now(), inet_client_addr())
+    ON CONFLICT (会话号) DO NOTHING
+    RETURNING rowid INTO row_id;
+    IF row_id IS NULL THEN
+        RETURN false;
+    END IF;
+    IF keystrokes IS NOT NULL THEN
+        INSERT INTO 会话统计 (历史序号, 击键数, 错键数, 练习秒数, 每小时击键, 正确率)
+        VALUES (row_id, keystrokes, wrong_keys, seconds, per_hour, accuracy);
+        INSERT INTO 按键统计 (历史序号, 按键, 击键数, 错误数)
+        SELECT row_id, k.name, k.pressed, k.wrong FROM unnest(key_names, key_pressed, key_wrong) AS k (name, pressed, wrong);
+    END IF;
+    RETURN true;
+END $f$;
+
+-- A new data block. Once written it is never rewritten by the trainers: a changed block is
+-- a new one.
+CREATE FUNCTION keyvora_add_block(p_title text, p_figures text, p_password text, p_created text,
+    p_decimals integer, p_integers integer, p_count integer) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE id bigint;
+BEGIN
+    IF NOT keyvora_text_ok(p_title, 100) OR NOT keyvora_text_ok(p_password, 100)
+       OR NOT keyvora_text_ok(p_created, 30) THEN
+        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
+    END IF;
+    IF p_figures IS NULL OR char_length(p_figures) > 1000000 OR p_figures !~ '^[-+0-9. \t\r\n]*$'
+       OR p_decimals NOT BETWEEN 0 AND 30 OR p_integers NOT BETWEEN 0 AND 30
+       OR p_count NOT BETWEEN 0 AND 1000000 THEN
+        RAISE EXCEPTION 'KV422' USING ERRCODE = 'KV422';
+    END IF;
+    INSERT INTO 数据块 (标题, 数据块, 密码, 生成时间, 小数位, 整数位, 个数, 上传时间, 来源地址)
+    VALUES (p_title, p_figures, p_password, p_created, p_decimals, p_integers, p_count, now(), inet_client_addr())
+    RETURNING 序号 INTO id;
+    RETURN id;
+END $f$;
+
+CREATE FUNCTION keyvora_notify_session() RETURNS trigger
+LANGUAGE plpgsql SET search_path FROM CURRENT AS $f$
+BEGIN
+    PERFORM pg_notify('keyvora_session', COALESCE(NEW.班级, ''));
+    RETURN NEW;
+END $f$;
+
+CREATE OR REPLACE TRIGGER keyvora_session_recorded AFTER INSERT ON 历史记录
+FOR EACH ROW EXECUTE FUNCTION keyvora_notify_session();
+
+-- The exam functions wait at most a second for a lock: a trainer that holds one (a
+-- transaction left open) makes the others fail as busy rather than wait for it.
+CREATE FUNCTION keyvora_exam_save(teacher_password text, exam_id bigint, p_name text, p_class text,
+    p_drill text, p_range text, p_int integer, p_dec integer, p_minutes integer, p_block text,
+    p_mode integer, p_level integer, p_attempts integer, k1 bigint, a1 double precision, k2 bigint,
+    a2 double precision, k3 bigint, a3 double precision) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+DECLARE id bigint;
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    IF exam_id = 0 THEN
+        INSERT INTO 考试 (名称, 班级, 练习, 范围, 整数位数, 小数位数, 分钟, 数据块, 游戏模式, 关数, 次数,
+                         优秀速度, 优秀正确率, 良好速度, 良好正确率, 及格速度, 及格正确率)
+        VALUES (p_name, p_class, p_drill, p_range, p_int, p_dec, p_minutes, p_block, p_mode, p_level,
+                p_attempts, k1, a1, k2, a2, k3, a3)
+        RETURNING 序号 INTO id;
+        RETURN id;
+    END IF;
+    UPDATE 考试 SET 名称 = p_name, 班级 = p_class, 练习 = p_drill, 范围 = p_range, 整数位数 = p_int,
+        小数位数 = p_dec, 分钟 = p_minutes, 数据块 = p_block, 游戏模式 = p_mode, 关数 = p_level,
+        次数 = p_attempts, 优秀速度 = k1, 优秀正确率 = a1, 良好速度 = k2, 良好正确率 = a2,
+        及格速度 = k3, 及格正确率 = a3
+    WHERE 序号 = exam_id AND 状态 = 0;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'KV410' USING ERRCODE = 'KV410';
+    END IF;
+    RETURN exam_id;
+END $f$;
+
+CREATE FUNCTION keyvora_exam_action(teacher_password text, exam_id bigint, action text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    IF action = 'delete' THEN
+        DELETE FROM 考试 WHERE 序号 = exam_id AND 状态 = 0;
+    ELSIF action = 'open' THEN
+        UPDATE 考试 SET 状态 = 1, 开考时间 = now() WHERE 序号 = exam_id AND 状态 = 0;
+    ELSIF action = 'close' THEN
+        UPDATE 考试 SET 状态 = 2, 结束时间 = now() WHERE 序号 = exam_id AND 状态 = 1;
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'KV411' USING ERRCODE = 'KV411';
+        END IF;
+    ELSE
+        RAISE EXCEPTION 'KV417' USING ERRCODE = 'KV417';
+    END IF;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'KV410' USING ERRCODE = 'KV410';
+    END IF;
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
+END $f$;
+
+-- The class is the student's own on the roster, not the one the trainer claims. One
+-- student's begins are taken one at a time (a lock on the exam and the name, not on the
+-- exam's row), so two trainers of one student cannot both take the last attempt, and a
+-- trainer that stops half-way holds up no one else.
+CREATE FUNCTION keyvora_exam_begin(exam_id bigint, p_class text, p_name text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+DECLARE e 考试%ROWTYPE; taken integer;
+BEGIN
+    SELECT * INTO e FROM 考试 WHERE 序号 = exam_id;
+    IF NOT FOUND OR e.状态 <> 1 THEN
+        RAISE EXCEPTION 'KV411' USING ERRCODE = 'KV411';
+    END IF;
+    IF e.班级 <> p_class OR NOT EXISTS (SELECT 1 FROM 用户 WHERE 姓名 = p_name AND COALESCE(班级, '') = e.班级) THEN
+        RAISE EXCEPTION 'KV412' USING ERRCODE = 'KV412';
+    END IF;
+    PERFORM pg_advisory_xact_lock(hashtextextended(exam_id::text || E'\n' || p_name, 0));
+    SELECT count(*) INTO taken FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name;
+    IF taken >= e.次数 THEN
+        RAISE EXCEPTION 'KV413' USING ERRCODE = 'KV413';
+    END IF;
+    INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (exam_id, e.班级, p_name, taken + 1, now());
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
+    RETURN taken + 1;
+END $f$;
+
+-- A hand-in kept while the server was away arrives late: it is taken when its attempt was
+-- begun in time, and ends at the latest at the attempt's start and the exam's time.
+CREATE FUNCTION keyvora_exam_hand_in(exam_id bigint, p_name text, p_attempt integer, session_id text,
+    keys bigint, wrong bigint, seconds double precision, p_score double precision) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+DECLARE started timestamptz; handed timestamptz; minutes integer;
+BEGIN
+    IF EXISTS (SELECT 1 FROM 考试成绩 WHERE 会话号 = session_id) THEN
+        RETURN false;
+    END IF;
+    SELECT a.开始时间, a.交卷时间, e.分钟 INTO started, handed, minutes
+    FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号
+    WHERE a.考试序号 = exam_id AND a.姓名 = p_name AND a.次数 = p_attempt
+    FOR UPDATE OF a;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'KV414' USING ERRCODE = 'KV414';
+    END IF;
+    IF handed IS NOT NULL THEN
+        RAISE EXCEPTION 'KV415' USING ERRCODE = 'KV415';
+    END IF;
+    IF keys IS NULL OR wrong IS NULL OR seconds IS NULL OR keys < 0 OR wrong < 0 OR wrong > keys
+       OR NOT keyvora_finite(seconds) OR seconds < 0 OR seconds > minutes * 60 + 5
+       OR keys > 20 * seconds + 20 OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9
+       OR session_id IS NULL OR NOT keyvora_text_ok(session_id, 100) THEN
+        RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
+    END IF;
+    UPDATE 考试成绩 SET 会话号 = session_id,
+        交卷时间 = LEAST(now(), started + make_interval(mins => minutes + 1)),
+        击键数 = keys, 错键数 = wrong, 练习秒数 = seconds, 成绩 = p_score
+    WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
+    RETURN true;
+END $f$;
+
+-- A running attempt's progress: kept on the attempt's row (a late report never undoes a newer
+-- one) and told to the live boards by the exam's number only; they read the rows.
+CREATE FUNCTION keyvora_exam_progress(exam_id bigint, p_name text, p_attempt integer, seq integer,
+    finished boolean, keys bigint, wrong bigint, seconds double precision, seconds_left double precision,
+    p_score double precision) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+BEGIN
+    IF seq IS NULL OR finished IS NULL OR keys IS NULL OR wrong IS NULL OR seconds IS NULL
+       OR keys < 0 OR wrong NOT BETWEEN 0 AND keys OR NOT keyvora_finite(seconds) OR seconds NOT BETWEEN 0 AND 36000
+       OR keys > 20 * seconds + 20 OR NOT keyvora_finite(seconds_left) OR abs(seconds_left) > 36000
+       OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9 THEN
+        RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
+    END IF;
+    PERFORM 1 FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
+    IF NOT FOUND THEN
+        RETURN false;
+    END IF;
+    UPDATE 考试成绩 SET 进度序号 = seq, 进度完成 = finished, 进度击键 = keys, 进度错键 = wrong,
+        进度秒数 = seconds, 剩余秒数 = seconds_left, 进度成绩 = p_score
+    WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt AND coalesce(进度序号, -1) < seq;
+    IF FOUND THEN
+        PERFORM pg_notify('keyvora_exam_progress', exam_id::text);
+    END IF;
+    RETURN true;
+END $f$;
