@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/key_pairs.h"
+
 // The 17 keys of the numeric keypad, Enter among them.
 enum class PadKey : uint8_t {
     NumLock, Divide, Multiply, Subtract,
@@ -33,7 +35,7 @@ struct KeyTally {
 
 class KeystrokeTally {
 public:
-    void clear() { keys_ = {}; other_ = {}; }
+    void clear() { keys_ = {}; other_ = {}; timing_.clear(); }
     // One judged keystroke. Keys off the keypad still count towards the totals.
     void count(PadKey key, bool right);
     // Each character of `typed`, judged together (the figures of an entry).
@@ -43,7 +45,13 @@ public:
     int64_t keystrokes() const;
     int64_t wrongKeystrokes() const;
 
+    // The judged keystrokes with what came before them and when, for the student's key and
+    // pair measures; a drill that times its keys feeds it beside the counts.
+    KeystrokeTimeline& timing() { return timing_; }
+    const KeystrokeTimeline& timing() const { return timing_; }
+
 private:
     std::array<KeyTally, kPadKeyCount> keys_{};
     KeyTally other_{};
+    KeystrokeTimeline timing_;
 };

@@ -4,7 +4,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "core/key_pairs.h"
 #include "core/store/database.h"
 
 struct SessionState {
@@ -27,6 +29,9 @@ struct SessionState {
     int16_t gIntDigitsIndex = 0;
     int16_t gDecDigitsIndex = 0;
     float gTrainMinutes = 0;
+    // The student's focus pairs while the range is 针对练习; none: too few samples, the
+    // figures are the random range's.
+    std::vector<KeyPair> gFocusPairs;
 
     // The two games (read by the ledger's clock interval too)
     int16_t gLevel = 0;
