@@ -19,6 +19,7 @@
 #include "core/store/class_server.h"
 #include "core/store/exam_store.h"
 #include "core/store/history_store.h"
+#include "core/store/key_measures_store.h"
 #include "core/store/outbox.h"
 #include "core/store/roster_store.h"
 #include "core/store/session_stats_store.h"
@@ -316,6 +317,11 @@ bool Record(AppContext& ctx, const SessionStatistics* statistics, const ExamHand
             const HistoryRowKey row = AppendHistory(db, record);
             if (statistics)
                 statisticsFailure = AppendStatisticsOrUndo(db, row, *statistics);
+            // The measures are the student's whole record: a session whose figures could not
+            // be written leaves them too.
+            if (statistics && !statisticsFailure)
+                statisticsFailure = AddSessionToMeasuresOrUndo(
+                    db, {ctx.state.gUserClass, ctx.state.gUserName}, statistics->pairs);
         });
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx.dialogs, QStringLiteral("成绩没有保存到历史记录："), e);

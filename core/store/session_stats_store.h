@@ -27,6 +27,9 @@ struct SessionStatistics {
     int64_t wrongKeystrokes = 0;
     double workSeconds = 0;   // the session clock's elapsed time: pauses and notices left out
     std::array<KeyTally, kPadKeyCount> keys{};
+    // What the session adds to the student's key and pair measures (kept apart from the
+    // per-session rows: see key_measures_store.h).
+    SessionKeyTally pairs{};
 };
 SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds);
 
