@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "core/store/database.h"
+#include "core/store/key_measures_store.h"
 
 namespace {
 
@@ -237,12 +238,16 @@ void SetUpServerSchema(const Database& admin, const QString& role, const QString
             for (const QString& step : VersionTwoSteps())
                 admin.execute(step);
         }
+        // The students' key and pair measures: made where missing, at any version.
+        for (const QString& step : KeyMeasureServerSteps())
+            admin.execute(step);
         if (version < kServerSchemaVersion) {
             admin.execute(QStringLiteral("DELETE FROM keyvora_schema"));
             admin.execute(QStringLiteral("INSERT INTO keyvora_schema (version) VALUES (?)"), {kServerSchemaVersion});
         }
         for (QString step : GrantSteps(role, passwordVerifier))
             admin.execute(step.replace(QStringLiteral("\"%1\""), quotedSchema));
+        admin.execute(KeyMeasureServerGrant(role));
         // The identity sequences are used by the inserts the role makes.
         admin.execute(QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA %1 TO %2")
                           .arg(quotedSchema, role));
