@@ -116,6 +116,8 @@ private slots:
         QVERIFY(l.show());
         l.start(kFocusRangeName);
         QCOMPARE(l.text(QStringLiteral("LbZd")), QStringLiteral("重点：4→7  8→0  9→回车"));
+        auto* focus = l.child<QLabel>(QStringLiteral("LbZd"));
+        QVERIFY(focus->fontMetrics().horizontalAdvance(focus->text()) <= focus->width());
         int focusPairs = 0;
         for (int i = 0; i < kCellsPerPage; ++i) {
             const QString keys = ExpectedEntry(l.caption(i)) + QLatin1Char('\r');
