@@ -110,6 +110,13 @@ void StudentMeasures::blend(const SessionKeyTally& session)
         Blend(pairs[size_t(p)], session.pairs[size_t(p)]);
 }
 
+double TargetKphFromText(const QString& text)
+{
+    bool ok = false;
+    const double kph = text.trimmed().toDouble(&ok);
+    return ok && kph >= kLowestTargetKph && kph <= kHighestTargetKph ? kph : kDefaultTargetKph;
+}
+
 std::optional<double> Confidence(const Measure& m, double targetKph)
 {
     if (!m.seconds || *m.seconds <= 0 || targetKph <= 0)

@@ -110,6 +110,12 @@ struct StudentMeasures {
 // ---- the focus ------------------------------------------------------------------------
 
 inline constexpr double kDefaultTargetKph = 10000;
+// The teacher's target speed as a setting gives it ("target_kph"): a whole or decimal number
+// of keystrokes per hour from kLowestTargetKph to kHighestTargetKph; anything else (none, a
+// typo, an impossible speed) gives the default.
+inline constexpr double kLowestTargetKph = 1000;
+inline constexpr double kHighestTargetKph = 40000;
+double TargetKphFromText(const QString& text);
 // A pair is judged on at least this many timed keystrokes: fewer say more about chance.
 inline constexpr int kFocusMinimumSamples = 5;
 inline constexpr int kFocusPairCount = 3;

@@ -32,6 +32,8 @@ struct SessionState {
     // The student's focus pairs while the range is 针对练习; none: too few samples, the
     // figures are the random range's.
     std::vector<KeyPair> gFocusPairs;
+    // The speed the teacher sets as the target of every key pair (keystrokes per hour).
+    double gTargetKph = kDefaultTargetKph;
 
     // The two games (read by the ledger's clock interval too)
     int16_t gLevel = 0;

@@ -127,12 +127,12 @@ std::optional<DatabaseError> AddSessionToMeasuresOrUndo(const Database& db, cons
     }
 }
 
-FocusChoice StudentFocus(const Database& db, const Student& student)
+FocusChoice StudentFocus(const Database& db, const Student& student, double targetKph)
 {
     if (!db.isOpen())
         return {};
     try {
-        return ChooseFocus(ReadStudentMeasures(db, student));
+        return ChooseFocus(ReadStudentMeasures(db, student), targetKph);
     } catch (const DatabaseError&) {
         return {};
     }
@@ -143,7 +143,7 @@ QString ChooseSessionFocus(SessionState& s)
     s.gFocusPairs.clear();
     if (s.gRangeName != kFocusRangeName)
         return QString();
-    const FocusChoice focus = StudentFocus(s.gConn, {s.gUserClass, s.gUserName});
+    const FocusChoice focus = StudentFocus(s.gConn, {s.gUserClass, s.gUserName}, s.gTargetKph);
     s.gFocusPairs = focus.pairs;
     return FocusText(focus);
 }

@@ -34,13 +34,13 @@ void AddSessionToMeasures(const Database& db, const Student& student, const Sess
 std::optional<DatabaseError> AddSessionToMeasuresOrUndo(const Database& db, const Student& student,
                                                         const SessionKeyTally& session);
 
-// The student's focus for the range 针对练习 (see ChooseFocus), at the default target speed.
+// The student's focus for the range 针对练习 (see ChooseFocus) against the target speed.
 // A store that cannot be read gives no focus: the drill falls back to the random range.
-FocusChoice StudentFocus(const Database& db, const Student& student);
+FocusChoice StudentFocus(const Database& db, const Student& student, double targetKph = kDefaultTargetKph);
 
 struct SessionState;
 // At a drill's start: the focus pairs for the session's figures when its range is 针对练习
-// (none otherwise, or with too few samples), set in the record; returns the status text
+// (none otherwise, or with too few samples), against the record's target speed, set in the record; returns the status text
 // ("重点：4→7  8→0  9→回车", kFocusFallbackText, or "" for another range).
 QString ChooseSessionFocus(SessionState& s);
 

@@ -312,6 +312,41 @@ private slots:
                                                      "8→0（把握度 1.00，错误率 0.0%）"));
     }
 
+    // The target decides what is weak: a slow pair with no errors stops being weak against a
+    // lower target, and a faster pair with errors then comes first.
+    void theTargetDecidesWhatIsWeak()
+    {
+        StudentMeasures m;
+        setPair(m, '1', '1', 0.50, 0.00);
+        setPair(m, '2', '2', 0.30, 0.03);
+        setPair(m, '3', '3', 0.20, 0.00);
+        setPair(m, '4', '4', 0.20, 0.00);
+        QCOMPARE(FocusText(ChooseFocus(m, 10000)), QStringLiteral("重点：1→1  2→2  3→3"));
+        QCOMPARE(FocusText(ChooseFocus(m, 5000)), QStringLiteral("重点：2→2  1→1  3→3"));
+    }
+
+    void theTargetSpeedSetting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("kph");
+        QTest::newRow("none") << "" << kDefaultTargetKph;
+        QTest::newRow("8000") << "8000" << 8000.0;
+        QTest::newRow("blanks around") << " 12000 " << 12000.0;
+        QTest::newRow("decimal") << "7500.5" << 7500.5;
+        QTest::newRow("lowest") << "1000" << 1000.0;
+        QTest::newRow("too slow") << "999" << kDefaultTargetKph;
+        QTest::newRow("highest") << "40000" << 40000.0;
+        QTest::newRow("too fast") << "40001" << kDefaultTargetKph;
+        QTest::newRow("not a number") << "快" << kDefaultTargetKph;
+        QTest::newRow("negative") << "-8000" << kDefaultTargetKph;
+    }
+    void theTargetSpeedSetting()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, kph);
+        QCOMPARE(TargetKphFromText(text), kph);
+    }
+
     // Sessions typed with one slow pair: after the first the measures hold that session's
     // means, and the focus names the slow pair first.
     void typedSessionsFindTheSlowPair()

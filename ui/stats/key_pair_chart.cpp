@@ -69,14 +69,15 @@ KeyPairChart::KeyPairChart(QWidget* parent) : QWidget(parent)
     setMeasures({});
 }
 
-void KeyPairChart::setMeasures(const StudentMeasures& measures)
+void KeyPairChart::setMeasures(const StudentMeasures& measures, double targetKph)
 {
     measures_ = measures;
+    targetKph_ = targetKph;
     for (int p = 0; p < kKeyPairCount; ++p) {
         const KeyPair pair = PairAt(p);
         const Measure& m = measures_.pairs[size_t(p)];
         QLabel* cell = cells_[size_t(p)];
-        const std::optional<double> confidence = Confidence(m, kDefaultTargetKph);
+        const std::optional<double> confidence = Confidence(m, targetKph_);
         QColor colour = kNoTimingColour;
         if (confidence) {
             const PairColour c = ConfidenceColour(*confidence);
@@ -84,12 +85,12 @@ void KeyPairChart::setMeasures(const StudentMeasures& measures)
         }
         cell->setStyleSheet(Background(colour));
         // Weak pairs carry a mark as well as their colour.
-        cell->setText(confidence && IsWeak(m, kDefaultTargetKph) ? QStringLiteral("•") : QString());
-        const QString description = PairDescription(pair, m);
+        cell->setText(confidence && IsWeak(m, targetKph_) ? QStringLiteral("•") : QString());
+        const QString description = PairDescription(pair, m, targetKph_);
         cell->setAccessibleDescription(description);
         cell->setToolTip(m.errorShare ? description : PairLabel(pair) + QStringLiteral("：没有按过"));
     }
-    weakest_->setText(WeakestPairsText(measures_));
+    weakest_->setText(WeakestPairsText(measures_, targetKph_));
 }
 
 QString KeyPairChart::weakestText() const { return weakest_->text(); }

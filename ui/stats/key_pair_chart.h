@@ -16,7 +16,8 @@ class KeyPairChart : public QWidget {
 public:
     explicit KeyPairChart(QWidget* parent = nullptr);
 
-    void setMeasures(const StudentMeasures& measures);
+    // The measures, judged against the teacher's target speed.
+    void setMeasures(const StudentMeasures& measures, double targetKph = kDefaultTargetKph);
     const StudentMeasures& measures() const { return measures_; }
 
     // The cell of a pair (for tests and the tooltip).
@@ -25,6 +26,7 @@ public:
 
 private:
     StudentMeasures measures_;
+    double targetKph_ = kDefaultTargetKph;
     std::array<QLabel*, kKeyPairCount> cells_{};
     QLabel* weakest_ = nullptr;
 };

@@ -291,7 +291,7 @@ void StatisticsWindow::refresh()
     kphChart_->setPoints(std::move(speed));
     accuracyChart_->setPoints(std::move(accuracy), TrendChart::Scale::Percent);
     heatMap_->setCounts(s.keys);
-    pairChart_->setMeasures(measures_);
+    pairChart_->setMeasures(measures_, ctx_.state.gTargetKph);
 }
 
 void StatisticsWindow::exportCsv()
