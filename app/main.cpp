@@ -91,6 +91,7 @@ int main(int argc, char** argv)
         opening = startOpening(state.gDbPath, state.gDbPassword);
     FillKeyGroups(state);
     FillRangeNames(state);
+    state.gTargetKph = ReadTargetKphSetting(paths.settings);
 
     MainWindow mainWindow(ctx, std::move(drills), [&opening] { return opening.get(); });
     if (ending || !mainWindow.loaded())

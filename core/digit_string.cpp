@@ -1,9 +1,10 @@
 #include "core/digit_string.h"
 
+#include "core/focus_figures.h"
 #include "core/random.h"
 #include "core/session_state.h"
 
-QString MakeDigitString(const SessionState& s, Random& rnd)
+FigureLength DrawFigureLength(const SessionState& s, Random& rnd)
 {
     // 1. integer digits
     const int a = s.gIntDigits != 0 ? s.gIntDigits : RandomBelow(rnd, 5) + 3;
@@ -13,6 +14,12 @@ QString MakeDigitString(const SessionState& s, Random& rnd)
         const int x = RandomBelow(rnd, 9);
         d = x == 0 ? 0 : (x <= 3 ? 1 : 2);
     }
+    return {a, d};
+}
+
+QString MakeDigitString(const SessionState& s, Random& rnd)
+{
+    const auto [a, d] = DrawFigureLength(s, rnd);
     // 3. total length
     const int n = a + d;
 
@@ -20,7 +27,9 @@ QString MakeDigitString(const SessionState& s, Random& rnd)
     int group = 0;
     int positions = 0;   // positions 2..4 (without 0) or 1..4 (with 0)
     const QString& range = s.gRangeName;
-    if (range == QStringLiteral("随机")) {
+    if (range == kFocusRangeName && !s.gFocusPairs.empty()) {
+        return MakeFocusFigure(a, d, s.gFocusPairs, rnd);
+    } else if (range == QStringLiteral("随机") || range == kFocusRangeName) {
         group = 0;
     } else if (range == QStringLiteral("垂直单指")) {
         group = RandomBelow(rnd, 3) + 1;

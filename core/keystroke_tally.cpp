@@ -81,5 +81,6 @@ SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds)
     s.workSeconds = workSeconds;
     for (int k = 0; k < kPadKeyCount; ++k)
         s.keys[size_t(k)] = tally.key(static_cast<PadKey>(k));
+    s.pairs = TallyOf(tally.timing().samples());
     return s;
 }

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/key_pairs.h"
+
 // The 17 keys of the numeric keypad, Enter among them.
 enum class PadKey : uint8_t {
     NumLock, Divide, Multiply, Subtract,
@@ -33,7 +35,7 @@ struct KeyTally {
 
 class KeystrokeTally {
 public:
-    void clear() { keys_ = {}; other_ = {}; }
+    void clear() { keys_ = {}; other_ = {}; timing_.clear(); }
     // One judged keystroke. Keys off the keypad still count towards the totals.
     void count(PadKey key, bool right);
     // Each character of `typed`, judged together (the figures of an entry).
@@ -43,9 +45,15 @@ public:
     int64_t keystrokes() const;
     int64_t wrongKeystrokes() const;
 
+    // The judged keystrokes with what came before them and when, for the student's key and
+    // pair measures; a drill that times its keys feeds it beside the counts.
+    KeystrokeTimeline& timing() { return timing_; }
+    const KeystrokeTimeline& timing() const { return timing_; }
+
 private:
     std::array<KeyTally, kPadKeyCount> keys_{};
     KeyTally other_{};
+    KeystrokeTimeline timing_;
 };
 
 // One session's figures as they are recorded.
@@ -54,5 +62,8 @@ struct SessionStatistics {
     int64_t wrongKeystrokes = 0;
     double workSeconds = 0;   // the session clock's elapsed time: pauses and notices left out
     std::array<KeyTally, kPadKeyCount> keys{};
+    // What the session adds to the student's key and pair measures (kept apart from the
+    // per-session rows: see store/key_measures_store.h).
+    SessionKeyTally pairs{};
 };
 SessionStatistics StatisticsOf(const KeystrokeTally& tally, double workSeconds);

@@ -4,6 +4,9 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
+
+#include "core/key_pairs.h"
 
 struct SessionState {
     // Practice database
@@ -22,6 +25,11 @@ struct SessionState {
     int16_t gIntDigitsIndex = 0;
     int16_t gDecDigitsIndex = 0;
     float gTrainMinutes = 0;
+    // The student's focus pairs while the range is 针对练习; none: too few samples, the
+    // figures are the random range's.
+    std::vector<KeyPair> gFocusPairs;
+    // The speed the teacher sets as the target of every key pair (keystrokes per hour).
+    double gTargetKph = kDefaultTargetKph;
 
     // The two games (read by the ledger's clock interval too)
     int16_t gLevel = 0;

@@ -322,3 +322,9 @@ QString ReadServerSetting(const SettingFiles& files)
 }
 
 QString ReadServerSetting(const QString& programDir) { return ReadServerSetting(SettingFiles{QString(), programDir}); }
+
+double ReadTargetKphSetting(const SettingFiles& files)
+{
+    return TargetKphFromText(
+        ReadSettings(files).value(QLatin1String(kTargetKphKey), kTargetKphEnvironmentVariable, true).text);
+}

@@ -111,6 +111,13 @@ QString ReadServerSetting(const SettingFiles& files);
 // The same for a program folder with its own file and no system file.
 QString ReadServerSetting(const QString& programDir);
 
+// The teacher's target speed for the key pairs (keystrokes per hour): KEYVORA_TARGET_KPH, else
+// the line target_kph= of the user's setting file, else that of the system file; 10,000 when
+// none gives a usable speed (TargetKphFromText).
+inline constexpr const char* kTargetKphKey = "target_kph";
+inline constexpr const char* kTargetKphEnvironmentVariable = "KEYVORA_TARGET_KPH";
+double ReadTargetKphSetting(const SettingFiles& files);
+
 // Writes `key=value` into the setting file in place of the old line (or at its end), keeping
 // every other line, in the same safe way as WritePasswordSetting. Returns an empty string,
 // or what went wrong.

@@ -1,5 +1,6 @@
 #include "store/outbox.h"
 
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +8,7 @@
 
 #include "store/database.h"
 #include "store/database_failure.h"
+#include "store/key_measures_store.h"
 
 namespace {
 
@@ -44,15 +46,45 @@ HistoryRecord RecordFrom(const QJsonObject& o)
     return r;
 }
 
+// The key or pair tallies a session timed: [index, attempts, errors, timed, seconds] for each
+// one typed at all.
+template <size_t N>
+QJsonArray TalliesJson(const std::array<MeasureTally, N>& tallies)
+{
+    QJsonArray out;
+    for (size_t i = 0; i < N; ++i) {
+        const MeasureTally& t = tallies[i];
+        if (t.attempts > 0)
+            out.append(QJsonArray{int(i), t.attempts, t.errors, t.timed, t.seconds});
+    }
+    return out;
+}
+
+template <size_t N>
+void TalliesFrom(const QJsonArray& in, std::array<MeasureTally, N>& tallies)
+{
+    for (const QJsonValue& v : in) {
+        const QJsonArray t = v.toArray();
+        const int i = t.at(0).toInt(-1);
+        if (i >= 0 && size_t(i) < N)
+            tallies[size_t(i)] = {t.at(1).toInt(), t.at(2).toInt(), t.at(3).toInt(), t.at(4).toDouble()};
+    }
+}
+
 QJsonObject StatisticsJson(const SessionStatistics& s)
 {
     QJsonArray keys;
     for (const KeyTally& k : s.keys)
         keys.append(QJsonArray{k.right, k.wrong});
-    return QJsonObject{{QStringLiteral("keystrokes"), qint64(s.keystrokes)},
-                       {QStringLiteral("wrong"), qint64(s.wrongKeystrokes)},
-                       {QStringLiteral("seconds"), s.workSeconds},
-                       {QStringLiteral("keys"), keys}};
+    QJsonObject o{{QStringLiteral("keystrokes"), qint64(s.keystrokes)},
+                  {QStringLiteral("wrong"), qint64(s.wrongKeystrokes)},
+                  {QStringLiteral("seconds"), s.workSeconds},
+                  {QStringLiteral("keys"), keys}};
+    if (!s.pairs.empty()) {
+        o.insert(QStringLiteral("timedKeys"), TalliesJson(s.pairs.keys));
+        o.insert(QStringLiteral("pairs"), TalliesJson(s.pairs.pairs));
+    }
+    return o;
 }
 
 SessionStatistics StatisticsFrom(const QJsonObject& o)
@@ -66,6 +98,8 @@ SessionStatistics StatisticsFrom(const QJsonObject& o)
         const QJsonArray pair = keys.at(k).toArray();
         s.keys[size_t(k)] = KeyTally{pair.at(0).toInt(), pair.at(1).toInt()};
     }
+    TalliesFrom(o.value(QStringLiteral("timedKeys")).toArray(), s.pairs.keys);
+    TalliesFrom(o.value(QStringLiteral("pairs")).toArray(), s.pairs.pairs);
     return s;
 }
 
@@ -138,9 +172,15 @@ bool SendSession(const Database& server, const OutboxSession& s)
     QVariantList args{s.id, r.userClass, r.userName, r.drillName, r.module, r.rangeName, r.difficulty, r.intDigits,
                       r.decDigits, r.recordedOn, r.duration, r.rightCount, r.wrongCount, r.score};
     args += SessionStatisticsArguments(s.statistics);
-    const bool added =
-        server.query(QStringLiteral("SELECT keyvora_add_session(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), args)
-            .rows.value(0).value(0).toInt() != 0;
+    bool added = false;
+    InTransaction(server, [&] {
+        added = server.query(QStringLiteral("SELECT keyvora_add_session(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), args)
+                    .rows.value(0).value(0).toInt() != 0;
+        // Only with the row's first upload: a session sent again is not counted twice. A server
+        // that refuses them (set up before they existed) still takes the session.
+        if (added && s.statistics)
+            AddSessionToMeasuresOrUndo(server, {r.userClass, r.userName}, s.statistics->pairs);
+    });
     if (s.exam) {
         ExamHandIn h = *s.exam;
         h.sessionId = s.id;

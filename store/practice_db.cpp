@@ -18,6 +18,7 @@
 #include "store/history_store.h"
 #include "store/roster_store.h"
 #include "store/session_stats_store.h"
+#include "store/key_measures_store.h"
 #include "core/text_format.h"
 
 namespace {
@@ -227,6 +228,11 @@ RecordedRow RecordInPracticeFile(const Database& db, const HistoryRecord& record
         recorded.row = AppendHistory(db, record);
         if (statistics)
             recorded.statisticsFailure = AppendStatisticsOrUndo(db, recorded.row, *statistics);
+        // The measures are the student's whole record: a session whose figures could not be
+        // written leaves them too.
+        if (statistics && !recorded.statisticsFailure)
+            recorded.statisticsFailure =
+                AddSessionToMeasuresOrUndo(db, {record.userClass, record.userName}, statistics->pairs);
     });
     return recorded;
 }

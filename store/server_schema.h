@@ -10,6 +10,7 @@
 // kSessionChannel with the class of each new session. Version 2 added the exams, version 3
 // the rows' addresses (and since then the trainers' role writes through functions only),
 // version 4 a running attempt's progress on its row.
+// Version 5 keeps each student's key and pair measures (按键水平, 键对水平).
 //
 // Two roles per database: the owner of every table and function (no login, no rights
 // beyond them), and the trainers' role, whose password stands in every PC's setting file
@@ -21,7 +22,7 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 4;
+inline constexpr int kServerSchemaVersion = 5;
 // Each change of an exam, and a trainer's progress in one, told to the live boards: the
 // payload is the exam's number only, a hint to read it again (anyone may notify).
 inline constexpr const char* kExamChannel = "keyvora_exam";

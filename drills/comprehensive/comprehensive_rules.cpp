@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/counts.h"
 #include "core/digit_string.h"
+#include "core/key_pairs.h"
 #include "core/keys.h"
 #include "core/random.h"
 #include "core/session_state.h"
@@ -324,7 +325,7 @@ void ReadFigureSettings(SessionState& s, const QString& rangeText, const QString
 QStringList RangeEntries()
 {
     return {QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"), QStringLiteral("水平"),
-            QStringLiteral("0+水平")};
+            QStringLiteral("0+水平"), kFocusRangeName};
 }
 
 QStringList IntDigitEntries()

@@ -203,7 +203,7 @@ TimeCheck CheckTrainingTime(SessionState& s, const QString& timeBoxText);
 void ReadFigureSettings(SessionState& s, const QString& rangeText, const QString& intDigitsText, int intIndex,
                         const QString& decDigitsText, int decIndex);
 
-// The settings lists: ComFw, ComZs, ComXs.
+// The settings lists: ComFw (the five key ranges, then 针对练习), ComZs, ComXs.
 QStringList RangeEntries();
 QStringList IntDigitEntries();
 QStringList DecDigitEntries();

@@ -1,4 +1,5 @@
 #include "drills/comprehensive/comprehensive_window.h"
+#include "store/store_links.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/session_state.h"
+#include "store/key_measures_store.h"
 #include "core/text_format.h"
 #include "core/twips.h"
 #include "ui/common/entry_guard.h"
@@ -52,16 +54,18 @@ DrillDescription comprehensiveDescription()
     // From the operations label to the window's control labels: the clock, the progress
     // bar, then the counts, accuracy, speed and score. This drill shows no level.
     d.statusLeftTw = 1500;
-    d.statusWidthTw = 12840;
+    // The focus of 针对练习 at the end takes the room to the window's edge.
+    d.statusWidthTw = 13860;
     using K = StatusSlot::Kind;
     d.drillKeepsTime = true;   // its clock shows the speed and score too
     d.statusSlots = {StatusSlot::Clock(1860, 60),
-                     StatusSlot::Progress(3000),
+                     StatusSlot::Progress(1500),
                      {K::Text, QStringLiteral("lbZq"), QString(), 1080, 120},
                      {K::Text, QStringLiteral("LbCw"), QString(), 1080},
                      {K::Text, QStringLiteral("LbZQL"), QString(), 1980},
                      {K::Text, QStringLiteral("LbSd"), QString(), 1800},
-                     {K::Text, QStringLiteral("LbFs"), QString(), 1740}};
+                     {K::Text, QStringLiteral("LbFs"), QString(), 1740},
+                     {K::Text, QStringLiteral("LbZd"), QString(), 2520}};
     return d;
 }
 
@@ -325,6 +329,7 @@ void ComprehensiveWindow::readSettings()
 void ComprehensiveWindow::startSession()
 {
     FraFy->close();
+    setStatus(SlotFocus, ChooseSessionFocus(ctx_.state, ctx_.store.gConn));
     sheet_.startSession();
     showCurrentPage();
     for (int slot : {SlotRight, SlotWrong, SlotAccuracy, SlotSpeed, SlotScore})
@@ -424,10 +429,12 @@ void ComprehensiveWindow::apply(const EntryChange& change, PadKey key)
         return;
     case Kind::Typed:
         keystrokes().count(key, change.verdict == Verdict::Right);
+        timeKeystroke(change);
         editEntry(change);
         colourSource(change.sourceIndex, change.verdict);
         break;
     case Kind::Deleted:
+        keystrokes().timing().interrupt();
         editEntry(change);
         if (change.sourceIndex >= 0)
             colourSource(change.sourceIndex, change.verdict);
@@ -437,12 +444,28 @@ void ComprehensiveWindow::apply(const EntryChange& change, PadKey key)
         const QString typed = sheet_.typedPage(sheet_.pageCount() - 1);
         const bool right = typed.size() < 2 || !isMark(typed.at(typed.size() - 2));
         keystrokes().count(key, right);
+        // Its place on the page before is gone with that page: the new page starts afresh.
+        keystrokes().timing().interrupt();
         showCurrentPage();
         break;
     }
     }
     if (change.countsChanged)
         showCounts();
+}
+
+void ComprehensiveWindow::timeKeystroke(const EntryChange& change)
+{
+    const QString& source = sheet_.source();
+    if (change.sourceIndex < 0 || change.sourceIndex >= source.size())
+        return;
+    // A figure starts after a blank (line breaks between are only the layout), or where
+    // the page starts.
+    int before = change.sourceIndex - 1;
+    while (before >= 0 && source.at(before) == QChar(kLineBreak))
+        --before;
+    const bool figureStart = before < 0 || source.at(before) == QLatin1Char(' ');
+    keystrokes().timing().judged(source.at(change.sourceIndex), change.verdict == Verdict::Right, now(), figureStart);
 }
 
 void ComprehensiveWindow::editEntry(const EntryChange& change)

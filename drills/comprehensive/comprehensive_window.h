@@ -89,7 +89,7 @@ protected:
 
 private:
     // The status slots, in the description's order.
-    enum Slot { SlotClock, SlotProgress, SlotRight, SlotWrong, SlotAccuracy, SlotSpeed, SlotScore };
+    enum Slot { SlotClock, SlotProgress, SlotRight, SlotWrong, SlotAccuracy, SlotSpeed, SlotScore, SlotFocus };
     friend class EntryPane;
     friend class SourcePane;
     // A key that reached the entry pane, and one character an input method committed.
@@ -97,6 +97,8 @@ private:
     void entryText(QChar c);
     void focusEntry();
     void apply(const EntryChange& change, PadKey key);
+    // A judged character, for the student's key and pair timing.
+    void timeKeystroke(const EntryChange& change);
     void editEntry(const EntryChange& change);
     void colourSource(int index, Verdict verdict);
     void showCurrentPage();

@@ -1,4 +1,5 @@
 #include "drills/ledger/ledger_window.h"
+#include "store/store_links.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -10,9 +11,11 @@
 #include <QScrollBar>
 
 #include "core/app_context.h"
+#include "core/key_pairs.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/session_state.h"
+#include "store/key_measures_store.h"
 #include "core/text_format.h"
 #include "core/twips.h"
 #include "ui/common/entry_guard.h"
@@ -32,6 +35,8 @@ DrillDescription ledgerDescription()
     // The level slot shows the range of figures.
     d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1800, 135});
     d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350});
+    // 针对练习's focus pairs, or that there were too few samples for them.
+    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbZd"), QString(), 3600, 60});
     return d;
 }
 
@@ -82,6 +87,8 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
             return;
         case CellKeyAction::Backspace:
             backspace();
+            if (window_)
+                window_->cellEdited();
             return;
         case CellKeyAction::Pass:
             break;
@@ -90,9 +97,12 @@ void LedgerCell::keyPressEvent(QKeyEvent* e)
     if (vk == Vk::Return)
         return;   // Enter's own character never reaches the text
     const QString before = text();
+    const bool atEnd = cursorPosition() >= before.size() && !hasSelectedText();
     QLineEdit::keyPressEvent(e);
     if (window_ && !typed.isEmpty() && typed.at(0).isPrint() && text() != before)
-        window_->cellTyped(index_, typed);
+        window_->cellTyped(index_, typed, atEnd);
+    else if (window_ && text() != before)
+        window_->cellEdited();
 }
 
 void LedgerCell::focusInEvent(QFocusEvent* e)
@@ -155,7 +165,7 @@ void LedgerWindow::addSettingsRows(QGridLayout* grid, int& row)
     };
     ComFw = addList(QStringLiteral("ComFw"), QStringLiteral("范  围"),
                     {QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"),
-                     QStringLiteral("水平"), QStringLiteral("0+水平")});
+                     QStringLiteral("水平"), QStringLiteral("0+水平"), kFocusRangeName});
     ComZs = addList(QStringLiteral("ComZs"), QStringLiteral("整数位数"),
                     {QStringLiteral("0-随机"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5"),
                      QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")});
@@ -293,6 +303,7 @@ void LedgerWindow::startSession()
     // Counts are 0; the first page; the student starts in cell 0.
     held_ = false;
     heldCell_ = -1;
+    setStatus(SlotFocus, ChooseSessionFocus(ctx_.state, ctx_.store.gConn));
     sheet_.makePage(ctx_.random, ctx_.clock);
     showSheet();
     showStatus();
@@ -354,8 +365,10 @@ void LedgerWindow::cellKey(int from, int vk, const CellMove& move)
     const PadKey key = PadKeyForVirtualKey(vk);
     if (!held_ && (key == PadKey::Enter || key == PadKey::Add)) {
         const auto& left = sheet_.stored(page, from);
-        if (!left.mark.isEmpty())
+        if (!left.mark.isEmpty()) {
             keystrokes().count(key, left.mark == QStringLiteral("√"));
+            keystrokes().timing().judged(QChar(u'\r'), left.mark == QStringLiteral("√"), now(), false);
+        }
     }
 }
 
@@ -368,10 +381,28 @@ void LedgerWindow::cellEntered(int i)
     showStatus();
 }
 
-void LedgerWindow::cellTyped(int i, const QString& typed)
+void LedgerWindow::cellTyped(int i, const QString& typed, bool atEnd)
+{
+    if (held_)
+        return;
+    sheet_.typedInto(i, typed);
+    // Each character is timed against the one the figure has at its place; one typed in the
+    // middle of the entry is a correction, not typing on.
+    const QString expected = ExpectedEntry(sheet_.cell(i).caption);
+    const qsizetype at = TxtSr[i]->text().size() - typed.size();
+    for (qsizetype k = 0; k < typed.size(); ++k) {
+        if (!atEnd || at + k >= expected.size()) {
+            keystrokes().timing().interrupt();
+            continue;
+        }
+        keystrokes().timing().judged(expected.at(at + k), typed.at(k) == expected.at(at + k), now(), at + k == 0);
+    }
+}
+
+void LedgerWindow::cellEdited()
 {
     if (!held_)
-        sheet_.typedInto(i, typed);
+        keystrokes().timing().interrupt();
 }
 
 void LedgerWindow::cellLeft(int i)

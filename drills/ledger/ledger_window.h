@@ -59,12 +59,14 @@ protected:
 
 private:
     // The status slots, in the description's order.
-    enum Slot { SlotRange, SlotClock, SlotProgress, SlotCounts, SlotScore };
+    enum Slot { SlotRange, SlotClock, SlotProgress, SlotCounts, SlotScore, SlotFocus };
     friend class LedgerCell;
     void cellKey(int from, int vk, const CellMove& move);
     void cellEntered(int i);
     void cellLeft(int i);
-    void cellTyped(int i, const QString& typed);
+    // `atEnd`: typed at the end of the entry (not a correction inside it).
+    void cellTyped(int i, const QString& typed, bool atEnd);
+    void cellEdited();   // characters were deleted: the typing chain breaks
     void buildGrid(QWidget* background);
     void buildTexts(QWidget* background);
     void showSheet();        // the page being typed

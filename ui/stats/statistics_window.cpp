@@ -20,6 +20,8 @@
 #include "core/text_format.h"
 #include "core/twips.h"
 #include "ui/common/placement.h"
+#include "store/key_measures_store.h"
+#include "ui/stats/key_pair_chart.h"
 #include "ui/stats/keypad_heat_map.h"
 #include "ui/stats/statistics_export.h"
 #include "ui/stats/trend_chart.h"
@@ -142,6 +144,13 @@ void StatisticsWindow::buildControls()
     heatMap_ = new KeypadHeatMap(this);
     keypad->addWidget(heatMap_, 1);
     body->addLayout(keypad, 2);
+    auto* pairs = new QVBoxLayout;
+    auto* pairsTitle = new QLabel(QStringLiteral("键对把握度（所有练习）"), this);
+    pairsTitle->setFont(bold);
+    pairs->addWidget(pairsTitle);
+    pairChart_ = new KeyPairChart(this);
+    pairs->addWidget(pairChart_, 1);
+    body->addLayout(pairs, 2);
     layout->addLayout(body, 1);
 
     auto* commands = new QHBoxLayout;
@@ -233,8 +242,10 @@ void StatisticsWindow::load()
         return;
     try {
         statistics_.load(ctx_.store.gConn, students_[index], shownDrill());
+        measures_ = ReadStudentMeasures(ctx_.store.gConn, students_[index]);
     } catch (const DatabaseError& e) {
         statistics_ = StudentStatistics();
+        measures_ = StudentMeasures();
         // Told once: a file that cannot be read now fails the same way for every student.
         if (!readFailed_)
             TellDatabaseFailure(ctx_.dialogs, kReadFailed, e);
@@ -281,6 +292,7 @@ void StatisticsWindow::refresh()
     kphChart_->setPoints(std::move(speed));
     accuracyChart_->setPoints(std::move(accuracy), TrendChart::Scale::Percent);
     heatMap_->setCounts(s.keys);
+    pairChart_->setMeasures(measures_, ctx_.state.gTargetKph);
 }
 
 void StatisticsWindow::exportCsv()

@@ -6,8 +6,10 @@
 // Everything is read when the window is made, nothing before.
 #include <QDialog>
 
+#include "core/key_pairs.h"
 #include "ui/stats/student_statistics.h"
 
+class KeyPairChart;
 class KeypadHeatMap;
 class QComboBox;
 class QLabel;
@@ -59,6 +61,8 @@ private:
     TrendChart* kphChart_ = nullptr;
     TrendChart* accuracyChart_ = nullptr;
     KeypadHeatMap* heatMap_ = nullptr;
+    StudentMeasures measures_;           // the shown student's, across drills
+    KeyPairChart* pairChart_ = nullptr;
     QComboBox* exportScope_ = nullptr;     // ComDc
     QPushButton* export_ = nullptr;        // CmdDc
 };

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "core/exam/live_board.h"
+#include "store/store_links.h"
 #include "store/outbox_sender.h"
 
 struct AppContext;

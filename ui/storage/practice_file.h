@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "store/practice_db.h"
+#include "store/store_links.h"
 
 struct AppContext;
 

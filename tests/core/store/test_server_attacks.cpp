@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "store/data_block_store.h"
+#include "store/store_links.h"
 #include "store/database.h"
 #include "store/exam_listener.h"
 #include "store/exam_store.h"

@@ -1,0 +1,149 @@
+#include "store/key_measures_store.h"
+
+#include "core/session_state.h"
+
+namespace {
+
+const QString kKeyTable = QStringLiteral("按键水平");
+const QString kPairTable = QStringLiteral("键对水平");
+
+QVariant Stored(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
+std::optional<double> Read(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+}   // namespace
+
+bool KeyMeasureTablesExist(const Database& db) { return db.hasTable(kKeyTable) && db.hasTable(kPairTable); }
+
+void AddMissingKeyMeasureTables(const Database& db)
+{
+    // Without a rowid the rows lie in key order: one student's rows are read in one seek.
+    if (!db.hasTable(kKeyTable))
+        db.execute(QStringLiteral("CREATE TABLE 按键水平 (班级 TEXT NOT NULL, 姓名 TEXT NOT NULL, 按键 TEXT NOT NULL, "
+                                  "平均间隔 REAL, 错误率 REAL, 计时次数 INTEGER NOT NULL, 击键次数 INTEGER NOT NULL, "
+                                  "PRIMARY KEY (班级, 姓名, 按键)) WITHOUT ROWID"));
+    if (!db.hasTable(kPairTable))
+        db.execute(QStringLiteral("CREATE TABLE 键对水平 (班级 TEXT NOT NULL, 姓名 TEXT NOT NULL, 前键 TEXT NOT NULL, "
+                                  "后键 TEXT NOT NULL, 平均间隔 REAL, 错误率 REAL, 计时次数 INTEGER NOT NULL, "
+                                  "击键次数 INTEGER NOT NULL, PRIMARY KEY (班级, 姓名, 前键, 后键)) WITHOUT ROWID"));
+}
+
+StudentMeasures ReadStudentMeasures(const Database& db, const Student& student)
+{
+    StudentMeasures m;
+    if (!KeyMeasureTablesExist(db))
+        return m;
+    const QVariantList who{student.userClass, student.userName};
+    const auto measureOf = [](const Row& r, int at) {
+        Measure x;
+        x.seconds = Read(r.at(at));
+        x.errorShare = Read(r.at(at + 1));
+        x.timed = r.at(at + 2).toLongLong();
+        x.attempts = r.at(at + 3).toLongLong();
+        return x;
+    };
+    db.queryEach(QStringLiteral("SELECT 按键, 平均间隔, 错误率, 计时次数, 击键次数 FROM 按键水平 WHERE 班级 = ? AND 姓名 = ?"),
+                 who, [&](const Row& r) {
+                     const int key = TimedKeyFromName(r.at(0).toString());
+                     if (key >= 0)
+                         m.keys[size_t(key)] = measureOf(r, 1);
+                     return true;
+                 });
+    db.queryEach(QStringLiteral("SELECT 前键, 后键, 平均间隔, 错误率, 计时次数, 击键次数 FROM 键对水平 "
+                                "WHERE 班级 = ? AND 姓名 = ?"),
+                 who, [&](const Row& r) {
+                     const int from = TimedKeyFromName(r.at(0).toString());
+                     const int to = TimedKeyFromName(r.at(1).toString());
+                     if (from >= 0 && to >= 0)
+                         m.pairs[size_t(PairIndex({from, to}))] = measureOf(r, 2);
+                     return true;
+                 });
+    return m;
+}
+
+void WriteStudentMeasures(const Database& db, const Student& student, const StudentMeasures& m)
+{
+    const QVariantList who{student.userClass, student.userName};
+    db.execute(QStringLiteral("DELETE FROM 按键水平 WHERE 班级 = ? AND 姓名 = ?"), who);
+    db.execute(QStringLiteral("DELETE FROM 键对水平 WHERE 班级 = ? AND 姓名 = ?"), who);
+    const auto values = [](const Measure& x) {
+        return QVariantList{Stored(x.seconds), Stored(x.errorShare), qint64(x.timed), qint64(x.attempts)};
+    };
+    for (int k = 0; k < kTimedKeyCount; ++k) {
+        const Measure& x = m.keys[size_t(k)];
+        if (x.attempts == 0)
+            continue;
+        db.execute(QStringLiteral("INSERT INTO 按键水平 (班级, 姓名, 按键, 平均间隔, 错误率, 计时次数, 击键次数) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   QVariantList(who) << TimedKeyName(k) << values(x));
+    }
+    for (int p = 0; p < kKeyPairCount; ++p) {
+        const Measure& x = m.pairs[size_t(p)];
+        if (x.attempts == 0)
+            continue;
+        const KeyPair pair = PairAt(p);
+        db.execute(QStringLiteral("INSERT INTO 键对水平 (班级, 姓名, 前键, 后键, 平均间隔, 错误率, 计时次数, 击键次数) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                   QVariantList(who) << TimedKeyName(pair.from) << TimedKeyName(pair.to) << values(x));
+    }
+}
+
+void AddSessionToMeasures(const Database& db, const Student& student, const SessionKeyTally& session)
+{
+    if (session.empty())
+        return;
+    // The server's tables are made by its set-up, never by a trainer.
+    if (!db.isServer())
+        AddMissingKeyMeasureTables(db);
+    else if (!KeyMeasureTablesExist(db))
+        return;
+    StudentMeasures m = ReadStudentMeasures(db, student);
+    m.blend(session);
+    WriteStudentMeasures(db, student, m);
+}
+
+std::optional<DatabaseError> AddSessionToMeasuresOrUndo(const Database& db, const Student& student,
+                                                        const SessionKeyTally& session)
+{
+    if (session.empty())
+        return std::nullopt;
+    db.execute(QStringLiteral("SAVEPOINT key_measures"));
+    try {
+        AddSessionToMeasures(db, student, session);
+        db.execute(QStringLiteral("RELEASE key_measures"));
+        return std::nullopt;
+    } catch (const DatabaseError& e) {
+        try {
+            db.execute(QStringLiteral("ROLLBACK TO key_measures"));
+            db.execute(QStringLiteral("RELEASE key_measures"));
+        } catch (const DatabaseError&) {
+            throw e;   // the transaction itself is lost: the history row with it
+        }
+        return e;
+    }
+}
+
+FocusChoice StudentFocus(const Database& db, const Student& student, double targetKph)
+{
+    if (!db.isOpen())
+        return {};
+    try {
+        return ChooseFocus(ReadStudentMeasures(db, student), targetKph);
+    } catch (const DatabaseError&) {
+        return {};
+    }
+}
+
+QString ChooseSessionFocus(SessionState& s, const Database& db)
+{
+    s.gFocusPairs.clear();
+    if (s.gRangeName != kFocusRangeName)
+        return QString();
+    const FocusChoice focus = StudentFocus(db, {s.gUserClass, s.gUserName}, s.gTargetKph);
+    s.gFocusPairs = focus.pairs;
+    return FocusText(focus);
+}
