@@ -184,8 +184,8 @@ void EntryPane::insertFromMimeData(const QMimeData*) {}
 
 // ---- the window ----
 
-ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, comprehensiveDescription(), mainWindow, parent), sheet_(ctx.state, ctx.random, ctx.clock)
+ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, comprehensiveDescription(), mainWindow, std::move(exam)), sheet_(ctx.state, ctx.random, ctx.clock)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
 }
@@ -292,6 +292,14 @@ void ComprehensiveWindow::rememberSettings()
     s.gRangeName = ComFw->currentText();
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
+}
+
+// An exam fixes the figures' range and digits.
+void ComprehensiveWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComFw, settings.rangeName);
+    ChooseExamNumber(ComZs, settings.intDigits);
+    ChooseExamNumber(ComXs, settings.decDigits);
 }
 
 void ComprehensiveWindow::restoreSettings()

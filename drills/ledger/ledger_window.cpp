@@ -111,8 +111,8 @@ void LedgerCell::focusOutEvent(QFocusEvent* e)
 
 // ---- the window ----
 
-LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, ledgerDescription(), mainWindow, parent), sheet_(ctx.state)
+LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, ledgerDescription(), mainWindow, std::move(exam)), sheet_(ctx.state)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
 }
@@ -238,6 +238,14 @@ void LedgerWindow::rememberSettings()
     setStatus(SlotRange, ComFw->currentText());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
+}
+
+// An exam fixes the figures' range and digits.
+void LedgerWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComFw, settings.rangeName);
+    ChooseExamNumber(ComZs, settings.intDigits);
+    ChooseExamNumber(ComXs, settings.decDigits);
 }
 
 void LedgerWindow::restoreSettings()

@@ -96,8 +96,8 @@ protected:
 
 }   // namespace
 
-MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, moleDescription(), mainWindow, parent),
+MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, moleDescription(), mainWindow, std::move(exam)),
       game_(ctx.state, ctx.random, ctx.clock)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
@@ -236,6 +236,13 @@ void MoleWindow::rememberSettings()
     remembered_ = panelValues();
 }
 
+// An exam fixes the game's mode and the range; its first level is taken at the start.
+void MoleWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComMs, GameModeName(settings.mode));
+    ChooseExamEntry(ComFw, settings.rangeName);
+}
+
 void MoleWindow::restoreSettings()
 {
     ComMs->setCurrentIndex(remembered_.mode);
@@ -277,7 +284,7 @@ void MoleWindow::startSession()
     settings.countText = ComSL->currentText();
     settings.placement = ComWz->currentIndex();
     if (exam())
-        settings.firstLevel = exam()->exam.settings.level;
+        settings.firstLevel = exam()->settings().level;
     game_.start(settings);
 
     // The field for this game's placement; its cells go where the placement puts them.

@@ -154,8 +154,8 @@ void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 
 // ---- the window ----
 
-PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random)
+PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, penguinDescription(), mainWindow, std::move(exam)), game_(ctx.state, ctx.random)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
     // The window or its background taking the focus hands it to the entry box while a game
@@ -305,6 +305,16 @@ void PenguinWindow::showPanel(const PenguinPanel& p)
 
 void PenguinWindow::rememberSettings() { RememberPenguinPanel(ctx_.state, panel()); }
 
+// An exam fixes the game's mode, the range and the digits; its first level is taken at the
+// start.
+void PenguinWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComMs, GameModeName(settings.mode));
+    ChooseExamEntry(ComFw, settings.rangeName);
+    ChooseExamNumber(ComZs, settings.intDigits);
+    ChooseExamNumber(ComXs, settings.decDigits);
+}
+
 void PenguinWindow::restoreSettings() { showPanel(RestoredPenguinPanel(ctx_.state, panel())); }
 
 void PenguinWindow::settingsAccepted() { ctx_.state.gGameMode = static_cast<int16_t>(ComMs->currentIndex()); }
@@ -324,7 +334,7 @@ void PenguinWindow::startSession()
 {
     PenguinPanel p = panel();
     if (exam())
-        p.firstLevel = exam()->exam.settings.level;
+        p.firstLevel = exam()->settings().level;
     game_.start(p);
     labBt->hide();
     LbTs->hide();

@@ -114,8 +114,8 @@ void VoucherEntryBox::keyPressEvent(QKeyEvent* e)
 
 // ---- the window ----
 
-VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, voucherDescription(), mainWindow, parent), session_(ctx.state)
+VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, voucherDescription(), mainWindow, std::move(exam)), session_(ctx.state)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
 }
@@ -324,6 +324,9 @@ void VoucherWindow::rememberSettings()
     s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
     s.gDecDigitsIndex = static_cast<int16_t>(WholeNumber16(ComXs->currentText()));
 }
+
+// An exam fixes the block of figures, listed by its title.
+void VoucherWindow::applyExam(const ExamSettings& settings) { ChooseExamEntry(ComFw, settings.dataBlockTitle); }
 
 void VoucherWindow::restoreSettings()
 {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/exam/exam.h"
 #include "core/notice.h"
 
 class PageBar;
@@ -37,6 +38,11 @@ public:
     virtual void restoreSettings() {}
     // OK, after the music step.
     virtual void settingsAccepted() {}
+    // A window opened for an exam: the exam's settings put into the drill's own lists (the
+    // entries the settings name; ChooseExamEntry and ChooseExamNumber in
+    // ui/frame/exam_attempt.h). The frame then sets the time, accepts the panel and keeps it
+    // shut. A drill that no exam sets up has nothing to do.
+    virtual void applyExam(const ExamSettings& settings) { (void)settings; }
     // The minutes box was left by the user.
     virtual void timeBoxLeft() {}
     // A colour scheme was chosen.

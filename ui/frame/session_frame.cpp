@@ -69,15 +69,14 @@ std::optional<Command> commandForKey(int vk)
 
 QString keyName(Command c) { return QString::fromLatin1(kCommandKeys[static_cast<size_t>(c)].name); }
 
-SessionMachine::Options MachineOptions(const DrillDescription& d, const ExamTake* exam)
+SessionMachine::Options MachineOptions(const DrillDescription& d)
 {
     SessionMachine::Options o;
-    o.commands = exam ? ExamCommands(d.commands) : d.commands;
+    o.commands = d.commands;
     o.runningPauseTag = d.runningPauseTag;
     o.backgroundEnabledAtOpen = d.backgroundEnabledAtOpen;
     o.backgroundEnabledWhenEnded = d.backgroundEnabledWhenEnded;
     o.escapeGoesOnAfterCancel = d.escapeGoesOnAfterCancel;
-    o.imagesFollowCommands = exam != nullptr;
     return o;
 }
 
@@ -113,13 +112,12 @@ void makeClickable(QLabel* l, QObject* filter)
 }
 }   // namespace
 
-SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
-      exam_(ctx.exam ? std::optional<ExamTake>(*ctx.exam) : std::nullopt),
-      machine_(MachineOptions(desc_, ctx.exam))
+SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow,
+                           std::optional<ExamTake> exam)
+    : ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
+      exam_(exam ? std::optional<ExamAttempt>(std::in_place, ctx, std::move(*exam)) : std::nullopt),
+      machine_(exam_ ? exam_->locked(MachineOptions(desc_)) : MachineOptions(desc_))
 {
-    if (exam_)
-        examProgress_.emplace(*exam_);
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
     intervalMs_ = desc_.clockIntervalMs;
@@ -556,60 +554,17 @@ void SessionFrame::finishLoad()
         settingsRemembered_ = true;
 
     // An exam runs on its own settings: they are put in and accepted, and the panel stays shut.
-    if (exam_) {
-        applyExamSettings(exam_->exam.settings);
-        settingsOk();
-        showExamBanner();
-    }
+    if (exam_)
+        setUpExam();
 }
 
-void SessionFrame::showExamBanner()
+void SessionFrame::setUpExam()
 {
-    // The window says for the whole attempt that it runs an exam, and which: at the foot,
-    // centred, clear of the drills' hints at the left and their command images at the right.
-    auto* banner = new QLabel(ExamBanner(exam_->exam), PicBj);
-    banner->setObjectName(QStringLiteral("LbKs"));
-    banner->setAccessibleName(banner->text());
-    banner->setFont(QFont(QStringLiteral("微软雅黑"), 11, QFont::Bold));
-    banner->setStyleSheet(QStringLiteral(
-        "color: white; background-color: rgba(178, 34, 34, 225); border-radius: 6px; padding: 3px 14px;"));
-    banner->setAttribute(Qt::WA_TransparentForMouseEvents);   // the background still drags
-    banner->adjustSize();
-    banner->move((width() - banner->width()) / 2, height() - banner->height() - Tw(90));
-    banner->raise();
-    banner->show();
-}
-
-void SessionFrame::applyExamSettings(const ExamSettings& settings)
-{
-    const DrillSettingsUse use = SettingsUsedBy(ctx_.drills, ctx_.state.gModuleName);
-    // The drills' lists carry the settings as their own texts ("水平", "限时模式", "0-随机", "2").
-    const auto pick = [this](const QString& name, const std::function<bool(const QString&)>& matches) {
-        if (auto* list = findChild<QComboBox*>(name))
-            for (int i = 0; i < list->count(); ++i)
-                if (matches(list->itemText(i))) {
-                    list->setCurrentIndex(i);
-                    return;
-                }
-    };
-    const auto number = [](int value) {
-        return [value](const QString& text) {
-            bool ok = false;
-            return text.section(QLatin1Char('-'), 0, 0).toInt(&ok) == value && ok;
-        };
-    };
-    if (use.game)
-        pick(QStringLiteral("ComMs"), [&](const QString& t) { return t == GameModeName(settings.mode); });
-    if (use.range)
-        pick(QStringLiteral("ComFw"), [&](const QString& t) { return t == settings.rangeName; });
-    if (use.dataBlock)   // the blocks are listed by their titles
-        pick(QStringLiteral("ComFw"), [&](const QString& t) { return t == settings.dataBlockTitle; });
-    if (use.digits) {
-        pick(QStringLiteral("ComZs"), number(settings.intDigits));
-        pick(QStringLiteral("ComXs"), number(settings.decDigits));
-    }
-    TxtSj->setText(QString::number(settings.minutes));
-    ctx_.state.gTrainMinutes = float(settings.minutes);
+    settings_->applyExam(exam_->settings());
+    TxtSj->setText(QString::number(exam_->minutes()));
+    ctx_.state.gTrainMinutes = float(exam_->minutes());
+    settingsOk();
+    exam_->showBanner(PicBj);
 }
 
 void SessionFrame::examClosed()
@@ -626,10 +581,8 @@ AttemptFigures SessionFrame::examFigures() const
 
 void SessionFrame::reportExamProgress()
 {
-    if (!examProgress_ || !ctx_.server || !machine_.clockRunning())
-        return;
-    if (const std::optional<ProgressReport> report = examProgress_->due(examFigures()))
-        ctx_.server->reportProgress(*report);
+    if (exam_ && machine_.clockRunning())
+        exam_->reportProgress(examFigures());
 }
 
 // ---- accessors ----
@@ -955,7 +908,7 @@ void SessionFrame::tick()
     case SessionBeat::End::GameOver: endSession(beat.notice); break;
     }
     // An exam ends at its time, whatever the drill's own mode would do.
-    if (exam_ && machine_.clockRunning() && machine_.clock().elapsed(now()) >= ExamMinutes(*exam_) * 60.0) {
+    if (exam_ && machine_.clockRunning() && exam_->timeUp(machine_.clock().elapsed(now()))) {
         if (machine_.allows(Command::Stop))
             runCommand(Command::Stop);
         else
@@ -1067,9 +1020,8 @@ void SessionFrame::farewell()
     const SessionStatistics statistics = StatisticsOf(keystrokes_, machine_.clock().elapsed(now()));
     if (exam_) {
         const AttemptFigures figures = examFigures();
-        RecordExamHistory(ctx_, statistics, HandInOf(*exam_, figures));
-        if (ctx_.server)
-            ctx_.server->reportProgress(examProgress_->finished(figures));
+        RecordExamHistory(ctx_, statistics, exam_->handIn(figures));
+        exam_->reportFinished(figures);
     } else {
         RecordHistory(ctx_, statistics);
     }

@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "core/keystroke_tally.h"
-#include "core/exam/exam_session.h"
 #include "core/notice.h"
 #include "core/session_clock.h"
 #include "core/session_machine.h"
 #include "ui/frame/drill_parts.h"
+#include "ui/frame/exam_attempt.h"
 
 struct AppContext;
 class ImageButton;
@@ -157,7 +157,10 @@ public:
     // Where the session is. Settings can be open over any of them (settingsOpen()).
     using Phase = SessionPhase;
 
-    SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent = nullptr);
+    // A window opened for an exam is given its attempt: the frame runs the session locked to
+    // it (ExamAttempt), after the drill's applyExam put its settings in.
+    SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow,
+                 std::optional<ExamTake> exam = std::nullopt);
     ~SessionFrame() override;
 
     // One beat of the session clock (the timer calls it; tests call it directly).
@@ -179,7 +182,7 @@ public:
     bool commandEnabled(Command c) const { return machine_.allows(c); }
     const DrillDescription& description() const { return desc_; }
     // The exam attempt this window runs, if it was opened for one.
-    const std::optional<ExamTake>& exam() const { return exam_; }
+    const ExamAttempt* exam() const { return exam_ ? &*exam_ : nullptr; }
     // The exam was closed meanwhile: a running attempt ends now, as at its time.
     void examClosed();
 
@@ -289,12 +292,10 @@ private:
     // An exam attempt's figures as they stand, and its progress sent to the live board.
     AttemptFigures examFigures() const;
     void reportExamProgress();
+    // An exam's settings put in by the drill, the time set, the panel accepted and shut.
+    void setUpExam();
 
     void buildSettingsRows(QGridLayout* grid, int& row);
-    // An exam's settings put into the drill's own rows of the settings panel (by their
-    // texts), which the frame then accepts and locks; and the time.
-    void applyExamSettings(const ExamSettings& settings);
-    void showExamBanner();
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
     QWidget* buildStatusBar();
@@ -313,8 +314,7 @@ private:
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
     int intervalMs_ = 0;        // its interval
-    std::optional<ExamTake> exam_;
-    std::optional<ExamProgress> examProgress_;
+    std::optional<ExamAttempt> exam_;
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;

@@ -31,7 +31,8 @@ namespace {
 // The smallest drill: one entry box as its working area, nothing judged.
 class PlainDrill : public SessionFrame, public DrillControls, public DrillSession {
 public:
-    PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main) : SessionFrame(ctx, std::move(d), main)
+    PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main, std::optional<ExamTake> exam = std::nullopt)
+        : SessionFrame(ctx, std::move(d), main, std::move(exam))
     {
         load({.controls = this, .session = this});
     }
@@ -146,9 +147,7 @@ struct ExamFixture : WindowDriver<PlainDrill> {
         t.state.gUserClass = take.userClass;
         t.state.gUserName = take.userName;
         t.state.gModuleName = DrillName::Ledger;
-        t.ctx.exam = &take;
-        open(new PlainDrill(t.ctx, plainDescription(), &mainWindow));
-        t.ctx.exam = nullptr;
+        open(new PlainDrill(t.ctx, plainDescription(), &mainWindow, take));
     }
     QString menuStates() const
     {

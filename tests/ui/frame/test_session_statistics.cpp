@@ -239,7 +239,7 @@ private slots:
         d.t.openPracticeDatabase();
         d.t.dialogs.inputAnswers = {QStringLiteral("第一册")};   // the voucher's first data block
         d.t.state.gModuleName = MakeDrillTable()[size_t(drill)].recordedName;
-        d.open(qobject_cast<SessionFrame*>(MakeDrillTable()[size_t(drill)].open(d.t.ctx, &d.mainWindow)));
+        d.open(qobject_cast<SessionFrame*>(MakeDrillTable()[size_t(drill)].open(d.t.ctx, &d.mainWindow, std::nullopt)));
         QVERIFY(d.show());
         auto* shown = d.child<NumLockBanner>(QStringLiteral("NumLockBanner"));
         QCOMPARE(shown != nullptr, banner);
