@@ -69,6 +69,9 @@ std::optional<Command> commandForKey(int vk)
 
 QString keyName(Command c) { return QString::fromLatin1(kCommandKeys[static_cast<size_t>(c)].name); }
 
+// What the view shows at load: all of the machine.
+constexpr SessionChange kEverything{.phase = true, .commands = true, .images = true, .panels = true};
+
 SessionMachine::Options MachineOptions(const DrillDescription& d)
 {
     SessionMachine::Options o;
@@ -200,8 +203,6 @@ void SessionFrame::buildFrame()
         ImgCmd[i] = new ImageButton(PicBj);
         ImgCmd[i]->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
         Place(ImgCmd[i], desc_.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
-        setCommandImage(i, machine_.images()[size_t(i)].tag);
-        ImgCmd[i]->setVisible(machine_.images()[size_t(i)].shown);
         connect(ImgCmd[i], &ImageButton::clicked, this, [this, i] { performTag(ImgCmd[i]->tag()); });
     }
 
@@ -234,7 +235,8 @@ void SessionFrame::buildFrame()
     PicGg->raise();
     PicGg->hide();
 
-    setBackgroundEnabled(machine_.workReachable());
+    // The panel shows at load, and while it shows the popup menu is off.
+    render(kEverything);
     PicBj->setPixmap(LoadPicture(backgroundFile));
     ImgKJ->setPixmap(LoadPicture(frameFile));
     preview_ = new KeyPreview(this, [this](QKeyEvent* e) {
@@ -292,7 +294,6 @@ void SessionFrame::buildMenus()
         }
         connect(cz[i], &QAction::triggered, this, [this, c] { runCommand(c); });
     }
-    showCommands();
 }
 
 QWidget* SessionFrame::buildStatusBar()
@@ -526,9 +527,6 @@ void SessionFrame::finishLoad()
         title_->move((width() - title_->width()) / 2, (height() - title_->height()) / 3);
     }
 
-    // The panel shows at load, and while it shows the popup menu is off.
-    caozuo->setEnabled(!machine_.settingsOpen());
-    showImages();
 
     // The music box follows what the user chose last, without acting on it now.
     ChkPlayYY->setChecked(ctx_.state.gMusicOn == 1);
@@ -742,6 +740,20 @@ void SessionFrame::escapeKey()
 
 // ---- the menu and the command images ----
 
+void SessionFrame::render(const SessionChange& change)
+{
+    if (change.commands)
+        showCommands();
+    if (change.images)
+        showImages();
+    if (change.panels) {
+        // While the settings panel shows, the popup menu is off; a panel over the
+        // background puts the working area out of reach.
+        caozuo->setEnabled(!machine_.settingsOpen());
+        PicBj->setEnabled(machine_.workReachable());
+    }
+}
+
 void SessionFrame::showCommands()
 {
     for (size_t i = 0; i < cz.size(); ++i)
@@ -785,13 +797,11 @@ void SessionFrame::performTag(const QString& tag)
         runCommand(*command);
 }
 
-void SessionFrame::setBackgroundEnabled(bool enabled) { PicBj->setEnabled(enabled); }
-
 // ---- the settings panel ----
 
 void SessionFrame::settingsCommand()
 {
-    machine_.openSettings();
+    const SessionChange change = machine_.openSettings();
     FraCs->show();
     ImgKJ->show();
     // The panel opened last shows on top, also over a notice.
@@ -800,12 +810,9 @@ void SessionFrame::settingsCommand()
     settings_->rememberSettings();
     ctx_.state.gTrainMinutes = static_cast<float>(NumericValue(TxtSj->text()));
     settingsRemembered_ = true;
-    caozuo->setEnabled(false);
     ImgCs[1]->setEnabled(true);
     session_->holdWork();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
-    showCommands();
+    render(change);
     playCue();
 }
 
@@ -833,7 +840,6 @@ void SessionFrame::settingsCancel()
 void SessionFrame::closeSettingsPanel()
 {
     const SessionChange change = machine_.closeSettings();
-    showImages();
     FraCs->hide();
     // Under a notice that shows on the frame, the frame stays.
     ImgKJ->setVisible(desc_.noticeOnFrame && machine_.noticeShown());
@@ -841,9 +847,7 @@ void SessionFrame::closeSettingsPanel()
     // panel is leaving the time box all the same.
     if (TxtSj->hasFocus())
         setFocus(Qt::OtherFocusReason);
-    caozuo->setEnabled(true);
-    showCommands();
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
     if (change.resumeWork)
         session_->resumeWork();
 }
@@ -860,9 +864,8 @@ void SessionFrame::startCommand()
         farewell();
 
     session_->readSettings();
-    machine_.start();
+    const SessionChange change = machine_.start();
     workShown_ = true;
-    showImages();
 
     // Working area and status bar; the settings panel goes (and with it the lock it put on
     // the menu and the background, or nothing could be typed).
@@ -873,10 +876,8 @@ void SessionFrame::startCommand()
     FraZt->show();
     FraCs->hide();
     ImgKJ->hide();
-    caozuo->setEnabled(true);
-    setBackgroundEnabled(machine_.workReachable());
     PicGg->hide();
-    showCommands();
+    render(change);
 
     // Fresh counts and the first page; the clock starts from nothing.
     keystrokes_.clear();
@@ -952,22 +953,20 @@ Notice SessionFrame::endNotice() const
 void SessionFrame::pauseCommand()
 {
     timer_->stop();
-    machine_.pause(now(), [this] { return session_->pauseNotice(); });
+    const SessionChange change = machine_.pause(now(), [this] { return session_->pauseNotice(); });
     showNotice();
     session_->holdWork();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
+    render(change);
     playCue();
 }
 
 void SessionFrame::holdForNotice(const Notice& notice, bool levelPassed)
 {
     timer_->stop();
-    machine_.holdForNotice(notice, levelPassed, now());
-    showImages();
+    const SessionChange change = machine_.holdForNotice(notice, levelPassed, now());
     showNotice();
     session_->holdWork();
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
 }
 
 void SessionFrame::resume()
@@ -979,10 +978,9 @@ void SessionFrame::resume()
     timer_->start();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
     if (change.resumeWork)
         session_->resumeWork();
-    showImages();
 }
 
 void SessionFrame::stopCommand()
@@ -993,21 +991,17 @@ void SessionFrame::stopCommand()
     // reading when the session is stopped from a notice).
     if (desc_.clockShownAtStop)
         showTime(machine_.clock().elapsed(now()));
-    machine_.stop(now(), [this] { return endNotice(); });
-    showCommands();
+    const SessionChange change = machine_.stop(now(), [this] { return endNotice(); });
     showNotice();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
+    render(change);
 }
 
 void SessionFrame::endSession(const Notice& notice)
 {
     timer_->stop();
-    machine_.end(notice, now());
-    showCommands();
+    const SessionChange change = machine_.end(notice, now());
     showNotice();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
+    render(change);
 }
 
 void SessionFrame::farewell()
@@ -1025,12 +1019,10 @@ void SessionFrame::farewell()
     } else {
         RecordHistory(ctx_, statistics);
     }
-    machine_.farewell();
-    showImages();
-    showCommands();
+    const SessionChange change = machine_.farewell();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
     session_->afterFarewell();
 }
 
@@ -1091,6 +1083,7 @@ void SessionFrame::leaveWindow()
             farewell();
     }
     leaving_ = true;
+    // Nothing is shown after this step: the window hides and goes.
     machine_.leave();
     timer_->stop();
     hide();

@@ -281,6 +281,11 @@ private:
     void viewSession();
     // Left / Right at window level: the review's bar pages with them.
     bool pageKey(int vk);
+    // After a step, show what it changed of the machine: the allowed commands (the menu
+    // items and, while the settings panel shows, the popup menu off), the command images
+    // and whether the working area can be reached. The panels themselves are shown by the
+    // steps, which also put them on top.
+    void render(const SessionChange& change);
     // Show what the machine holds: the allowed commands, the command images, the notice.
     void showCommands();
     void showImages();
@@ -288,7 +293,6 @@ private:
     void setCommandImage(int i, const QString& tag);
     Answer shownAnswer(int i) const { return machine_.shownAnswer(i); }
     void setAnswer(int i, Answer a);
-    void setBackgroundEnabled(bool enabled);
     // An exam attempt's figures as they stand, and its progress sent to the live board.
     AttemptFigures examFigures() const;
     void reportExamProgress();
