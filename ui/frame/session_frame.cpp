@@ -1,12 +1,9 @@
 #include "ui/frame/session_frame.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,9 +19,8 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/keys.h"
-#include "core/store/class_server.h"
-#include "core/store/practice_db.h"
 #include "core/random.h"
+#include "core/store/practice_db.h"
 #include "core/session_state.h"
 #include "core/store/session_stats_store.h"
 #include "core/sound.h"
@@ -119,6 +115,7 @@ SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidge
                            std::optional<ExamTake> exam)
     : ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
       exam_(exam ? std::optional<ExamAttempt>(std::in_place, ctx, std::move(*exam)) : std::nullopt),
+      music_(ctx, {desc_.musicBoxCaption, desc_.musicBoxSwitchesList, desc_.musicListStartsEmpty}),
       machine_(exam_ ? exam_->locked(MachineOptions(desc_)) : MachineOptions(desc_))
 {
     timer_ = new QTimer(this);
@@ -389,21 +386,13 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
 
 void SessionFrame::addMusicRow(QGridLayout* grid, int& row, const QString& label)
 {
-    QWidget* panel = grid->parentWidget();
-    grid->addWidget(new QLabel(label, panel), row, 0);
-    ComYy = new QComboBox(panel);
-    ComYy->setObjectName(QStringLiteral("ComYy"));
-    grid->addWidget(ComYy, row, 1);
-    ChkPlayYY = new QCheckBox(desc_.musicBoxCaption, panel);
-    ChkPlayYY->setObjectName(QStringLiteral("ChkPlayYY"));
-    grid->addWidget(ChkPlayYY, row++, 2);
+    music_.addRow(grid, row, label);
 }
 
 void SessionFrame::addColourRow(QGridLayout* grid, int& row)
 {
     ComBackColor = addListRow(grid, row, QStringLiteral("ComBackColor"), QStringLiteral("背景颜色"),
-                              {QStringLiteral("白色"), QStringLiteral("黑色"), QStringLiteral("深蓝色"),
-                               QStringLiteral("浅蓝色")});
+                              ColourSchemeNames());
 }
 
 void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
@@ -412,7 +401,7 @@ void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
     settings_->addSettingsRows(grid, row);
     if (!TxtSj)
         addTimeRow(grid, row);
-    if (!ComYy)
+    if (!music_.hasRow())
         addMusicRow(grid, row);
     if (desc_.hasColourScheme && !ComBackColor)
         addColourRow(grid, row);
@@ -527,27 +516,11 @@ void SessionFrame::finishLoad()
         title_->move((width() - title_->width()) / 2, (height() - title_->height()) / 3);
     }
 
-
-    // The music box follows what the user chose last, without acting on it now.
-    ChkPlayYY->setChecked(ctx_.state.gMusicOn == 1);
-    connect(ChkPlayYY, &QCheckBox::toggled, this, &SessionFrame::musicBoxClicked);
-
-    // The music files found beside the program, in order.
-    ComYy->clear();
-    if (desc_.musicListStartsEmpty)
-        ComYy->addItem(QString());
-    for (int k = 1; k <= 18; ++k) {
-        const QString name = QStringLiteral("sound%1.mid").arg(k);
-        if (QFileInfo::exists(ctx_.path(QStringLiteral("sound\\") + name)))
-            ComYy->addItem(name);
-    }
-
+    music_.load();
     firstActivate_ = true;
-    if (ComBackColor) {
-        connect(ComBackColor, &QComboBox::currentIndexChanged, this, &SessionFrame::colourChosen);
-        ComBackColor->setCurrentIndex(desc_.initialColour);
-        colourChosen(desc_.initialColour);
-    }
+    if (ComBackColor)
+        colours_.attach(ComBackColor, desc_.initialColour,
+                        [this](const QColor& background, const QColor& text) { settings_->applyColours(background, text); });
     if (desc_.defaultsRememberedAtLoad)
         settingsRemembered_ = true;
 
@@ -586,7 +559,7 @@ void SessionFrame::reportExamProgress()
 // ---- accessors ----
 
 void SessionFrame::setBackgroundPicture(const QPixmap& picture) { PicBj->setPixmap(picture); }
-int SessionFrame::colourScheme() const { return ComBackColor ? std::clamp(ComBackColor->currentIndex(), 0, 3) : 0; }
+int SessionFrame::colourScheme() const { return colours_.scheme(); }
 
 void SessionFrame::setNoticeColour(const QColor& background)
 {
@@ -621,8 +594,10 @@ void SessionFrame::playCue()
 
 bool SessionFrame::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate && firstActivate_)
-        firstActivation();
+    if (e->type() == QEvent::WindowActivate && firstActivate_) {
+        firstActivate_ = false;
+        music_.playAtRandom();
+    }
     return QWidget::event(e);
 }
 
@@ -818,11 +793,7 @@ void SessionFrame::settingsCommand()
 
 void SessionFrame::settingsOk()
 {
-    if (ComYy->currentIndex() >= 0 && !ComYy->currentText().isEmpty()) {
-        const QString file = QStringLiteral("sound\\") + ComYy->currentText();
-        if (file != ctx_.state.gMidiFile)
-            PlayMidi(ctx_.state, ctx_.sound, ctx_.dialogs, file);
-    }
+    music_.playChosen();
     settings_->settingsAccepted();
     closeSettingsPanel();
 }
@@ -1067,7 +1038,7 @@ void SessionFrame::viewCommand()
 void SessionFrame::returnCommand()
 {
     leaveWindow();
-    StopMidi(ctx_.state, ctx_.sound, ctx_.dialogs);
+    music_.stop();
     playCue();
 }
 
@@ -1091,53 +1062,6 @@ void SessionFrame::leaveWindow()
         mainWindow_->show();
     emit left();
     deleteLater();
-}
-
-void SessionFrame::firstActivation()
-{
-    firstActivate_ = false;
-    // A list may start with an empty entry; without any file there is nothing to play.
-    const int n = ComYy->count();
-    if (n - (desc_.musicListStartsEmpty ? 1 : 0) <= 0)
-        return;
-    // Never the first entry when there is a choice; the only one when there is not.
-    const int pick = n == 1 ? 0 : RandomBelow(ctx_.random, n - 1) + 1;
-    ComYy->setCurrentIndex(pick);
-    PlayMidi(ctx_.state, ctx_.sound, ctx_.dialogs, QStringLiteral("sound\\") + ComYy->currentText());
-}
-
-void SessionFrame::musicBoxClicked(bool on)
-{
-    SessionState& s = ctx_.state;
-    s.gMusicOn = on ? 1 : 0;
-    if (!desc_.musicBoxSwitchesList) {
-        if (!on)
-            StopMidi(s, ctx_.sound, ctx_.dialogs);
-        return;
-    }
-    if (s.gMidiFile.isEmpty() || on) {
-        // A piece is chosen for the next OK; nothing starts here. Without music files there
-        // is only the empty entry and nothing to choose.
-        ComYy->setEnabled(true);
-        if (ComYy->currentIndex() <= 0 && ComYy->count() > 1)
-            ComYy->setCurrentIndex(RandomBelow(ctx_.random, ComYy->count() - 1) + 1);
-    } else {
-        StopMidi(s, ctx_.sound, ctx_.dialogs);
-        ComYy->setCurrentIndex(0);
-        ComYy->setEnabled(false);
-    }
-}
-
-void SessionFrame::colourChosen(int index)
-{
-    static const QColor backgrounds[4] = {QColor(255, 255, 255), QColor(0, 0, 0), QColor(), QColor(128, 187, 248)};
-    static const QColor texts[4] = {Qt::black, Qt::white, Qt::white, Qt::black};
-    if (index < 0 || index > 3)
-        return;
-    QColor bg = backgrounds[index];
-    if (index == 2)   // the system's colour of an active title bar
-        bg = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
-    settings_->applyColours(bg, texts[index]);
 }
 
 // ---- the notice panel ----

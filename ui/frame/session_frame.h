@@ -6,8 +6,10 @@
 // end of a session) and the recording of a finished session.
 //
 // The session's state (phase, settings open, notice, clock, allowed commands, command images)
-// is a SessionMachine (core/session_machine.h); the frame shows it after every step and asks
-// the drill's hooks to do their part.
+// is a SessionMachine (core/session_machine.h); the frame renders what each step changed
+// and asks the drill's hooks to do their part. The music (SessionMusic), the colour schemes
+// (SessionColours) and, in a window opened for an exam, the attempt (ExamAttempt) are parts
+// the frame holds.
 //
 // A drill window hands the frame a DrillDescription (names, captions, command table, status
 // bar slots, cue, flags) and calls load() from its constructor with its parts
@@ -35,13 +37,14 @@
 #include "core/session_machine.h"
 #include "ui/frame/drill_parts.h"
 #include "ui/frame/exam_attempt.h"
+#include "ui/frame/session_colours.h"
+#include "ui/frame/session_music.h"
 
 struct AppContext;
 class ImageButton;
 class KeyPreview;
 class PageBar;
 class QAction;
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QKeyEvent;
@@ -271,9 +274,6 @@ private:
     void resume();
     void farewell();
     void leaveWindow();
-    void firstActivation();
-    void colourChosen(int index);
-    void musicBoxClicked(bool on);
     void showTime(double seconds);
     SessionBeat trainingBeat(double seconds);
     // The drill's end notice with the clock's last text.
@@ -319,6 +319,8 @@ private:
     QTimer* timer_ = nullptr;   // Timer1, the session clock
     int intervalMs_ = 0;        // its interval
     std::optional<ExamAttempt> exam_;
+    SessionMusic music_;
+    SessionColours colours_;
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;
@@ -341,8 +343,6 @@ private:
     QLabel* timeLabel_ = nullptr;
     QLineEdit* TxtSj = nullptr;         // training time (minutes)
     QScrollBar* VSSj = nullptr;         // its spin bar
-    QComboBox* ComYy = nullptr;         // music
-    QCheckBox* ChkPlayYY = nullptr;     // music on/off
     QComboBox* ComBackColor = nullptr;  // colour scheme
     QLabel* title_ = nullptr;           // labBt
     std::array<ImageButton*, 4> ImgCmd{};   // command images
