@@ -18,6 +18,7 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
+#include "core/game_notices.h"
 #include "core/keys.h"
 #include "core/random.h"
 #include "core/store/practice_db.h"
@@ -1126,12 +1127,7 @@ void SessionFrame::answer(Answer a)
     }
 }
 
-Notice StandardPauseNotice()
-{
-    return {QStringLiteral("暂停公告"),
-            {QStringLiteral("现在暂停，您可以"), QString(), QStringLiteral("按回车继续，按ESC退出"), QStringLiteral("\"")},
-            {Answer::Resume, Answer::Quit}};
-}
+Notice StandardPauseNotice() { return PauseNotice(); }
 
 Notice StandardEndNotice(const SessionState& s, const QString& clockText)
 {
