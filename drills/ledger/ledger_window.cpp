@@ -23,15 +23,15 @@
 namespace {
 DrillDescription ledgerDescription()
 {
-    DrillDescription d;
-    d.formName = QStringLiteral("frmTz");
-    d.title = QStringLiteral("台账录入");
-    d.widthTw = 15360;
-    d.heightTw = 10890;
-    d.background = QStringLiteral("\\image\\背景\\台帐录入.jpg");
+    DrillDescription d = DrillDescription::Typing();
+    d.chrome.formName = QStringLiteral("frmTz");
+    d.chrome.title = QStringLiteral("台账录入");
+    d.chrome.widthTw = 15360;
+    d.chrome.heightTw = 10890;
+    d.chrome.background = QStringLiteral("\\image\\背景\\台帐录入.jpg");
     // The level slot shows the range of figures.
-    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1800, 135});
-    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350});
+    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1800, 135});
+    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350});
     return d;
 }
 

@@ -69,7 +69,7 @@ QString keyName(Command c) { return QString::fromLatin1(kCommandKeys[static_cast
 // What the view shows at load: all of the machine.
 constexpr SessionChange kEverything{.phase = true, .commands = true, .images = true, .panels = true};
 
-SessionMachine::Options MachineOptions(const DrillDescription& d)
+SessionMachine::Options MachineOptions(const SessionRules& d)
 {
     SessionMachine::Options o;
     o.commands = d.commands;
@@ -116,12 +116,13 @@ SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidge
                            std::optional<ExamTake> exam)
     : ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
       exam_(exam ? std::optional<ExamAttempt>(std::in_place, ctx, std::move(*exam)) : std::nullopt),
-      music_(ctx, {desc_.musicBoxCaption, desc_.musicBoxSwitchesList, desc_.musicListStartsEmpty}),
-      machine_(exam_ ? exam_->locked(MachineOptions(desc_)) : MachineOptions(desc_))
+      music_(ctx, {desc_.settings.musicBoxCaption, desc_.settings.musicBoxSwitchesList,
+                   desc_.settings.musicListStartsEmpty}),
+      machine_(exam_ ? exam_->locked(MachineOptions(desc_.rules)) : MachineOptions(desc_.rules))
 {
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
-    intervalMs_ = desc_.clockIntervalMs;
+    intervalMs_ = desc_.rules.clockIntervalMs;
     timer_->setInterval(intervalMs_);
     connect(timer_, &QTimer::timeout, this, &SessionFrame::tick);
 }
@@ -148,30 +149,30 @@ void SessionFrame::load(DrillParts parts)
 
 void SessionFrame::buildFrame()
 {
-    setObjectName(desc_.formName);
-    setWindowTitle(desc_.title);
+    setObjectName(desc_.chrome.formName);
+    setWindowTitle(desc_.chrome.title);
     Qt::WindowFlags flags = Qt::Window;
-    switch (desc_.border) {
-    case DrillDescription::Border::None:
+    switch (desc_.chrome.border) {
+    case DrillChrome::Border::None:
         flags |= Qt::FramelessWindowHint;
         break;
-    case DrillDescription::Border::FixedNoTitle:
+    case DrillChrome::Border::FixedNoTitle:
         flags |= Qt::CustomizeWindowHint;
         break;
-    case DrillDescription::Border::FixedDialog:
+    case DrillChrome::Border::FixedDialog:
         // A fixed border and no title bar, like every other drill window.
         flags = Qt::Dialog | Qt::CustomizeWindowHint;
         break;
     }
     setWindowFlags(flags);
-    setFixedSize(Tw(desc_.widthTw), Tw(desc_.heightTw));
+    setFixedSize(Tw(desc_.chrome.widthTw), Tw(desc_.chrome.heightTw));
 
     // Figures differ from one opening of the window to the next.
     ctx_.random.seed(ctx_.clock.secondsSinceMidnight());
     PlaceOnScreen(this);
 
     // The two big pictures are decoded on another thread while the controls are made.
-    const QString backgroundFile = ctx_.path(desc_.background);
+    const QString backgroundFile = ctx_.path(desc_.chrome.background);
     const QString frameFile = ctx_.path(QStringLiteral("\\image\\框\\设置框.png"));
     PreloadPictures({backgroundFile, frameFile});
 
@@ -191,24 +192,24 @@ void SessionFrame::buildFrame()
         l->setAlignment(Qt::AlignCenter);
         makeClickable(l, this);
     }
-    Place(LabKz[0], desc_.widthTw - 480, 30, 390, 390);
-    Place(LabKz[1], desc_.widthTw - 900, 30, 390, 390);
+    Place(LabKz[0], desc_.chrome.widthTw - 480, 30, 390, 390);
+    Place(LabKz[1], desc_.chrome.widthTw - 900, 30, 390, 390);
 
     buildMenus();
 
-    const int imagesTop = desc_.heightTw - kImageH - 150;
+    const int imagesTop = desc_.chrome.heightTw - kImageH - 150;
     for (int i = 0; i < 4; ++i) {
         ImgCmd[i] = new ImageButton(PicBj);
         ImgCmd[i]->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
-        Place(ImgCmd[i], desc_.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
+        Place(ImgCmd[i], desc_.chrome.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
         connect(ImgCmd[i], &ImageButton::clicked, this, [this, i] { performTag(ImgCmd[i]->tag()); });
     }
 
     FraZt = buildStatusBar();
     // Keypad figures typed with Num Lock off do not arrive: say why, at the bottom edge left
     // of the command images, where it covers nothing the student reads.
-    if (desc_.numLockBanner) {
-        const int imagesLeft = desc_.widthTw - 300 - 4 * (kImageW + 120) + 120;
+    if (desc_.chrome.numLockBanner) {
+        const int imagesLeft = desc_.chrome.widthTw - 300 - 4 * (kImageW + 120) + 120;
         new NumLockBanner(this, TwRect(imagesLeft - 120 - kNumLockBannerW, imagesTop + kImageH - kNumLockBannerH,
                                        kNumLockBannerW, kNumLockBannerH));
     }
@@ -220,14 +221,14 @@ void SessionFrame::buildFrame()
 
     // The frame is centred; the settings panel sits inside it, and so does the notice panel
     // of a window that shows notices on the frame.
-    const int frameLeft = (desc_.widthTw - kFrameW) / 2, frameTop = (desc_.heightTw - kFrameH) / 2;
+    const int frameLeft = (desc_.chrome.widthTw - kFrameW) / 2, frameTop = (desc_.chrome.heightTw - kFrameH) / 2;
     Place(ImgKJ, frameLeft, frameTop, kFrameW, kFrameH);
-    const int panelLeft = frameLeft + desc_.settingsLeftInFrameTw, panelTop = frameTop + desc_.settingsTopInFrameTw;
+    const int panelLeft = frameLeft + desc_.settings.leftInFrameTw, panelTop = frameTop + desc_.settings.topInFrameTw;
     Place(FraCs, panelLeft, panelTop, kSettingsW, kSettingsH);
-    if (desc_.noticeOnFrame)
+    if (desc_.chrome.noticeOnFrame)
         Place(PicGg, panelLeft, panelTop, kNoticeW, kNoticeH);
     else
-        Place(PicGg, (desc_.widthTw - kNoticeW) / 2, (desc_.heightTw - kNoticeH) / 2, kNoticeW, kNoticeH);
+        Place(PicGg, (desc_.chrome.widthTw - kNoticeW) / 2, (desc_.chrome.heightTw - kNoticeH) / 2, kNoticeW, kNoticeH);
     ImgKJ->raise();
     FraCs->raise();
     PicGg->raise();
@@ -248,7 +249,7 @@ void SessionFrame::buildFrame()
 
 void SessionFrame::buildMenus()
 {
-    LabCz = makeLabel(PicBj, desc_.operationsLabelName, desc_.operationsCaption);
+    LabCz = makeLabel(PicBj, desc_.chrome.operationsLabelName, desc_.chrome.operationsCaption);
     LabCz->setFrameShape(QFrame::Box);
     LabCz->setAlignment(Qt::AlignCenter);
     LabCz->setStyleSheet(QStringLiteral("background: white; color: black; font: 10pt \"微软雅黑\";"));
@@ -258,9 +259,9 @@ void SessionFrame::buildMenus()
     Place(LabCz, 150, 120, 1200, 360);
 
     caozuo = new QMenu(QStringLiteral("操作(&C)"), this);
-    caozuo->setObjectName(desc_.operationsMenuName);
-    if (desc_.returnInFileMenu) {
-        fileLabel_ = makeLabel(PicBj, desc_.fileLabelName, QStringLiteral("文件"));
+    caozuo->setObjectName(desc_.chrome.operationsMenuName);
+    if (desc_.chrome.returnInFileMenu) {
+        fileLabel_ = makeLabel(PicBj, desc_.chrome.fileLabelName, QStringLiteral("文件"));
         fileLabel_->setFrameShape(QFrame::Box);
         fileLabel_->setAlignment(Qt::AlignCenter);
         fileLabel_->setStyleSheet(LabCz->styleSheet());
@@ -271,7 +272,7 @@ void SessionFrame::buildMenus()
         wenjian->setObjectName(QStringLiteral("wenjian"));
         static const char* const fileKeys[3] = {"Ctrl+C", "Ctrl+I", "F5"};
         for (int i = 0; i < 3; ++i) {
-            wj[i] = wenjian->addAction(desc_.fileMenuCaptions[static_cast<size_t>(i)]);
+            wj[i] = wenjian->addAction(desc_.chrome.fileMenuCaptions[static_cast<size_t>(i)]);
             wj[i]->setObjectName(QStringLiteral("wj(%1)").arg(i));
             wj[i]->setShortcut(QKeySequence(QString::fromLatin1(fileKeys[i])));
             wj[i]->setShortcutContext(Qt::WidgetShortcut);   // shown only; keys arrive at window level
@@ -281,10 +282,10 @@ void SessionFrame::buildMenus()
     }
     for (int i = 0; i < 6; ++i) {
         const auto c = static_cast<Command>(i);
-        if (c == Command::Return && desc_.returnInFileMenu) {
+        if (c == Command::Return && desc_.chrome.returnInFileMenu) {
             cz[i] = wj[2];
         } else {
-            cz[i] = caozuo->addAction(desc_.menuCaptions[static_cast<size_t>(i)]);
+            cz[i] = caozuo->addAction(desc_.chrome.menuCaptions[static_cast<size_t>(i)]);
             cz[i]->setObjectName(QStringLiteral("cz(%1)").arg(i));
             // The key is shown beside the caption; the window's key handler performs it.
             cz[i]->setShortcut(QKeySequence(keyName(c)));
@@ -300,13 +301,13 @@ QWidget* SessionFrame::buildStatusBar()
     bar->setObjectName(QStringLiteral("FraZt"));
     FillPanel(bar, QColor(255, 255, 255, 220), Qt::black);
     // Clear of the minimise and close labels at the right, whatever the window's width.
-    const int width = desc_.statusWidthTw > 0 ? desc_.statusWidthTw
-                                              : std::min(11300, desc_.widthTw - 960 - desc_.statusLeftTw);
-    Place(bar, desc_.statusLeftTw, 90, width, 420);
+    const int width = desc_.chrome.statusWidthTw > 0 ? desc_.chrome.statusWidthTw
+                                              : std::min(11300, desc_.chrome.widthTw - 960 - desc_.chrome.statusLeftTw);
+    Place(bar, desc_.chrome.statusLeftTw, 90, width, 420);
     const QFont font(QStringLiteral("微软雅黑"), 10);
 
     int left = 0;
-    for (const StatusSlot& slot : desc_.statusSlots) {
+    for (const StatusSlot& slot : desc_.chrome.statusSlots) {
         left += slot.gapTw;
         QLabel* l = makeLabel(bar, slot.name, slot.text);
         if (slot.kind == StatusSlot::Kind::Progress) {
@@ -357,8 +358,8 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
 {
     QWidget* panel = grid->parentWidget();
     timeRow_ = new QWidget(panel);
-    if (!desc_.timeRowName.isEmpty())
-        timeRow_->setObjectName(desc_.timeRowName);
+    if (!desc_.settings.timeRowName.isEmpty())
+        timeRow_->setObjectName(desc_.settings.timeRowName);
     auto* layout = new QHBoxLayout(timeRow_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -366,18 +367,18 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
     layout->addWidget(timeLabel_);
     layout->addSpacing(grid->horizontalSpacing());
     TxtSj = new QLineEdit(QStringLiteral("5"), timeRow_);
-    TxtSj->setObjectName(desc_.timeBoxName);
+    TxtSj->setObjectName(desc_.settings.timeBoxName);
     TxtSj->setAlignment(Qt::AlignCenter);
     TxtSj->installEventFilter(this);
     VSSj = new QScrollBar(Qt::Vertical, timeRow_);
-    VSSj->setObjectName(desc_.timeSpinName);
+    VSSj->setObjectName(desc_.settings.timeSpinName);
     // The bar runs from 60 at its top to 1 at its bottom, so its upper arrow adds a
     // minute. A scroll bar's upper arrow always steps towards its minimum, so the bar
     // holds the minutes negated and the box shows them the right way round.
     VSSj->setRange(-60, -1);
     VSSj->setValue(-5);
     VSSj->setFixedHeight(TxtSj->sizeHint().height());
-    if (desc_.timeSpinWritesBox)
+    if (desc_.settings.timeSpinWritesBox)
         connect(VSSj, &QScrollBar::valueChanged, this, [this](int v) { TxtSj->setText(QString::number(-v)); });
     layout->addWidget(TxtSj, 1);
     layout->addWidget(VSSj);
@@ -404,7 +405,7 @@ void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
         addTimeRow(grid, row);
     if (!music_.hasRow())
         addMusicRow(grid, row);
-    if (desc_.hasColourScheme && !ComBackColor)
+    if (desc_.settings.hasColourScheme && !ComBackColor)
         addColourRow(grid, row);
 }
 
@@ -482,7 +483,7 @@ QWidget* SessionFrame::buildNoticePanel()
     }
     for (int i = 0; i < 2; ++i) {
         const int left = i == 0 ? 480 : kNoticeW - 480 - kImageW - 240;
-        if (desc_.answersAsImages) {
+        if (desc_.chrome.answersAsImages) {
             ImgGg[i] = new ImageButton(panel);
             ImgGg[i]->setObjectName(QStringLiteral("ImgGg(%1)").arg(i));
             Place(ImgGg[i], left, 3600, kImageW + 240, kImageH + 60);
@@ -520,9 +521,9 @@ void SessionFrame::finishLoad()
     music_.load();
     firstActivate_ = true;
     if (ComBackColor)
-        colours_.attach(ComBackColor, desc_.initialColour,
+        colours_.attach(ComBackColor, desc_.settings.initialColour,
                         [this](const QColor& background, const QColor& text) { settings_->applyColours(background, text); });
-    if (desc_.defaultsRememberedAtLoad)
+    if (desc_.settings.defaultsRememberedAtLoad)
         settingsRemembered_ = true;
 
     // An exam runs on its own settings: they are put in and accepted, and the panel stays shut.
@@ -587,8 +588,8 @@ void SessionFrame::setProgress(double fraction)
 
 void SessionFrame::playCue()
 {
-    if (!desc_.cue.isEmpty())
-        PlayWave(ctx_.sound, ctx_.path(desc_.cue));
+    if (!desc_.rules.cue.isEmpty())
+        PlayWave(ctx_.sound, ctx_.path(desc_.rules.cue));
 }
 
 // ---- events ----
@@ -814,7 +815,7 @@ void SessionFrame::closeSettingsPanel()
     const SessionChange change = machine_.closeSettings();
     FraCs->hide();
     // Under a notice that shows on the frame, the frame stays.
-    ImgKJ->setVisible(desc_.noticeOnFrame && machine_.noticeShown());
+    ImgKJ->setVisible(desc_.chrome.noticeOnFrame && machine_.noticeShown());
     // Qt leaves the focus on a hidden box when nothing else can take it; closing the
     // panel is leaving the time box all the same.
     if (TxtSj->hasFocus())
@@ -853,7 +854,7 @@ void SessionFrame::startCommand()
 
     // Fresh counts and the first page; the clock starts from nothing.
     keystrokes_.clear();
-    setClockInterval(desc_.clockIntervalMs);
+    setClockInterval(desc_.rules.clockIntervalMs);
     session_->startSession();
     showTime(0);
     machine_.startClock(now());
@@ -867,7 +868,7 @@ void SessionFrame::tick()
     if (!machine_.clockRunning())
         return;
     const double seconds = machine_.clock().elapsed(now());
-    const SessionBeat beat = desc_.drillKeepsTime ? session_->beat(seconds) : trainingBeat(seconds);
+    const SessionBeat beat = desc_.rules.drillKeepsTime ? session_->beat(seconds) : trainingBeat(seconds);
     if (beat.clockStartsAt)
         machine_.startClock(*beat.clockStartsAt);
     // Setting a timer's interval restarts it: only a new speed does.
@@ -901,7 +902,7 @@ SessionBeat SessionFrame::trainingBeat(double seconds)
 
 void SessionFrame::showTime(double seconds)
 {
-    if (desc_.drillKeepsTime)
+    if (desc_.rules.drillKeepsTime)
         session_->showTime(seconds);
     else
         showTrainingTime(seconds);
@@ -961,7 +962,7 @@ void SessionFrame::stopCommand()
     timer_->stop();
     // The clock shows the session's time as it ends, not as at the last beat (at the pause
     // reading when the session is stopped from a notice).
-    if (desc_.clockShownAtStop)
+    if (desc_.rules.clockShownAtStop)
         showTime(machine_.clock().elapsed(now()));
     const SessionChange change = machine_.stop(now(), [this] { return endNotice(); });
     showNotice();
@@ -1077,7 +1078,7 @@ void SessionFrame::showNotice()
         LabGg[i]->setText(notice.lines[static_cast<size_t>(i)]);
     for (int i = 0; i < 2; ++i)
         setAnswer(i, notice.answers[static_cast<size_t>(i)]);
-    if (desc_.noticeOnFrame) {
+    if (desc_.chrome.noticeOnFrame) {
         ImgKJ->show();
         if (!machine_.settingsOpen())
             ImgKJ->raise();
@@ -1089,7 +1090,7 @@ void SessionFrame::showNotice()
 void SessionFrame::setAnswer(int i, Answer a)
 {
     const QString tag = AnswerTag(a);
-    if (desc_.answersAsImages) {
+    if (desc_.chrome.answersAsImages) {
         ImgGg[i]->setTag(tag);
         if (tag.isEmpty())
             ImgGg[i]->clear();
@@ -1125,6 +1126,23 @@ void SessionFrame::answer(Answer a)
         farewell();
         break;
     }
+}
+
+DrillDescription DrillDescription::Game()
+{
+    DrillDescription d;
+    d.chrome.answersAsImages = true;
+    d.chrome.noticeOnFrame = true;
+    d.chrome.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
+                             QStringLiteral("停止"),     QStringLiteral("查看"), QStringLiteral("返回")};
+    d.chrome.numLockBanner = false;   // the keypad's navigation keys are digits here too
+    d.rules.backgroundEnabledAtOpen = false;
+    d.rules.backgroundEnabledWhenEnded = true;
+    d.rules.drillKeepsTime = true;
+    d.rules.clockShownAtStop = false;   // the game's own beat keeps the clock texts
+    d.settings.hasColourScheme = false;
+    d.settings.timeRowName = QStringLiteral("FraMs");
+    return d;
 }
 
 Notice StandardPauseNotice() { return PauseNotice(); }

@@ -11,8 +11,9 @@
 // (SessionColours) and, in a window opened for an exam, the attempt (ExamAttempt) are parts
 // the frame holds.
 //
-// A drill window hands the frame a DrillDescription (names, captions, command table, status
-// bar slots, cue, flags) and calls load() from its constructor with its parts
+// A drill window hands the frame a DrillDescription (its chrome, its session rules and its
+// settings panel's layout, set from the typing drills' or the games' preset) and calls load()
+// from its constructor with its parts
 // (ui/frame/drill_parts.h): DrillControls (its own controls), DrillSettings (the panel's
 // rows, opened, cancelled, accepted), DrillSession (start, the clock's beat, keys, hold,
 // resume, retry, next level, finish, farewell, its notices) and DrillReview (what View shows
@@ -77,7 +78,9 @@ struct StatusSlot {
     }
 };
 
-struct DrillDescription {
+// How the window looks: its name, size, picture and border, the notice panel's answers, the
+// menus and their labels, the Num Lock banner and the status bar.
+struct DrillChrome {
     enum class Border { None, FixedNoTitle, FixedDialog };
 
     QString formName;            // objectName of the window, e.g. "frmTz"
@@ -86,14 +89,11 @@ struct DrillDescription {
     int heightTw = 10890;
     QString background;          // under image\\背景, named after the drill
     Border border = Border::None;
-    bool backgroundEnabledAtOpen = true;   // PicBj usable before the settings panel closes
 
     // The panel's answers: ImgGg(0..1) pictures by tag, or CmdGg(0..1) buttons by caption.
     bool answersAsImages = false;
     // The decorative frame ImgKJ shows behind the notice panel too.
     bool noticeOnFrame = false;
-    // PicBj stays usable under the end panel (the games).
-    bool backgroundEnabledWhenEnded = false;
 
     // Menus and their labels.
     std::array<QString, 6> menuCaptions{
@@ -102,8 +102,6 @@ struct DrillDescription {
     QString operationsCaption = QStringLiteral("操作(&C)");   // the label that pops the menu up
     QString operationsLabelName = QStringLiteral("LabCz");
     QString operationsMenuName = QStringLiteral("caozuo");
-    // The commands each phase allows (the menu items cz(0..5) and their keys).
-    CommandTable commands = StandardCommands();
     // Return lives in a second menu "文件(&W)" as wj(2), beside the drill's own wj(0), wj(1)
     // (fileCommand); the menu pops up from the label fileLabelName.
     bool returnInFileMenu = false;
@@ -111,14 +109,47 @@ struct DrillDescription {
                                             QStringLiteral("返回")};
     QString fileLabelName = QStringLiteral("Label10");
 
+    // A banner tells the student when Num Lock is off: in a drill where the keypad's
+    // navigation keys then type no figures. The games take those keys as digits.
+    bool numLockBanner = true;
+
+    // The status bar: its place on the background (twips; no width reaches to the window's
+    // control labels) and its slots, which the drill's steps fill by their index.
+    int statusLeftTw = 3000;
+    int statusWidthTw = 0;
+    std::vector<StatusSlot> statusSlots{StatusSlot::Level(), StatusSlot::Clock(), StatusSlot::Progress()};
+};
+
+// How a session goes: what each phase allows, the images and cue of the commands, where the
+// working area can be reached, and who keeps the time.
+struct SessionRules {
+    bool backgroundEnabledAtOpen = true;   // PicBj usable before the settings panel closes
+    // PicBj stays usable under the end panel (the games).
+    bool backgroundEnabledWhenEnded = false;
+
+    // The commands each phase allows (the menu items cz(0..5) and their keys).
+    CommandTable commands = StandardCommands();
     QString runningPauseTag = QStringLiteral("F3暂停");
     // The cue every command but Stop plays; none when empty.
     QString cue = QStringLiteral("\\sound\\2.wav");
+    // Esc cancels the panel and then goes on as if the panel had not been shown.
+    bool escapeGoesOnAfterCancel = false;
 
-    // Settings panel: where it sits inside the decorative frame ImgKJ (which is centred), in
-    // twips; the notice panel sits there too when it shows on the frame, else it is centred.
-    int settingsLeftInFrameTw = 480;
-    int settingsTopInFrameTw = 180;
+    // The clock beats at this interval unless the drill's start sets another.
+    int clockIntervalMs = 1000;
+    // The drill keeps its own time (DrillSession::beat and showTime): a game, or a drill with
+    // its own clock texts. Otherwise the frame keeps the training time.
+    bool drillKeepsTime = false;
+    // Stop shows the session's time on the clock as it ends (games keep their last tick).
+    bool clockShownAtStop = true;
+};
+
+// The settings panel: where it sits and the frame's own rows (time, music, colours).
+struct SettingsPanelLayout {
+    // Where it sits inside the decorative frame ImgKJ (which is centred), in twips; the notice
+    // panel sits there too when it shows on the frame, else it is centred.
+    int leftInFrameTw = 480;
+    int topInFrameTw = 180;
     QString timeBoxName = QStringLiteral("TxtSj");
     QString timeSpinName = QStringLiteral("VSSj");
     bool timeSpinWritesBox = true;     // moving the spin bar writes the minutes into the box
@@ -132,26 +163,24 @@ struct DrillDescription {
     bool musicListStartsEmpty = false; // ComYy's first entry is an empty one
     // The lists at load are what a cancel puts back, as if the panel had been opened then.
     bool defaultsRememberedAtLoad = false;
-    // Esc cancels the panel and then goes on as if the panel had not been shown.
-    bool escapeGoesOnAfterCancel = false;
+};
 
-    // A banner tells the student when Num Lock is off: in a drill where the keypad's
-    // navigation keys then type no figures. The games take those keys as digits.
-    bool numLockBanner = true;
+// All the frame is told of a drill window besides its parts.
+struct DrillDescription {
+    using Border = DrillChrome::Border;
 
-    // The status bar: its place on the background (twips; no width reaches to the window's
-    // control labels) and its slots, which the drill's steps fill by their index.
-    int statusLeftTw = 3000;
-    int statusWidthTw = 0;
-    std::vector<StatusSlot> statusSlots{StatusSlot::Level(), StatusSlot::Clock(), StatusSlot::Progress()};
+    DrillChrome chrome;
+    SessionRules rules;
+    SettingsPanelLayout settings;
 
-    // The clock beats at this interval unless the drill's start sets another.
-    int clockIntervalMs = 1000;
-    // The drill keeps its own time (DrillSession::beat and showTime): a game, or a drill with
-    // its own clock texts. Otherwise the frame keeps the training time.
-    bool drillKeepsTime = false;
-    // Stop shows the session's time on the clock as it ends (games keep their last tick).
-    bool clockShownAtStop = true;
+    // A typing drill's: the frame's defaults (a plain session the frame times, the answers
+    // as buttons, a colour scheme, the Num Lock banner).
+    static DrillDescription Typing() { return {}; }
+    // A game's: the answers as pictures on the frame, the short menu captions, the background
+    // out of reach under the first panel and usable under the end panel, the game keeping
+    // its own time and clock texts, a minutes row FraMs it hides, no colour scheme, and the
+    // keypad's navigation keys taken as digits.
+    static DrillDescription Game();
 };
 
 class SessionFrame : public QWidget {

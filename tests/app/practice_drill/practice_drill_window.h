@@ -42,8 +42,8 @@ private:
     static DrillDescription description()
     {
         DrillDescription d;
-        d.formName = QStringLiteral("frmPractice");
-        d.title = QStringLiteral("试练");
+        d.chrome.formName = QStringLiteral("frmPractice");
+        d.chrome.title = QStringLiteral("试练");
         return d;
     }
 };

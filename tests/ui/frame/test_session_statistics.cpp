@@ -33,8 +33,8 @@ public:
     static DrillDescription description()
     {
         DrillDescription d;
-        d.formName = QStringLiteral("frmKeys");
-        d.title = QStringLiteral("按键");
+        d.chrome.formName = QStringLiteral("frmKeys");
+        d.chrome.title = QStringLiteral("按键");
         return d;
     }
 
