@@ -1,10 +1,24 @@
 #include "core/game_notices.h"
 
+#include "core/session_state.h"
+#include "core/text_format.h"
+
 Notice PauseNotice(const QString& keysLine)
 {
     return {QStringLiteral("暂停公告"),
             {QStringLiteral("现在暂停，您可以"), keysLine, QStringLiteral("按回车继续，按ESC退出"), QStringLiteral("\"")},
             {Answer::Resume, Answer::Quit}};
+}
+
+Notice StandardEndNotice(const SessionState& s, const QString& clockText)
+{
+    return {QStringLiteral("游戏结束"),
+            {QStringLiteral(" 范围：") + s.gRangeName,
+             QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
+             QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
+                 ShortestDecimal(int(s.gWrongCount)),
+             QStringLiteral("用时：") + clockText},
+            {Answer::None, Answer::Farewell}};
 }
 
 QString LevelScoreLine(const QString& score) { return QStringLiteral("本关得分：") + score; }

@@ -18,7 +18,6 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
-#include "core/game_notices.h"
 #include "core/keys.h"
 #include "core/random.h"
 #include "core/store/practice_db.h"
@@ -1126,17 +1125,4 @@ void SessionFrame::answer(Answer a)
         farewell();
         break;
     }
-}
-
-Notice StandardPauseNotice() { return PauseNotice(); }
-
-Notice StandardEndNotice(const SessionState& s, const QString& clockText)
-{
-    return {QStringLiteral("游戏结束"),
-            {QStringLiteral(" 范围：") + s.gRangeName,
-             QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
-             QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
-                 ShortestDecimal(int(s.gWrongCount)),
-             QStringLiteral("用时：") + clockText},
-            {Answer::None, Answer::Farewell}};
 }
