@@ -10,7 +10,9 @@ namespace {
 template <typename Window>
 DrillEntry::Factory opens()
 {
-    return [](AppContext& ctx, QWidget* mainWindow) -> QWidget* { return new Window(ctx, mainWindow); };
+    return [](AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam) -> QWidget* {
+        return new Window(ctx, mainWindow, std::move(exam));
+    };
 }
 
 enum : bool { NoLevels = false, Levels = true };

@@ -21,7 +21,7 @@ QuietContext* context = nullptr;
 void openOnce(const DrillEntry& drill)
 {
     QWidget mainWindow;
-    QWidget* window = drill.open(context->ctx, &mainWindow);
+    QWidget* window = drill.open(context->ctx, &mainWindow, std::nullopt);
     window->show();
     window->repaint();
     QApplication::processEvents();

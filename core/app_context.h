@@ -12,7 +12,6 @@ class Random;
 class Dialogs;
 class SoundOutput;
 class ClassServer;
-struct ExamTake;
 
 struct AppContext {
     SessionState& state;
@@ -25,8 +24,6 @@ struct AppContext {
     std::function<void()> endProgram; // closes every window and ends the run
     ClassServer* server = nullptr;    // the class server's link; none with the practice file alone
     DrillList drills;                 // the program's drills in menu order, from the drill table
-    // The exam attempt the next drill window opens for (set while it is built); none for practice.
-    const ExamTake* exam = nullptr;
 
     // A path the program writes Windows-style relative to its folder ("\sound\2.wav",
     // "image\按钮\F2开始.jpg") as a full path under programDir.

@@ -27,45 +27,45 @@
 namespace {
 DrillDescription comprehensiveDescription()
 {
-    DrillDescription d;
-    d.formName = QStringLiteral("frmWl");
-    d.title = QStringLiteral("综合训练");
-    d.widthTw = 15390;
-    d.heightTw = 10905;
-    d.background = QStringLiteral("\\image\\背景\\综合练习.jpg");
-    d.border = DrillDescription::Border::FixedNoTitle;
-    d.backgroundEnabledAtOpen = false;
-    d.answersAsImages = true;
-    d.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
-                      QStringLiteral("停止"),     QStringLiteral("查看"), QStringLiteral("返回")};
-    d.operationsCaption = QStringLiteral("操作");
-    d.operationsMenuName = QStringLiteral("caoz");
+    DrillDescription d = DrillDescription::Typing();
+    d.chrome.formName = QStringLiteral("frmWl");
+    d.chrome.title = QStringLiteral("综合训练");
+    d.chrome.widthTw = 15390;
+    d.chrome.heightTw = 10905;
+    d.chrome.background = QStringLiteral("\\image\\背景\\综合练习.jpg");
+    d.chrome.border = DrillDescription::Border::FixedNoTitle;
+    d.rules.backgroundEnabledAtOpen = false;
+    d.chrome.answersAsImages = true;
+    d.chrome.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
+                             QStringLiteral("停止"),     QStringLiteral("查看"), QStringLiteral("返回")};
+    d.chrome.operationsCaption = QStringLiteral("操作");
+    d.chrome.operationsMenuName = QStringLiteral("caoz");
     // Return stays at hand while the student types: F5 or "×" leave without recording.
     {
         // Return stays on while a session runs.
         using C = Command;
         const Commands before{C::Settings, C::Start, C::Return}, during{C::Settings, C::Pause, C::Stop, C::Return},
             after{C::Settings, C::Start, C::View, C::Return};
-        d.commands = CommandTable::Same({before, before, during, during, during, after, after});
+        d.rules.commands = CommandTable::Same({before, before, during, during, during, after, after});
     }
-    d.runningPauseTag = QStringLiteral("ESC暂停");
-    d.timeSpinName = QStringLiteral("VScroll2");
-    d.initialColour = kOpeningColourScheme;
+    d.rules.runningPauseTag = QStringLiteral("ESC暂停");
+    d.settings.timeSpinName = QStringLiteral("VScroll2");
+    d.settings.initialColour = kOpeningColourScheme;
     // From the operations label to the window's control labels: the clock, the progress
     // bar, then the counts, accuracy, speed and score. This drill shows no level.
-    d.statusLeftTw = 1500;
+    d.chrome.statusLeftTw = 1500;
     // The focus of 针对练习 at the end takes the room to the window's edge.
-    d.statusWidthTw = 13860;
+    d.chrome.statusWidthTw = 13860;
     using K = StatusSlot::Kind;
-    d.drillKeepsTime = true;   // its clock shows the speed and score too
-    d.statusSlots = {StatusSlot::Clock(1860, 60),
-                     StatusSlot::Progress(1500),
-                     {K::Text, QStringLiteral("lbZq"), QString(), 1080, 120},
-                     {K::Text, QStringLiteral("LbCw"), QString(), 1080},
-                     {K::Text, QStringLiteral("LbZQL"), QString(), 1980},
-                     {K::Text, QStringLiteral("LbSd"), QString(), 1800},
-                     {K::Text, QStringLiteral("LbFs"), QString(), 1740},
-                     {K::Text, QStringLiteral("LbZd"), QString(), 2520}};
+    d.rules.drillKeepsTime = true;   // its clock shows the speed and score too
+    d.chrome.statusSlots = {StatusSlot::Clock(1860, 60),
+                            StatusSlot::Progress(1500),
+                            {K::Text, QStringLiteral("lbZq"), QString(), 1080, 120},
+                            {K::Text, QStringLiteral("LbCw"), QString(), 1080},
+                            {K::Text, QStringLiteral("LbZQL"), QString(), 1980},
+                            {K::Text, QStringLiteral("LbSd"), QString(), 1800},
+                            {K::Text, QStringLiteral("LbFs"), QString(), 1740},
+                            {K::Text, QStringLiteral("LbZd"), QString(), 2520}};
     return d;
 }
 
@@ -188,8 +188,8 @@ void EntryPane::insertFromMimeData(const QMimeData*) {}
 
 // ---- the window ----
 
-ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, comprehensiveDescription(), mainWindow, parent), sheet_(ctx.state, ctx.random, ctx.clock)
+ComprehensiveWindow::ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, comprehensiveDescription(), mainWindow, std::move(exam)), sheet_(ctx.state, ctx.random, ctx.clock)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
 }
@@ -202,7 +202,7 @@ void ComprehensiveWindow::buildWork(QWidget* background)
 
     buildTexts(background);
     buildPanes(background);
-    FraFy = new PageBar(background, ctx_, (desc_.widthTw - 3690) / 2, 9765, true);
+    FraFy = new PageBar(background, ctx_, (desc_.chrome.widthTw - 3690) / 2, 9765, true);
 }
 
 void ComprehensiveWindow::loaded()
@@ -250,7 +250,7 @@ void ComprehensiveWindow::buildPanes(QWidget* background)
     // The narrow gap between the panes is a rule between them, not a view of the texts
     // behind; slate reads against every scheme.
     FillPanel(FraTm, QColor(0x6C, 0x7A, 0x93), Qt::white);
-    Place(FraTm, (desc_.widthTw - kPaneWidth) / 2, 600, kPaneWidth, kSourceHeight + kPaneGap + kEntryHeight);
+    Place(FraTm, (desc_.chrome.widthTw - kPaneWidth) / 2, 600, kPaneWidth, kSourceHeight + kPaneGap + kEntryHeight);
 
     Rtx = new SourcePane(this, FraTm);
     Place(Rtx, 0, 0, kPaneWidth, kSourceHeight);
@@ -296,6 +296,14 @@ void ComprehensiveWindow::rememberSettings()
     s.gRangeName = ComFw->currentText();
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
+}
+
+// An exam fixes the figures' range and digits.
+void ComprehensiveWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComFw, settings.rangeName);
+    ChooseExamNumber(ComZs, settings.intDigits);
+    ChooseExamNumber(ComXs, settings.decDigits);
 }
 
 void ComprehensiveWindow::restoreSettings()

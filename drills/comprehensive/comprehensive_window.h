@@ -62,7 +62,7 @@ private:
 class ComprehensiveWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
-    ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+    ComprehensiveWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam = std::nullopt);
     ~ComprehensiveWindow() override;
 
     const ComprehensiveSheet& sheet() const { return sheet_; }
@@ -74,6 +74,7 @@ protected:
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
+    void applyExam(const ExamSettings& settings) override;
     bool canStart() override;
     void readSettings() override;
     void startSession() override;

@@ -26,17 +26,17 @@
 namespace {
 DrillDescription ledgerDescription()
 {
-    DrillDescription d;
-    d.formName = QStringLiteral("frmTz");
-    d.title = QStringLiteral("台账录入");
-    d.widthTw = 15360;
-    d.heightTw = 10890;
-    d.background = QStringLiteral("\\image\\背景\\台帐录入.jpg");
+    DrillDescription d = DrillDescription::Typing();
+    d.chrome.formName = QStringLiteral("frmTz");
+    d.chrome.title = QStringLiteral("台账录入");
+    d.chrome.widthTw = 15360;
+    d.chrome.heightTw = 10890;
+    d.chrome.background = QStringLiteral("\\image\\背景\\台帐录入.jpg");
     // The level slot shows the range of figures.
-    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1800, 135});
-    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350});
+    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1800, 135});
+    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350});
     // 针对练习's focus pairs, or that there were too few samples for them.
-    d.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbZd"), QString(), 3600, 60});
+    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbZd"), QString(), 3600, 60});
     return d;
 }
 
@@ -121,8 +121,8 @@ void LedgerCell::focusOutEvent(QFocusEvent* e)
 
 // ---- the window ----
 
-LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, ledgerDescription(), mainWindow, parent), sheet_(ctx.state)
+LedgerWindow::LedgerWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, ledgerDescription(), mainWindow, std::move(exam)), sheet_(ctx.state)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
 }
@@ -248,6 +248,14 @@ void LedgerWindow::rememberSettings()
     setStatus(SlotRange, ComFw->currentText());
     s.gDecDigitsIndex = static_cast<int16_t>(ComXs->currentIndex());
     s.gIntDigitsIndex = static_cast<int16_t>(ComZs->currentIndex());
+}
+
+// An exam fixes the figures' range and digits.
+void LedgerWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComFw, settings.rangeName);
+    ChooseExamNumber(ComZs, settings.intDigits);
+    ChooseExamNumber(ComXs, settings.decDigits);
 }
 
 void LedgerWindow::restoreSettings()

@@ -36,7 +36,7 @@ private:
 class LedgerWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
-    LedgerWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+    LedgerWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam = std::nullopt);
     ~LedgerWindow() override;
 
     const LedgerSheet& sheet() const { return sheet_; }
@@ -48,6 +48,7 @@ protected:
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
+    void applyExam(const ExamSettings& settings) override;
     void readSettings() override;
     void startSession() override;
     void holdWork() override;

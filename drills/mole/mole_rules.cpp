@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/counts.h"
+#include "core/game_notices.h"
 #include "core/keys.h"
 #include "core/random.h"
 #include "core/session_clock.h"
@@ -308,7 +309,9 @@ void MoleGame::colourHint()
     }
 }
 
-void MoleGame::setLevelCaption() { lbGuan_ = u'第' % Number(s_.gLevel) % u'关'; }
+QString MoleGame::levelCaption() const { return u'第' % Number(s_.gLevel) % u'关'; }
+
+void MoleGame::setLevelCaption() { lbGuan_ = levelCaption(); }
 
 void MoleGame::setScoreCaption() { lbFs_ = ShortestDecimal(s_.gScore) % u'分'; }
 
@@ -522,57 +525,26 @@ Notice MoleGame::levelClearedNotice() const
 {
     // The level's time runs to the clock reading of the tick before.
     const int64_t t = RoundHalfEven(elapsed_ - levelStartElapsed_);
-    Notice n;
-    n.title = QStringLiteral("过关通告");
-    n.lines = {QStringLiteral("恭喜您"), QStringLiteral("顺利通过了第") + Number(s_.gLevel) + QStringLiteral("关"),
-               QStringLiteral("本关得分：") + Number(levelScore_),
-               QStringLiteral("本关用时：") + QString::number(t / 60) + QStringLiteral("分") + QString::number(t % 60)};
-    n.answers = {Answer::NextLevel, Answer::Quit};
-    return n;
+    return LevelPassedNotice(levelCaption(), {LevelScoreLine(Number(levelScore_)), LevelTimeLine(t)});
 }
 
-Notice MoleGame::allClearNotice()
-{
-    Notice n;
-    n.title = QStringLiteral("通关公告");
-    n.lines = {QStringLiteral("您太厉害了。"), QStringLiteral("居然全部通关了。"), QString(), QString()};
-    n.answers = {Answer::None, Answer::Farewell};
-    return n;
-}
+Notice MoleGame::allClearNotice() { return AllLevelsPassedNotice(); }
 
-Notice MoleGame::levelFailedNotice() const
-{
-    Notice n;
-    n.title = QStringLiteral("失败通告");
-    n.lines = {QStringLiteral("对不起，第") + Number(s_.gLevel) + QStringLiteral("关挑战失败。"),
-               QStringLiteral("1、不玩了：结束当前训练。"), QStringLiteral("2、重新来：继续挑战本关。"),
-               QStringLiteral("＠＠＠＠")};
-    n.answers = {Answer::Retry, Answer::Quit};
-    return n;
-}
+Notice MoleGame::levelFailedNotice() const { return LevelFailedNotice(levelCaption()); }
 
 Notice MoleGame::gameOverNotice() const
 {
-    Notice n;
-    n.title = QStringLiteral("游戏结束");
-    n.lines = {QStringLiteral(" 难度：第") + Number(s_.gLevel) + QStringLiteral("关"),
-               QStringLiteral("得分： ") + ShortestDecimal(s_.gScore) + QStringLiteral("分。"),
-               QStringLiteral("√ ") + Number(s_.gRightCount) + QStringLiteral("× ") + Number(s_.gWrongCount) +
-                   QStringLiteral("↓") + Number(escapedCount_),
-               QStringLiteral("用时：") + lbTim_};
-    n.answers = {Answer::None, Answer::Farewell};
-    return n;
+    return GameOverNotice(levelCaption(), ShortestDecimal(s_.gScore),
+                          QStringLiteral("√ ") + Number(s_.gRightCount) + QStringLiteral("× ") +
+                              Number(s_.gWrongCount) + QStringLiteral("↓") + Number(escapedCount_),
+                          lbTim_);
 }
 
 Notice MoleGame::timeUpNotice() const
 {
-    Notice n;
-    n.title = QStringLiteral("游戏结束");
-    n.lines = {QStringLiteral(" 难度：第") + Number(s_.gLevel) + QStringLiteral("关"),
-               QStringLiteral("得分： ") + ShortestDecimal(s_.gScore) + QStringLiteral("分。"),
-               QStringLiteral("√ ") + Number(s_.gRightCount) + QStringLiteral(" ×") + Number(s_.gWrongCount) +
-                   QStringLiteral(" ↓") + Number(escapedCount_),
-               QStringLiteral("用时：") + lbTim_};
-    n.answers = {Answer::None, Answer::Farewell};
-    return n;
+    // The counts are spaced otherwise than at a game over.
+    return GameOverNotice(levelCaption(), ShortestDecimal(s_.gScore),
+                          QStringLiteral("√ ") + Number(s_.gRightCount) + QStringLiteral(" ×") +
+                              Number(s_.gWrongCount) + QStringLiteral(" ↓") + Number(escapedCount_),
+                          lbTim_);
 }

@@ -212,6 +212,8 @@ private:
     void escape(int slot, double now);
     void hit(int slot, const QString& symbol, double now);
     void miss(int vk, const QString& symbol);
+    // "第3关": the level played, as the status bar and the notices name it.
+    QString levelCaption() const;
     void setLevelCaption();
     void setScoreCaption();
     bool levelCheck(TickResult& result);

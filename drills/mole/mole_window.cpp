@@ -20,52 +20,39 @@
 namespace {
 DrillDescription moleDescription()
 {
-    DrillDescription d;
-    d.formName = QStringLiteral("frmDis");
-    d.title = QStringLiteral("打地鼠");
-    d.widthTw = 14955;
-    d.heightTw = 10575;
+    DrillDescription d = DrillDescription::Game();
+    d.chrome.formName = QStringLiteral("frmDis");
+    d.chrome.title = QStringLiteral("打地鼠");
+    d.chrome.widthTw = 14955;
+    d.chrome.heightTw = 10575;
     // The meadow without holes until a game (or the panel's OK) chooses a field.
-    d.background = QStringLiteral("\\image\\背景\\打地鼠.jpg");
-    d.border = DrillDescription::Border::None;
-    d.backgroundEnabledAtOpen = false;
-    d.answersAsImages = true;
-    d.noticeOnFrame = true;
-    d.backgroundEnabledWhenEnded = true;
-    d.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
-                      QStringLiteral("停止"),     QStringLiteral("查看"), QStringLiteral("返回")};
-    d.operationsCaption = QStringLiteral("操作");
-    d.operationsMenuName = QStringLiteral("caoz");
+    d.chrome.background = QStringLiteral("\\image\\背景\\打地鼠.jpg");
+    d.chrome.operationsCaption = QStringLiteral("操作");
+    d.chrome.operationsMenuName = QStringLiteral("caoz");
     {
         // A later settings panel shuts everything but Return, and closing it forgets the
         // last session: there is nothing to view until the next one.
         using C = Command;
         const Commands before{C::Settings, C::Start, C::Return}, during{C::Pause, C::Stop},
             after{C::Settings, C::Start, C::View, C::Return}, panel{C::Return};
-        d.commands = {{before, before, during, during, during, after, after}, {before, panel, {}, {}, {}, panel, panel}};
-        d.commands.closingSettingsForgetsSession = true;
+        d.rules.commands = {{before, before, during, during, during, after, after}, {before, panel, {}, {}, {}, panel, panel}};
+        d.rules.commands.closingSettingsForgetsSession = true;
     }
-    d.cue = QStringLiteral("\\sound\\3.wav");
-    d.settingsLeftInFrameTw = 500;
-    d.settingsTopInFrameTw = 200;
-    d.hasColourScheme = false;
-    d.timeRowName = QStringLiteral("FraMs");
-    d.defaultsRememberedAtLoad = true;
+    d.rules.cue = QStringLiteral("\\sound\\3.wav");
+    d.settings.leftInFrameTw = 500;
+    d.settings.topInFrameTw = 200;
+    d.settings.defaultsRememberedAtLoad = true;
     // Narrower than most: the bar starts further left to clear the window's control labels.
-    d.statusLeftTw = 2550;
-    d.statusWidthTw = 11350;
-    d.statusSlots = {StatusSlot::Level(),
-                     StatusSlot::Clock(),
-                     StatusSlot::Progress(4635, 60, QStringLiteral("LbJdK")),
-                     {StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("0分"), 1050, 135},
-                     {StatusSlot::Kind::Text, QStringLiteral("LabZq"), QStringLiteral("√0"), 780},
-                     {StatusSlot::Kind::Text, QStringLiteral("LabCw"), QStringLiteral("×0"), 780},
-                     {StatusSlot::Kind::Text, QStringLiteral("LabPao"), QStringLiteral("↓ 0"), 780}};
-    d.clockIntervalMs = 500;
-    d.drillKeepsTime = true;
-    // The game's own beat owns the clock texts; a stop leaves them as the last beat set them.
-    d.clockShownAtStop = false;
-    d.numLockBanner = false;   // the keypad's navigation keys are digits here too
+    d.chrome.statusLeftTw = 2550;
+    d.chrome.statusWidthTw = 11350;
+    d.chrome.statusSlots = {StatusSlot::Level(),
+                            StatusSlot::Clock(),
+                            StatusSlot::Progress(4635, 60, QStringLiteral("LbJdK")),
+                            {StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("0分"), 1050, 135},
+                            {StatusSlot::Kind::Text, QStringLiteral("LabZq"), QStringLiteral("√0"), 780},
+                            {StatusSlot::Kind::Text, QStringLiteral("LabCw"), QStringLiteral("×0"), 780},
+                            {StatusSlot::Kind::Text, QStringLiteral("LabPao"), QStringLiteral("↓ 0"), 780}};
+    d.rules.clockIntervalMs = 500;
     return d;
 }
 
@@ -96,8 +83,8 @@ protected:
 
 }   // namespace
 
-MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, moleDescription(), mainWindow, parent),
+MoleWindow::MoleWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, moleDescription(), mainWindow, std::move(exam)),
       game_(ctx.state, ctx.random, ctx.clock)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
@@ -236,6 +223,13 @@ void MoleWindow::rememberSettings()
     remembered_ = panelValues();
 }
 
+// An exam fixes the game's mode and the range; its first level is taken at the start.
+void MoleWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComMs, GameModeName(settings.mode));
+    ChooseExamEntry(ComFw, settings.rangeName);
+}
+
 void MoleWindow::restoreSettings()
 {
     ComMs->setCurrentIndex(remembered_.mode);
@@ -277,7 +271,7 @@ void MoleWindow::startSession()
     settings.countText = ComSL->currentText();
     settings.placement = ComWz->currentIndex();
     if (exam())
-        settings.firstLevel = exam()->exam.settings.level;
+        settings.firstLevel = exam()->settings().level;
     game_.start(settings);
 
     // The field for this game's placement; its cells go where the placement puts them.

@@ -19,7 +19,7 @@ class QListWidget;
 class MoleWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
-    MoleWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+    MoleWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam = std::nullopt);
     ~MoleWindow() override;
 
     const MoleGame& game() const { return game_; }
@@ -29,6 +29,7 @@ protected:
     void addSettingsRows(QGridLayout* grid, int& row) override;
     void rememberSettings() override;
     void restoreSettings() override;
+    void applyExam(const ExamSettings& settings) override;
     void settingsAccepted() override;
     void startSession() override;
     SessionBeat beat(double seconds) override;

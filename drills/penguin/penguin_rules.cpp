@@ -5,6 +5,7 @@
 
 #include "core/counts.h"
 #include "core/digit_string.h"
+#include "core/game_notices.h"
 #include "core/keys.h"
 #include "core/random.h"
 #include "core/session_state.h"
@@ -96,15 +97,7 @@ int TickIntervalMs(const SessionState& s, int levelScore)
     return std::max(interval, kFastestTickMs);
 }
 
-Notice PenguinPauseNotice()
-{
-    Notice n;
-    n.title = QStringLiteral("暂停公告");
-    n.lines = {QStringLiteral("现在暂停，您可以"), QStringLiteral("回车继续，ESC结束"),
-               QStringLiteral("按回车继续，按ESC退出"), QStringLiteral("\"")};
-    n.answers = {Answer::Resume, Answer::Quit};
-    return n;
-}
+Notice PenguinPauseNotice() { return PauseNotice(QStringLiteral("回车继续，ESC结束")); }
 
 // ---- the entry box ----
 
@@ -348,13 +341,10 @@ PenguinTickResult PenguinGame::gameOver(PenguinTickResult r)
     inGame_ = false;
     lastNotice_ = PenguinTickEnd::GameOver;
     r.end = PenguinTickEnd::GameOver;
-    r.notice.title = QStringLiteral("游戏结束");
-    r.notice.lines = {QStringLiteral(" 难度：") + levelCaption(s_.gLevel),
-                      QStringLiteral("得分： ") + ShortestDecimal(s_.gScore) + QStringLiteral("分。"),
-                      kRightMark + ShortestDecimal(s_.gRightCount) + kWrongMark + ShortestDecimal(s_.gWrongCount)
-                          + kEscapedMark + ShortestDecimal(escaped_),
-                      QStringLiteral("用时：") + status_.clock};
-    r.notice.answers = {Answer::None, Answer::Farewell};
+    r.notice = GameOverNotice(levelCaption(s_.gLevel), ShortestDecimal(s_.gScore),
+                              kRightMark + ShortestDecimal(s_.gRightCount) + kWrongMark +
+                                  ShortestDecimal(s_.gWrongCount) + kEscapedMark + ShortestDecimal(escaped_),
+                              status_.clock);
     return r;
 }
 
@@ -362,25 +352,11 @@ Notice PenguinGame::levelPassedNotice() const
 {
     // Time in this level, up to the clock step of the tick before.
     const int64_t u = std::max<int64_t>(RoundHalfEven(elapsed_ - levelStartElapsed_), 0);
-    Notice n;
-    n.title = QStringLiteral("过关通告");
-    n.lines = {QStringLiteral("恭喜您"), QStringLiteral("顺利通过了") + levelCaption(s_.gLevel),
-               QStringLiteral("本关用时：") + QString::number(u / 60) + QStringLiteral("分") + QString::number(u % 60),
-               QStringLiteral("本关得分：") + ShortestDecimal(int(levelScore_))};
-    n.answers = {Answer::NextLevel, Answer::Quit};
-    return n;
+    return LevelPassedNotice(levelCaption(s_.gLevel),
+                             {LevelTimeLine(u), LevelScoreLine(ShortestDecimal(int(levelScore_)))});
 }
 
-Notice PenguinGame::levelFailedNotice() const
-{
-    Notice n;
-    n.title = QStringLiteral("失败通告");
-    n.lines = {QStringLiteral("对不起，") + levelCaption(s_.gLevel) + QStringLiteral("挑战失败。"),
-               QStringLiteral("1、不玩了：结束当前训练。"), QStringLiteral("2、重新来：继续挑战本关。"),
-               QStringLiteral("＠＠＠＠")};
-    n.answers = {Answer::Retry, Answer::Quit};
-    return n;
-}
+Notice PenguinGame::levelFailedNotice() const { return LevelFailedNotice(levelCaption(s_.gLevel)); }
 
 void PenguinGame::stop()
 {

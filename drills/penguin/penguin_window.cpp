@@ -29,51 +29,41 @@ const QString kTitle = QStringLiteral("消消看");
 
 DrillDescription penguinDescription()
 {
-    DrillDescription d;
-    d.formName = QStringLiteral("FrmXxk");
-    d.title = kTitle;
-    d.widthTw = kWidthTw;
-    d.heightTw = 10875;
-    d.background = QStringLiteral("\\image\\背景\\消消看.jpg");
-    d.backgroundEnabledAtOpen = false;
-    d.answersAsImages = true;
-    d.noticeOnFrame = true;
-    d.backgroundEnabledWhenEnded = true;
-    d.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
-                      QStringLiteral("停止"),     QStringLiteral("查看详情"), QStringLiteral("返回")};
-    d.operationsCaption = QStringLiteral("操作(&C)");
-    d.operationsMenuName = QStringLiteral("caozuo");
+    DrillDescription d = DrillDescription::Game();
+    d.chrome.formName = QStringLiteral("FrmXxk");
+    d.chrome.title = kTitle;
+    d.chrome.widthTw = kWidthTw;
+    d.chrome.heightTw = 10875;
+    d.chrome.background = QStringLiteral("\\image\\背景\\消消看.jpg");
+    d.chrome.menuCaptions[size_t(Command::View)] = QStringLiteral("查看详情");
+    d.chrome.operationsCaption = QStringLiteral("操作(&C)");
+    d.chrome.operationsMenuName = QStringLiteral("caozuo");
     {
         // View (the key record) at any time; no settings and no return while a game runs.
         using C = Command;
         const Commands idle{C::Settings, C::Start, C::View, C::Return}, during{C::Pause, C::Stop, C::View};
-        d.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
+        d.rules.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
     }
-    d.cue.clear();   // no command of this window plays a cue
-    d.settingsLeftInFrameTw = 460;
-    d.settingsTopInFrameTw = 180;
-    d.timeBoxName = QStringLiteral("txtSj");
-    d.timeSpinName = QStringLiteral("VSSj");
-    d.hasColourScheme = false;
-    d.musicListStartsEmpty = true;
-    d.musicBoxSwitchesList = true;
-    d.timeRowName = QStringLiteral("FraMs");
-    d.escapeGoesOnAfterCancel = true;   // Esc on the panel cancels, then leaves the window
+    d.rules.cue.clear();   // no command of this window plays a cue
+    d.settings.leftInFrameTw = 460;
+    d.settings.topInFrameTw = 180;
+    d.settings.timeBoxName = QStringLiteral("txtSj");
+    d.settings.timeSpinName = QStringLiteral("VSSj");
+    d.settings.musicListStartsEmpty = true;
+    d.settings.musicBoxSwitchesList = true;
+    d.rules.escapeGoesOnAfterCancel = true;   // Esc on the panel cancels, then leaves the window
     // Four counters more than most: the bar reaches from the menu label to the window buttons.
-    d.statusLeftTw = 1440;
-    d.statusWidthTw = 12960;
+    d.chrome.statusLeftTw = 1440;
+    d.chrome.statusWidthTw = 12960;
     const PenguinStatus idle;
-    d.statusSlots = {StatusSlot::Level(),
-                     StatusSlot::Clock(),
-                     StatusSlot::Progress(kProgressFrameWidthTw),
-                     {StatusSlot::Kind::Text, QStringLiteral("LbFs"), idle.score, 1150, 135},
-                     {StatusSlot::Kind::Text, QStringLiteral("LabZq"), idle.right, 1150},
-                     {StatusSlot::Kind::Text, QStringLiteral("LabCw"), idle.wrong, 1150},
-                     {StatusSlot::Kind::Text, QStringLiteral("LabPao"), idle.escaped, 1150}};
-    d.clockIntervalMs = 100;
-    d.drillKeepsTime = true;
-    d.clockShownAtStop = false;         // the game's own tick keeps the clock
-    d.numLockBanner = false;   // the keypad's navigation keys are digits here too
+    d.chrome.statusSlots = {StatusSlot::Level(),
+                            StatusSlot::Clock(),
+                            StatusSlot::Progress(kProgressFrameWidthTw),
+                            {StatusSlot::Kind::Text, QStringLiteral("LbFs"), idle.score, 1150, 135},
+                            {StatusSlot::Kind::Text, QStringLiteral("LabZq"), idle.right, 1150},
+                            {StatusSlot::Kind::Text, QStringLiteral("LabCw"), idle.wrong, 1150},
+                            {StatusSlot::Kind::Text, QStringLiteral("LabPao"), idle.escaped, 1150}};
+    d.rules.clockIntervalMs = 100;
     return d;
 }
 
@@ -154,8 +144,8 @@ void PenguinEntryBox::keyPressEvent(QKeyEvent* e)
 
 // ---- the window ----
 
-PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, penguinDescription(), mainWindow, parent), game_(ctx.state, ctx.random)
+PenguinWindow::PenguinWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, penguinDescription(), mainWindow, std::move(exam)), game_(ctx.state, ctx.random)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
     // The window or its background taking the focus hands it to the entry box while a game
@@ -305,6 +295,16 @@ void PenguinWindow::showPanel(const PenguinPanel& p)
 
 void PenguinWindow::rememberSettings() { RememberPenguinPanel(ctx_.state, panel()); }
 
+// An exam fixes the game's mode, the range and the digits; its first level is taken at the
+// start.
+void PenguinWindow::applyExam(const ExamSettings& settings)
+{
+    ChooseExamEntry(ComMs, GameModeName(settings.mode));
+    ChooseExamEntry(ComFw, settings.rangeName);
+    ChooseExamNumber(ComZs, settings.intDigits);
+    ChooseExamNumber(ComXs, settings.decDigits);
+}
+
 void PenguinWindow::restoreSettings() { showPanel(RestoredPenguinPanel(ctx_.state, panel())); }
 
 void PenguinWindow::settingsAccepted() { ctx_.state.gGameMode = static_cast<int16_t>(ComMs->currentIndex()); }
@@ -324,7 +324,7 @@ void PenguinWindow::startSession()
 {
     PenguinPanel p = panel();
     if (exam())
-        p.firstLevel = exam()->exam.settings.level;
+        p.firstLevel = exam()->settings().level;
     game_.start(p);
     labBt->hide();
     LbTs->hide();

@@ -34,7 +34,7 @@ private:
 class PenguinWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
-    PenguinWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+    PenguinWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam = std::nullopt);
     ~PenguinWindow() override;
 
     const PenguinGame& game() const { return game_; }
@@ -48,6 +48,7 @@ protected:
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
+    void applyExam(const ExamSettings& settings) override;
     void settingsAccepted() override;
     bool canStart() override;
     void startSession() override;

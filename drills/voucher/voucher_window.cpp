@@ -29,47 +29,47 @@
 namespace {
 DrillDescription voucherDescription()
 {
-    DrillDescription d;
-    d.formName = QStringLiteral("frmCp");
-    d.title = QStringLiteral("传票录入");
-    d.widthTw = 14985;
-    d.heightTw = 11550;
-    d.background = QStringLiteral("\\image\\背景\\传票录入.jpg");
-    d.border = DrillDescription::Border::FixedDialog;
-    d.backgroundEnabledAtOpen = false;
-    d.answersAsImages = true;
-    d.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
-                      QStringLiteral("停止"),     QStringLiteral("查看信息"), QStringLiteral("返回")};
-    d.operationsCaption = QStringLiteral("操作");
-    d.operationsLabelName = QStringLiteral("Label13");
-    d.operationsMenuName = QStringLiteral("caoz");
-    d.returnInFileMenu = true;
-    d.fileLabelName = QStringLiteral("Label10");
-    d.settingsTopInFrameTw = 170;
-    d.timeSpinName = QStringLiteral("VScroll2");
-    d.timeSpinWritesBox = false;
-    d.musicBoxCaption = QStringLiteral("播放背景音乐");
-    d.drillKeepsTime = true;   // its clock reads in its own way and ends a whole session on a full bar
+    DrillDescription d = DrillDescription::Typing();
+    d.chrome.formName = QStringLiteral("frmCp");
+    d.chrome.title = QStringLiteral("传票录入");
+    d.chrome.widthTw = 14985;
+    d.chrome.heightTw = 11550;
+    d.chrome.background = QStringLiteral("\\image\\背景\\传票录入.jpg");
+    d.chrome.border = DrillDescription::Border::FixedDialog;
+    d.rules.backgroundEnabledAtOpen = false;
+    d.chrome.answersAsImages = true;
+    d.chrome.menuCaptions = {QStringLiteral("参数设置"), QStringLiteral("开始"), QStringLiteral("暂停"),
+                             QStringLiteral("停止"),     QStringLiteral("查看信息"), QStringLiteral("返回")};
+    d.chrome.operationsCaption = QStringLiteral("操作");
+    d.chrome.operationsLabelName = QStringLiteral("Label13");
+    d.chrome.operationsMenuName = QStringLiteral("caoz");
+    d.chrome.returnInFileMenu = true;
+    d.chrome.fileLabelName = QStringLiteral("Label10");
+    d.settings.topInFrameTw = 170;
+    d.settings.timeSpinName = QStringLiteral("VScroll2");
+    d.settings.timeSpinWritesBox = false;
+    d.settings.musicBoxCaption = QStringLiteral("播放背景音乐");
+    d.rules.drillKeepsTime = true;   // its clock reads in its own way and ends a whole session on a full bar
     // Settings stay closed while a session runs; View is offered from the first Start on.
     {
         // View (the sheet) while a session runs too; no settings and no return then.
         using C = Command;
         const Commands before{C::Settings, C::Start, C::Return}, during{C::Pause, C::Stop, C::View},
             after{C::Settings, C::Start, C::View, C::Return};
-        d.commands = CommandTable::Same({before, before, during, during, during, after, after});
+        d.rules.commands = CommandTable::Same({before, before, during, during, during, after, after});
     }
     // Nothing near the close and minimise labels at the top right. No level: accuracy,
     // groups, score, clock, then the progress bar.
-    d.statusLeftTw = 2760;
-    d.statusWidthTw = 11160;
+    d.chrome.statusLeftTw = 2760;
+    d.chrome.statusWidthTw = 11160;
     using K = StatusSlot::Kind;
-    d.statusSlots = {{K::Text, QStringLiteral("LbZQL"), QStringLiteral("正确率："), 1560, 60},
-                     {K::Text, QStringLiteral("lbZq"), QStringLiteral("√"), 780},
-                     {K::Text, QStringLiteral("LbCw"), QStringLiteral("×"), 780},
-                     {K::Text, QStringLiteral("LbFs"), QStringLiteral("0 分"), 1080},
-                     {K::Clock, QStringLiteral("LbTim"), QStringLiteral("00：00"), 900, 0, Qt::AlignRight | Qt::AlignVCenter},
-                     {K::Text, QStringLiteral("LbTimZ"), QStringLiteral("|00"), 660, 60, Qt::AlignLeft | Qt::AlignVCenter},
-                     StatusSlot::Progress(4845)};
+    d.chrome.statusSlots = {{K::Text, QStringLiteral("LbZQL"), QStringLiteral("正确率："), 1560, 60},
+                            {K::Text, QStringLiteral("lbZq"), QStringLiteral("√"), 780},
+                            {K::Text, QStringLiteral("LbCw"), QStringLiteral("×"), 780},
+                            {K::Text, QStringLiteral("LbFs"), QStringLiteral("0 分"), 1080},
+                            {K::Clock, QStringLiteral("LbTim"), QStringLiteral("00：00"), 900, 0, Qt::AlignRight | Qt::AlignVCenter},
+                            {K::Text, QStringLiteral("LbTimZ"), QStringLiteral("|00"), 660, 60, Qt::AlignLeft | Qt::AlignVCenter},
+                            StatusSlot::Progress(4845)};
     return d;
 }
 
@@ -115,8 +115,8 @@ void VoucherEntryBox::keyPressEvent(QKeyEvent* e)
 
 // ---- the window ----
 
-VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent)
-    : SessionFrame(ctx, voucherDescription(), mainWindow, parent), session_(ctx.state)
+VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
+    : SessionFrame(ctx, voucherDescription(), mainWindow, std::move(exam)), session_(ctx.state)
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
 }
@@ -325,6 +325,9 @@ void VoucherWindow::rememberSettings()
     s.RangeNames[0] = QString::number(ComFw->currentIndex() + 1);
     s.gDecDigitsIndex = static_cast<int16_t>(WholeNumber16(ComXs->currentText()));
 }
+
+// An exam fixes the block of figures, listed by its title.
+void VoucherWindow::applyExam(const ExamSettings& settings) { ChooseExamEntry(ComFw, settings.dataBlockTitle); }
 
 void VoucherWindow::restoreSettings()
 {

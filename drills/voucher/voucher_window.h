@@ -34,7 +34,7 @@ private:
 class VoucherWindow : public SessionFrame, private DrillControls, private DrillSettings, private DrillSession, private DrillReview {
     Q_OBJECT
 public:
-    VoucherWindow(AppContext& ctx, QWidget* mainWindow, QWidget* parent = nullptr);
+    VoucherWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam = std::nullopt);
 
     const VoucherSession& session() const { return session_; }
 
@@ -44,6 +44,7 @@ protected:
     QWidget* workArea() const override;
     void rememberSettings() override;
     void restoreSettings() override;
+    void applyExam(const ExamSettings& settings) override;
     bool canStart() override;
     void readSettings() override;
     void startSession() override;

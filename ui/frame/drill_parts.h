@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/exam/exam.h"
+#include "core/game_notices.h"
 #include "core/notice.h"
 
 class PageBar;
@@ -37,6 +39,11 @@ public:
     virtual void restoreSettings() {}
     // OK, after the music step.
     virtual void settingsAccepted() {}
+    // A window opened for an exam: the exam's settings put into the drill's own lists (the
+    // entries the settings name; ChooseExamEntry and ChooseExamNumber in
+    // ui/frame/exam_attempt.h). The frame then sets the time, accepts the panel and keeps it
+    // shut. A drill that no exam sets up has nothing to do.
+    virtual void applyExam(const ExamSettings& settings) { (void)settings; }
     // The minutes box was left by the user.
     virtual void timeBoxLeft() {}
     // A colour scheme was chosen.
@@ -60,10 +67,6 @@ struct SessionBeat {
     int intervalMs = 0;                     // the beats from now on; 0 keeps the interval
 };
 
-// The notices the frame shows when the drill has none of its own: "暂停公告", and "游戏结束"
-// with the range, score, counts and the clock's last text.
-Notice StandardPauseNotice();
-Notice StandardEndNotice(const SessionState& state, const QString& clockText);
 
 // The session's steps, in the order they come.
 class DrillSession {
@@ -107,7 +110,9 @@ public:
     virtual void afterFarewell() {}
     // The notice panel of a pause, and of the end of a session given the state and the
     // clock's last text.
-    virtual Notice pauseNotice() const { return StandardPauseNotice(); }
+    // Without notices of its own, the frame shows PauseNotice() and StandardEndNotice()
+    // (core/game_notices.h).
+    virtual Notice pauseNotice() const { return PauseNotice(); }
     virtual Notice endNotice(const SessionState& state, const QString& clockText) const
     {
         return StandardEndNotice(state, clockText);

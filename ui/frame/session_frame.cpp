@@ -1,12 +1,9 @@
 #include "ui/frame/session_frame.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,9 +19,8 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/keys.h"
-#include "ui/storage/class_server.h"
-#include "store/practice_db.h"
 #include "core/random.h"
+#include "store/practice_db.h"
 #include "core/session_state.h"
 #include "store/session_stats_store.h"
 #include "core/sound.h"
@@ -70,15 +66,17 @@ std::optional<Command> commandForKey(int vk)
 
 QString keyName(Command c) { return QString::fromLatin1(kCommandKeys[static_cast<size_t>(c)].name); }
 
-SessionMachine::Options MachineOptions(const DrillDescription& d, const ExamTake* exam)
+// What the view shows at load: all of the machine.
+constexpr SessionChange kEverything{.phase = true, .commands = true, .images = true, .panels = true};
+
+SessionMachine::Options MachineOptions(const SessionRules& d)
 {
     SessionMachine::Options o;
-    o.commands = exam ? ExamCommands(d.commands) : d.commands;
+    o.commands = d.commands;
     o.runningPauseTag = d.runningPauseTag;
     o.backgroundEnabledAtOpen = d.backgroundEnabledAtOpen;
     o.backgroundEnabledWhenEnded = d.backgroundEnabledWhenEnded;
     o.escapeGoesOnAfterCancel = d.escapeGoesOnAfterCancel;
-    o.imagesFollowCommands = exam != nullptr;
     return o;
 }
 
@@ -114,16 +112,17 @@ void makeClickable(QLabel* l, QObject* filter)
 }
 }   // namespace
 
-SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
-      exam_(ctx.exam ? std::optional<ExamTake>(*ctx.exam) : std::nullopt),
-      machine_(MachineOptions(desc_, ctx.exam))
+SessionFrame::SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow,
+                           std::optional<ExamTake> exam)
+    : ctx_(ctx), desc_(std::move(description)), mainWindow_(mainWindow),
+      exam_(exam ? std::optional<ExamAttempt>(std::in_place, ctx, std::move(*exam)) : std::nullopt),
+      music_(ctx, {desc_.settings.musicBoxCaption, desc_.settings.musicBoxSwitchesList,
+                   desc_.settings.musicListStartsEmpty}),
+      machine_(exam_ ? exam_->locked(MachineOptions(desc_.rules)) : MachineOptions(desc_.rules))
 {
-    if (exam_)
-        examProgress_.emplace(*exam_);
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("Timer1"));
-    intervalMs_ = desc_.clockIntervalMs;
+    intervalMs_ = desc_.rules.clockIntervalMs;
     timer_->setInterval(intervalMs_);
     connect(timer_, &QTimer::timeout, this, &SessionFrame::tick);
 }
@@ -150,30 +149,30 @@ void SessionFrame::load(DrillParts parts)
 
 void SessionFrame::buildFrame()
 {
-    setObjectName(desc_.formName);
-    setWindowTitle(desc_.title);
+    setObjectName(desc_.chrome.formName);
+    setWindowTitle(desc_.chrome.title);
     Qt::WindowFlags flags = Qt::Window;
-    switch (desc_.border) {
-    case DrillDescription::Border::None:
+    switch (desc_.chrome.border) {
+    case DrillChrome::Border::None:
         flags |= Qt::FramelessWindowHint;
         break;
-    case DrillDescription::Border::FixedNoTitle:
+    case DrillChrome::Border::FixedNoTitle:
         flags |= Qt::CustomizeWindowHint;
         break;
-    case DrillDescription::Border::FixedDialog:
+    case DrillChrome::Border::FixedDialog:
         // A fixed border and no title bar, like every other drill window.
         flags = Qt::Dialog | Qt::CustomizeWindowHint;
         break;
     }
     setWindowFlags(flags);
-    setFixedSize(Tw(desc_.widthTw), Tw(desc_.heightTw));
+    setFixedSize(Tw(desc_.chrome.widthTw), Tw(desc_.chrome.heightTw));
 
     // Figures differ from one opening of the window to the next.
     ctx_.random.seed(ctx_.clock.secondsSinceMidnight());
     PlaceOnScreen(this);
 
     // The two big pictures are decoded on another thread while the controls are made.
-    const QString backgroundFile = ctx_.path(desc_.background);
+    const QString backgroundFile = ctx_.path(desc_.chrome.background);
     const QString frameFile = ctx_.path(QStringLiteral("\\image\\框\\设置框.png"));
     PreloadPictures({backgroundFile, frameFile});
 
@@ -193,26 +192,24 @@ void SessionFrame::buildFrame()
         l->setAlignment(Qt::AlignCenter);
         makeClickable(l, this);
     }
-    Place(LabKz[0], desc_.widthTw - 480, 30, 390, 390);
-    Place(LabKz[1], desc_.widthTw - 900, 30, 390, 390);
+    Place(LabKz[0], desc_.chrome.widthTw - 480, 30, 390, 390);
+    Place(LabKz[1], desc_.chrome.widthTw - 900, 30, 390, 390);
 
     buildMenus();
 
-    const int imagesTop = desc_.heightTw - kImageH - 150;
+    const int imagesTop = desc_.chrome.heightTw - kImageH - 150;
     for (int i = 0; i < 4; ++i) {
         ImgCmd[i] = new ImageButton(PicBj);
         ImgCmd[i]->setObjectName(QStringLiteral("ImgCmd(%1)").arg(i));
-        Place(ImgCmd[i], desc_.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
-        setCommandImage(i, machine_.images()[size_t(i)].tag);
-        ImgCmd[i]->setVisible(machine_.images()[size_t(i)].shown);
+        Place(ImgCmd[i], desc_.chrome.widthTw - 300 - (4 - i) * (kImageW + 120) + 120, imagesTop, kImageW, kImageH);
         connect(ImgCmd[i], &ImageButton::clicked, this, [this, i] { performTag(ImgCmd[i]->tag()); });
     }
 
     FraZt = buildStatusBar();
     // Keypad figures typed with Num Lock off do not arrive: say why, at the bottom edge left
     // of the command images, where it covers nothing the student reads.
-    if (desc_.numLockBanner) {
-        const int imagesLeft = desc_.widthTw - 300 - 4 * (kImageW + 120) + 120;
+    if (desc_.chrome.numLockBanner) {
+        const int imagesLeft = desc_.chrome.widthTw - 300 - 4 * (kImageW + 120) + 120;
         new NumLockBanner(this, TwRect(imagesLeft - 120 - kNumLockBannerW, imagesTop + kImageH - kNumLockBannerH,
                                        kNumLockBannerW, kNumLockBannerH));
     }
@@ -224,20 +221,21 @@ void SessionFrame::buildFrame()
 
     // The frame is centred; the settings panel sits inside it, and so does the notice panel
     // of a window that shows notices on the frame.
-    const int frameLeft = (desc_.widthTw - kFrameW) / 2, frameTop = (desc_.heightTw - kFrameH) / 2;
+    const int frameLeft = (desc_.chrome.widthTw - kFrameW) / 2, frameTop = (desc_.chrome.heightTw - kFrameH) / 2;
     Place(ImgKJ, frameLeft, frameTop, kFrameW, kFrameH);
-    const int panelLeft = frameLeft + desc_.settingsLeftInFrameTw, panelTop = frameTop + desc_.settingsTopInFrameTw;
+    const int panelLeft = frameLeft + desc_.settings.leftInFrameTw, panelTop = frameTop + desc_.settings.topInFrameTw;
     Place(FraCs, panelLeft, panelTop, kSettingsW, kSettingsH);
-    if (desc_.noticeOnFrame)
+    if (desc_.chrome.noticeOnFrame)
         Place(PicGg, panelLeft, panelTop, kNoticeW, kNoticeH);
     else
-        Place(PicGg, (desc_.widthTw - kNoticeW) / 2, (desc_.heightTw - kNoticeH) / 2, kNoticeW, kNoticeH);
+        Place(PicGg, (desc_.chrome.widthTw - kNoticeW) / 2, (desc_.chrome.heightTw - kNoticeH) / 2, kNoticeW, kNoticeH);
     ImgKJ->raise();
     FraCs->raise();
     PicGg->raise();
     PicGg->hide();
 
-    setBackgroundEnabled(machine_.workReachable());
+    // The panel shows at load, and while it shows the popup menu is off.
+    render(kEverything);
     PicBj->setPixmap(LoadPicture(backgroundFile));
     ImgKJ->setPixmap(LoadPicture(frameFile));
     preview_ = new KeyPreview(this, [this](QKeyEvent* e) {
@@ -251,7 +249,7 @@ void SessionFrame::buildFrame()
 
 void SessionFrame::buildMenus()
 {
-    LabCz = makeLabel(PicBj, desc_.operationsLabelName, desc_.operationsCaption);
+    LabCz = makeLabel(PicBj, desc_.chrome.operationsLabelName, desc_.chrome.operationsCaption);
     LabCz->setFrameShape(QFrame::Box);
     LabCz->setAlignment(Qt::AlignCenter);
     LabCz->setStyleSheet(QStringLiteral("background: white; color: black; font: 10pt \"微软雅黑\";"));
@@ -261,9 +259,9 @@ void SessionFrame::buildMenus()
     Place(LabCz, 150, 120, 1200, 360);
 
     caozuo = new QMenu(QStringLiteral("操作(&C)"), this);
-    caozuo->setObjectName(desc_.operationsMenuName);
-    if (desc_.returnInFileMenu) {
-        fileLabel_ = makeLabel(PicBj, desc_.fileLabelName, QStringLiteral("文件"));
+    caozuo->setObjectName(desc_.chrome.operationsMenuName);
+    if (desc_.chrome.returnInFileMenu) {
+        fileLabel_ = makeLabel(PicBj, desc_.chrome.fileLabelName, QStringLiteral("文件"));
         fileLabel_->setFrameShape(QFrame::Box);
         fileLabel_->setAlignment(Qt::AlignCenter);
         fileLabel_->setStyleSheet(LabCz->styleSheet());
@@ -274,7 +272,7 @@ void SessionFrame::buildMenus()
         wenjian->setObjectName(QStringLiteral("wenjian"));
         static const char* const fileKeys[3] = {"Ctrl+C", "Ctrl+I", "F5"};
         for (int i = 0; i < 3; ++i) {
-            wj[i] = wenjian->addAction(desc_.fileMenuCaptions[static_cast<size_t>(i)]);
+            wj[i] = wenjian->addAction(desc_.chrome.fileMenuCaptions[static_cast<size_t>(i)]);
             wj[i]->setObjectName(QStringLiteral("wj(%1)").arg(i));
             wj[i]->setShortcut(QKeySequence(QString::fromLatin1(fileKeys[i])));
             wj[i]->setShortcutContext(Qt::WidgetShortcut);   // shown only; keys arrive at window level
@@ -284,10 +282,10 @@ void SessionFrame::buildMenus()
     }
     for (int i = 0; i < 6; ++i) {
         const auto c = static_cast<Command>(i);
-        if (c == Command::Return && desc_.returnInFileMenu) {
+        if (c == Command::Return && desc_.chrome.returnInFileMenu) {
             cz[i] = wj[2];
         } else {
-            cz[i] = caozuo->addAction(desc_.menuCaptions[static_cast<size_t>(i)]);
+            cz[i] = caozuo->addAction(desc_.chrome.menuCaptions[static_cast<size_t>(i)]);
             cz[i]->setObjectName(QStringLiteral("cz(%1)").arg(i));
             // The key is shown beside the caption; the window's key handler performs it.
             cz[i]->setShortcut(QKeySequence(keyName(c)));
@@ -295,7 +293,6 @@ void SessionFrame::buildMenus()
         }
         connect(cz[i], &QAction::triggered, this, [this, c] { runCommand(c); });
     }
-    showCommands();
 }
 
 QWidget* SessionFrame::buildStatusBar()
@@ -304,13 +301,13 @@ QWidget* SessionFrame::buildStatusBar()
     bar->setObjectName(QStringLiteral("FraZt"));
     FillPanel(bar, QColor(255, 255, 255, 220), Qt::black);
     // Clear of the minimise and close labels at the right, whatever the window's width.
-    const int width = desc_.statusWidthTw > 0 ? desc_.statusWidthTw
-                                              : std::min(11300, desc_.widthTw - 960 - desc_.statusLeftTw);
-    Place(bar, desc_.statusLeftTw, 90, width, 420);
+    const int width = desc_.chrome.statusWidthTw > 0 ? desc_.chrome.statusWidthTw
+                                              : std::min(11300, desc_.chrome.widthTw - 960 - desc_.chrome.statusLeftTw);
+    Place(bar, desc_.chrome.statusLeftTw, 90, width, 420);
     const QFont font(QStringLiteral("微软雅黑"), 10);
 
     int left = 0;
-    for (const StatusSlot& slot : desc_.statusSlots) {
+    for (const StatusSlot& slot : desc_.chrome.statusSlots) {
         left += slot.gapTw;
         QLabel* l = makeLabel(bar, slot.name, slot.text);
         if (slot.kind == StatusSlot::Kind::Progress) {
@@ -361,8 +358,8 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
 {
     QWidget* panel = grid->parentWidget();
     timeRow_ = new QWidget(panel);
-    if (!desc_.timeRowName.isEmpty())
-        timeRow_->setObjectName(desc_.timeRowName);
+    if (!desc_.settings.timeRowName.isEmpty())
+        timeRow_->setObjectName(desc_.settings.timeRowName);
     auto* layout = new QHBoxLayout(timeRow_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
@@ -370,18 +367,18 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
     layout->addWidget(timeLabel_);
     layout->addSpacing(grid->horizontalSpacing());
     TxtSj = new QLineEdit(QStringLiteral("5"), timeRow_);
-    TxtSj->setObjectName(desc_.timeBoxName);
+    TxtSj->setObjectName(desc_.settings.timeBoxName);
     TxtSj->setAlignment(Qt::AlignCenter);
     TxtSj->installEventFilter(this);
     VSSj = new QScrollBar(Qt::Vertical, timeRow_);
-    VSSj->setObjectName(desc_.timeSpinName);
+    VSSj->setObjectName(desc_.settings.timeSpinName);
     // The bar runs from 60 at its top to 1 at its bottom, so its upper arrow adds a
     // minute. A scroll bar's upper arrow always steps towards its minimum, so the bar
     // holds the minutes negated and the box shows them the right way round.
     VSSj->setRange(-60, -1);
     VSSj->setValue(-5);
     VSSj->setFixedHeight(TxtSj->sizeHint().height());
-    if (desc_.timeSpinWritesBox)
+    if (desc_.settings.timeSpinWritesBox)
         connect(VSSj, &QScrollBar::valueChanged, this, [this](int v) { TxtSj->setText(QString::number(-v)); });
     layout->addWidget(TxtSj, 1);
     layout->addWidget(VSSj);
@@ -391,21 +388,13 @@ void SessionFrame::addTimeRow(QGridLayout* grid, int& row, const QString& label)
 
 void SessionFrame::addMusicRow(QGridLayout* grid, int& row, const QString& label)
 {
-    QWidget* panel = grid->parentWidget();
-    grid->addWidget(new QLabel(label, panel), row, 0);
-    ComYy = new QComboBox(panel);
-    ComYy->setObjectName(QStringLiteral("ComYy"));
-    grid->addWidget(ComYy, row, 1);
-    ChkPlayYY = new QCheckBox(desc_.musicBoxCaption, panel);
-    ChkPlayYY->setObjectName(QStringLiteral("ChkPlayYY"));
-    grid->addWidget(ChkPlayYY, row++, 2);
+    music_.addRow(grid, row, label);
 }
 
 void SessionFrame::addColourRow(QGridLayout* grid, int& row)
 {
     ComBackColor = addListRow(grid, row, QStringLiteral("ComBackColor"), QStringLiteral("背景颜色"),
-                              {QStringLiteral("白色"), QStringLiteral("黑色"), QStringLiteral("深蓝色"),
-                               QStringLiteral("浅蓝色")});
+                              ColourSchemeNames());
 }
 
 void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
@@ -414,9 +403,9 @@ void SessionFrame::buildSettingsRows(QGridLayout* grid, int& row)
     settings_->addSettingsRows(grid, row);
     if (!TxtSj)
         addTimeRow(grid, row);
-    if (!ComYy)
+    if (!music_.hasRow())
         addMusicRow(grid, row);
-    if (desc_.hasColourScheme && !ComBackColor)
+    if (desc_.settings.hasColourScheme && !ComBackColor)
         addColourRow(grid, row);
 }
 
@@ -494,7 +483,7 @@ QWidget* SessionFrame::buildNoticePanel()
     }
     for (int i = 0; i < 2; ++i) {
         const int left = i == 0 ? 480 : kNoticeW - 480 - kImageW - 240;
-        if (desc_.answersAsImages) {
+        if (desc_.chrome.answersAsImages) {
             ImgGg[i] = new ImageButton(panel);
             ImgGg[i]->setObjectName(QStringLiteral("ImgGg(%1)").arg(i));
             Place(ImgGg[i], left, 3600, kImageW + 240, kImageH + 60);
@@ -529,88 +518,26 @@ void SessionFrame::finishLoad()
         title_->move((width() - title_->width()) / 2, (height() - title_->height()) / 3);
     }
 
-    // The panel shows at load, and while it shows the popup menu is off.
-    caozuo->setEnabled(!machine_.settingsOpen());
-    showImages();
-
-    // The music box follows what the user chose last, without acting on it now.
-    ChkPlayYY->setChecked(ctx_.state.gMusicOn == 1);
-    connect(ChkPlayYY, &QCheckBox::toggled, this, &SessionFrame::musicBoxClicked);
-
-    // The music files found beside the program, in order.
-    ComYy->clear();
-    if (desc_.musicListStartsEmpty)
-        ComYy->addItem(QString());
-    for (int k = 1; k <= 18; ++k) {
-        const QString name = QStringLiteral("sound%1.mid").arg(k);
-        if (QFileInfo::exists(ctx_.path(QStringLiteral("sound\\") + name)))
-            ComYy->addItem(name);
-    }
-
+    music_.load();
     firstActivate_ = true;
-    if (ComBackColor) {
-        connect(ComBackColor, &QComboBox::currentIndexChanged, this, &SessionFrame::colourChosen);
-        ComBackColor->setCurrentIndex(desc_.initialColour);
-        colourChosen(desc_.initialColour);
-    }
-    if (desc_.defaultsRememberedAtLoad)
+    if (ComBackColor)
+        colours_.attach(ComBackColor, desc_.settings.initialColour,
+                        [this](const QColor& background, const QColor& text) { settings_->applyColours(background, text); });
+    if (desc_.settings.defaultsRememberedAtLoad)
         settingsRemembered_ = true;
 
     // An exam runs on its own settings: they are put in and accepted, and the panel stays shut.
-    if (exam_) {
-        applyExamSettings(exam_->exam.settings);
-        settingsOk();
-        showExamBanner();
-    }
+    if (exam_)
+        setUpExam();
 }
 
-void SessionFrame::showExamBanner()
+void SessionFrame::setUpExam()
 {
-    // The window says for the whole attempt that it runs an exam, and which: at the foot,
-    // centred, clear of the drills' hints at the left and their command images at the right.
-    auto* banner = new QLabel(ExamBanner(exam_->exam), PicBj);
-    banner->setObjectName(QStringLiteral("LbKs"));
-    banner->setAccessibleName(banner->text());
-    banner->setFont(QFont(QStringLiteral("微软雅黑"), 11, QFont::Bold));
-    banner->setStyleSheet(QStringLiteral(
-        "color: white; background-color: rgba(178, 34, 34, 225); border-radius: 6px; padding: 3px 14px;"));
-    banner->setAttribute(Qt::WA_TransparentForMouseEvents);   // the background still drags
-    banner->adjustSize();
-    banner->move((width() - banner->width()) / 2, height() - banner->height() - Tw(90));
-    banner->raise();
-    banner->show();
-}
-
-void SessionFrame::applyExamSettings(const ExamSettings& settings)
-{
-    const DrillSettingsUse use = SettingsUsedBy(ctx_.drills, ctx_.state.gModuleName);
-    // The drills' lists carry the settings as their own texts ("水平", "限时模式", "0-随机", "2").
-    const auto pick = [this](const QString& name, const std::function<bool(const QString&)>& matches) {
-        if (auto* list = findChild<QComboBox*>(name))
-            for (int i = 0; i < list->count(); ++i)
-                if (matches(list->itemText(i))) {
-                    list->setCurrentIndex(i);
-                    return;
-                }
-    };
-    const auto number = [](int value) {
-        return [value](const QString& text) {
-            bool ok = false;
-            return text.section(QLatin1Char('-'), 0, 0).toInt(&ok) == value && ok;
-        };
-    };
-    if (use.game)
-        pick(QStringLiteral("ComMs"), [&](const QString& t) { return t == GameModeName(settings.mode); });
-    if (use.range)
-        pick(QStringLiteral("ComFw"), [&](const QString& t) { return t == settings.rangeName; });
-    if (use.dataBlock)   // the blocks are listed by their titles
-        pick(QStringLiteral("ComFw"), [&](const QString& t) { return t == settings.dataBlockTitle; });
-    if (use.digits) {
-        pick(QStringLiteral("ComZs"), number(settings.intDigits));
-        pick(QStringLiteral("ComXs"), number(settings.decDigits));
-    }
-    TxtSj->setText(QString::number(settings.minutes));
-    ctx_.state.gTrainMinutes = float(settings.minutes);
+    settings_->applyExam(exam_->settings());
+    TxtSj->setText(QString::number(exam_->minutes()));
+    ctx_.state.gTrainMinutes = float(exam_->minutes());
+    settingsOk();
+    exam_->showBanner(PicBj);
 }
 
 void SessionFrame::examClosed()
@@ -627,16 +554,14 @@ AttemptFigures SessionFrame::examFigures() const
 
 void SessionFrame::reportExamProgress()
 {
-    if (!examProgress_ || !ctx_.server || !machine_.clockRunning())
-        return;
-    if (const std::optional<ProgressReport> report = examProgress_->due(examFigures()))
-        ctx_.server->reportProgress(*report);
+    if (exam_ && machine_.clockRunning())
+        exam_->reportProgress(examFigures());
 }
 
 // ---- accessors ----
 
 void SessionFrame::setBackgroundPicture(const QPixmap& picture) { PicBj->setPixmap(picture); }
-int SessionFrame::colourScheme() const { return ComBackColor ? std::clamp(ComBackColor->currentIndex(), 0, 3) : 0; }
+int SessionFrame::colourScheme() const { return colours_.scheme(); }
 
 void SessionFrame::setNoticeColour(const QColor& background)
 {
@@ -663,16 +588,18 @@ void SessionFrame::setProgress(double fraction)
 
 void SessionFrame::playCue()
 {
-    if (!desc_.cue.isEmpty())
-        PlayWave(ctx_.sound, ctx_.path(desc_.cue));
+    if (!desc_.rules.cue.isEmpty())
+        PlayWave(ctx_.sound, ctx_.path(desc_.rules.cue));
 }
 
 // ---- events ----
 
 bool SessionFrame::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate && firstActivate_)
-        firstActivation();
+    if (e->type() == QEvent::WindowActivate && firstActivate_) {
+        firstActivate_ = false;
+        music_.playAtRandom();
+    }
     return QWidget::event(e);
 }
 
@@ -790,6 +717,20 @@ void SessionFrame::escapeKey()
 
 // ---- the menu and the command images ----
 
+void SessionFrame::render(const SessionChange& change)
+{
+    if (change.commands)
+        showCommands();
+    if (change.images)
+        showImages();
+    if (change.panels) {
+        // While the settings panel shows, the popup menu is off; a panel over the
+        // background puts the working area out of reach.
+        caozuo->setEnabled(!machine_.settingsOpen());
+        PicBj->setEnabled(machine_.workReachable());
+    }
+}
+
 void SessionFrame::showCommands()
 {
     for (size_t i = 0; i < cz.size(); ++i)
@@ -833,13 +774,11 @@ void SessionFrame::performTag(const QString& tag)
         runCommand(*command);
 }
 
-void SessionFrame::setBackgroundEnabled(bool enabled) { PicBj->setEnabled(enabled); }
-
 // ---- the settings panel ----
 
 void SessionFrame::settingsCommand()
 {
-    machine_.openSettings();
+    const SessionChange change = machine_.openSettings();
     FraCs->show();
     ImgKJ->show();
     // The panel opened last shows on top, also over a notice.
@@ -848,22 +787,15 @@ void SessionFrame::settingsCommand()
     settings_->rememberSettings();
     ctx_.state.gTrainMinutes = static_cast<float>(NumericValue(TxtSj->text()));
     settingsRemembered_ = true;
-    caozuo->setEnabled(false);
     ImgCs[1]->setEnabled(true);
     session_->holdWork();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
-    showCommands();
+    render(change);
     playCue();
 }
 
 void SessionFrame::settingsOk()
 {
-    if (ComYy->currentIndex() >= 0 && !ComYy->currentText().isEmpty()) {
-        const QString file = QStringLiteral("sound\\") + ComYy->currentText();
-        if (file != ctx_.state.gMidiFile)
-            PlayMidi(ctx_.state, ctx_.sound, ctx_.dialogs, file);
-    }
+    music_.playChosen();
     settings_->settingsAccepted();
     closeSettingsPanel();
 }
@@ -881,17 +813,14 @@ void SessionFrame::settingsCancel()
 void SessionFrame::closeSettingsPanel()
 {
     const SessionChange change = machine_.closeSettings();
-    showImages();
     FraCs->hide();
     // Under a notice that shows on the frame, the frame stays.
-    ImgKJ->setVisible(desc_.noticeOnFrame && machine_.noticeShown());
+    ImgKJ->setVisible(desc_.chrome.noticeOnFrame && machine_.noticeShown());
     // Qt leaves the focus on a hidden box when nothing else can take it; closing the
     // panel is leaving the time box all the same.
     if (TxtSj->hasFocus())
         setFocus(Qt::OtherFocusReason);
-    caozuo->setEnabled(true);
-    showCommands();
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
     if (change.resumeWork)
         session_->resumeWork();
 }
@@ -908,9 +837,8 @@ void SessionFrame::startCommand()
         farewell();
 
     session_->readSettings();
-    machine_.start();
+    const SessionChange change = machine_.start();
     workShown_ = true;
-    showImages();
 
     // Working area and status bar; the settings panel goes (and with it the lock it put on
     // the menu and the background, or nothing could be typed).
@@ -921,14 +849,12 @@ void SessionFrame::startCommand()
     FraZt->show();
     FraCs->hide();
     ImgKJ->hide();
-    caozuo->setEnabled(true);
-    setBackgroundEnabled(machine_.workReachable());
     PicGg->hide();
-    showCommands();
+    render(change);
 
     // Fresh counts and the first page; the clock starts from nothing.
     keystrokes_.clear();
-    setClockInterval(desc_.clockIntervalMs);
+    setClockInterval(desc_.rules.clockIntervalMs);
     session_->startSession();
     showTime(0);
     machine_.startClock(now());
@@ -942,7 +868,7 @@ void SessionFrame::tick()
     if (!machine_.clockRunning())
         return;
     const double seconds = machine_.clock().elapsed(now());
-    const SessionBeat beat = desc_.drillKeepsTime ? session_->beat(seconds) : trainingBeat(seconds);
+    const SessionBeat beat = desc_.rules.drillKeepsTime ? session_->beat(seconds) : trainingBeat(seconds);
     if (beat.clockStartsAt)
         machine_.startClock(*beat.clockStartsAt);
     // Setting a timer's interval restarts it: only a new speed does.
@@ -956,7 +882,7 @@ void SessionFrame::tick()
     case SessionBeat::End::GameOver: endSession(beat.notice); break;
     }
     // An exam ends at its time, whatever the drill's own mode would do.
-    if (exam_ && machine_.clockRunning() && machine_.clock().elapsed(now()) >= ExamMinutes(*exam_) * 60.0) {
+    if (exam_ && machine_.clockRunning() && exam_->timeUp(machine_.clock().elapsed(now()))) {
         if (machine_.allows(Command::Stop))
             runCommand(Command::Stop);
         else
@@ -976,7 +902,7 @@ SessionBeat SessionFrame::trainingBeat(double seconds)
 
 void SessionFrame::showTime(double seconds)
 {
-    if (desc_.drillKeepsTime)
+    if (desc_.rules.drillKeepsTime)
         session_->showTime(seconds);
     else
         showTrainingTime(seconds);
@@ -1000,22 +926,20 @@ Notice SessionFrame::endNotice() const
 void SessionFrame::pauseCommand()
 {
     timer_->stop();
-    machine_.pause(now(), [this] { return session_->pauseNotice(); });
+    const SessionChange change = machine_.pause(now(), [this] { return session_->pauseNotice(); });
     showNotice();
     session_->holdWork();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
+    render(change);
     playCue();
 }
 
 void SessionFrame::holdForNotice(const Notice& notice, bool levelPassed)
 {
     timer_->stop();
-    machine_.holdForNotice(notice, levelPassed, now());
-    showImages();
+    const SessionChange change = machine_.holdForNotice(notice, levelPassed, now());
     showNotice();
     session_->holdWork();
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
 }
 
 void SessionFrame::resume()
@@ -1027,10 +951,9 @@ void SessionFrame::resume()
     timer_->start();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
     if (change.resumeWork)
         session_->resumeWork();
-    showImages();
 }
 
 void SessionFrame::stopCommand()
@@ -1039,23 +962,19 @@ void SessionFrame::stopCommand()
     timer_->stop();
     // The clock shows the session's time as it ends, not as at the last beat (at the pause
     // reading when the session is stopped from a notice).
-    if (desc_.clockShownAtStop)
+    if (desc_.rules.clockShownAtStop)
         showTime(machine_.clock().elapsed(now()));
-    machine_.stop(now(), [this] { return endNotice(); });
-    showCommands();
+    const SessionChange change = machine_.stop(now(), [this] { return endNotice(); });
     showNotice();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
+    render(change);
 }
 
 void SessionFrame::endSession(const Notice& notice)
 {
     timer_->stop();
-    machine_.end(notice, now());
-    showCommands();
+    const SessionChange change = machine_.end(notice, now());
     showNotice();
-    setBackgroundEnabled(machine_.workReachable());
-    showImages();
+    render(change);
 }
 
 void SessionFrame::farewell()
@@ -1068,18 +987,15 @@ void SessionFrame::farewell()
     const SessionStatistics statistics = StatisticsOf(keystrokes_, machine_.clock().elapsed(now()));
     if (exam_) {
         const AttemptFigures figures = examFigures();
-        RecordExamHistory(ctx_, statistics, HandInOf(*exam_, figures));
-        if (ctx_.server)
-            ctx_.server->reportProgress(examProgress_->finished(figures));
+        RecordExamHistory(ctx_, statistics, exam_->handIn(figures));
+        exam_->reportFinished(figures);
     } else {
         RecordHistory(ctx_, statistics);
     }
-    machine_.farewell();
-    showImages();
-    showCommands();
+    const SessionChange change = machine_.farewell();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
-    setBackgroundEnabled(machine_.workReachable());
+    render(change);
     session_->afterFarewell();
 }
 
@@ -1124,7 +1040,7 @@ void SessionFrame::viewCommand()
 void SessionFrame::returnCommand()
 {
     leaveWindow();
-    StopMidi(ctx_.state, ctx_.sound, ctx_.dialogs);
+    music_.stop();
     playCue();
 }
 
@@ -1140,6 +1056,7 @@ void SessionFrame::leaveWindow()
             farewell();
     }
     leaving_ = true;
+    // Nothing is shown after this step: the window hides and goes.
     machine_.leave();
     timer_->stop();
     hide();
@@ -1147,53 +1064,6 @@ void SessionFrame::leaveWindow()
         mainWindow_->show();
     emit left();
     deleteLater();
-}
-
-void SessionFrame::firstActivation()
-{
-    firstActivate_ = false;
-    // A list may start with an empty entry; without any file there is nothing to play.
-    const int n = ComYy->count();
-    if (n - (desc_.musicListStartsEmpty ? 1 : 0) <= 0)
-        return;
-    // Never the first entry when there is a choice; the only one when there is not.
-    const int pick = n == 1 ? 0 : RandomBelow(ctx_.random, n - 1) + 1;
-    ComYy->setCurrentIndex(pick);
-    PlayMidi(ctx_.state, ctx_.sound, ctx_.dialogs, QStringLiteral("sound\\") + ComYy->currentText());
-}
-
-void SessionFrame::musicBoxClicked(bool on)
-{
-    SessionState& s = ctx_.state;
-    s.gMusicOn = on ? 1 : 0;
-    if (!desc_.musicBoxSwitchesList) {
-        if (!on)
-            StopMidi(s, ctx_.sound, ctx_.dialogs);
-        return;
-    }
-    if (s.gMidiFile.isEmpty() || on) {
-        // A piece is chosen for the next OK; nothing starts here. Without music files there
-        // is only the empty entry and nothing to choose.
-        ComYy->setEnabled(true);
-        if (ComYy->currentIndex() <= 0 && ComYy->count() > 1)
-            ComYy->setCurrentIndex(RandomBelow(ctx_.random, ComYy->count() - 1) + 1);
-    } else {
-        StopMidi(s, ctx_.sound, ctx_.dialogs);
-        ComYy->setCurrentIndex(0);
-        ComYy->setEnabled(false);
-    }
-}
-
-void SessionFrame::colourChosen(int index)
-{
-    static const QColor backgrounds[4] = {QColor(255, 255, 255), QColor(0, 0, 0), QColor(), QColor(128, 187, 248)};
-    static const QColor texts[4] = {Qt::black, Qt::white, Qt::white, Qt::black};
-    if (index < 0 || index > 3)
-        return;
-    QColor bg = backgrounds[index];
-    if (index == 2)   // the system's colour of an active title bar
-        bg = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
-    settings_->applyColours(bg, texts[index]);
 }
 
 // ---- the notice panel ----
@@ -1208,7 +1078,7 @@ void SessionFrame::showNotice()
         LabGg[i]->setText(notice.lines[static_cast<size_t>(i)]);
     for (int i = 0; i < 2; ++i)
         setAnswer(i, notice.answers[static_cast<size_t>(i)]);
-    if (desc_.noticeOnFrame) {
+    if (desc_.chrome.noticeOnFrame) {
         ImgKJ->show();
         if (!machine_.settingsOpen())
             ImgKJ->raise();
@@ -1220,7 +1090,7 @@ void SessionFrame::showNotice()
 void SessionFrame::setAnswer(int i, Answer a)
 {
     const QString tag = AnswerTag(a);
-    if (desc_.answersAsImages) {
+    if (desc_.chrome.answersAsImages) {
         ImgGg[i]->setTag(tag);
         if (tag.isEmpty())
             ImgGg[i]->clear();
@@ -1256,22 +1126,4 @@ void SessionFrame::answer(Answer a)
         farewell();
         break;
     }
-}
-
-Notice StandardPauseNotice()
-{
-    return {QStringLiteral("暂停公告"),
-            {QStringLiteral("现在暂停，您可以"), QString(), QStringLiteral("按回车继续，按ESC退出"), QStringLiteral("\"")},
-            {Answer::Resume, Answer::Quit}};
-}
-
-Notice StandardEndNotice(const SessionState& s, const QString& clockText)
-{
-    return {QStringLiteral("游戏结束"),
-            {QStringLiteral(" 范围：") + s.gRangeName,
-             QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
-             QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
-                 ShortestDecimal(int(s.gWrongCount)),
-             QStringLiteral("用时：") + clockText},
-            {Answer::None, Answer::Farewell}};
 }

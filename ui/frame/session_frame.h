@@ -6,11 +6,14 @@
 // end of a session) and the recording of a finished session.
 //
 // The session's state (phase, settings open, notice, clock, allowed commands, command images)
-// is a SessionMachine (core/session_machine.h); the frame shows it after every step and asks
-// the drill's hooks to do their part.
+// is a SessionMachine (core/session_machine.h); the frame renders what each step changed
+// and asks the drill's hooks to do their part. The music (SessionMusic), the colour schemes
+// (SessionColours) and, in a window opened for an exam, the attempt (ExamAttempt) are parts
+// the frame holds.
 //
-// A drill window hands the frame a DrillDescription (names, captions, command table, status
-// bar slots, cue, flags) and calls load() from its constructor with its parts
+// A drill window hands the frame a DrillDescription (its chrome, its session rules and its
+// settings panel's layout, set from the typing drills' or the games' preset) and calls load()
+// from its constructor with its parts
 // (ui/frame/drill_parts.h): DrillControls (its own controls), DrillSettings (the panel's
 // rows, opened, cancelled, accepted), DrillSession (start, the clock's beat, keys, hold,
 // resume, retry, next level, finish, farewell, its notices) and DrillReview (what View shows
@@ -30,18 +33,20 @@
 #include <vector>
 
 #include "core/keystroke_tally.h"
-#include "core/exam/exam_session.h"
 #include "core/notice.h"
 #include "core/session_clock.h"
 #include "core/session_machine.h"
+#include "ui/frame/drill_description.h"
 #include "ui/frame/drill_parts.h"
+#include "ui/frame/exam_attempt.h"
+#include "ui/frame/session_colours.h"
+#include "ui/frame/session_music.h"
 
 struct AppContext;
 class ImageButton;
 class KeyPreview;
 class PageBar;
 class QAction;
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QKeyEvent;
@@ -52,112 +57,16 @@ class QPushButton;
 class QScrollBar;
 class QTimer;
 
-// One place of the status bar FraZt, from left to right: the level, the clock and the
-// progress bar are slots like a drill's own counts.
-struct StatusSlot {
-    enum class Kind { Text, Level, Clock, Progress };
-    Kind kind = Kind::Text;
-    QString name;                 // objectName: "LbFs"
-    QString text;                 // shown at load
-    int widthTw = 1500;
-    int gapTw = 0;                // room before it
-    Qt::Alignment alignment = Qt::AlignCenter;
-
-    static StatusSlot Level() { return {Kind::Level, QStringLiteral("LbGuan"), QStringLiteral("第1关"), 1500, 60}; }
-    static StatusSlot Clock(int widthTw = 1500, int gapTw = 0)
-    {
-        return {Kind::Clock, QStringLiteral("LbTim"), QString(), widthTw, gapTw};
-    }
-    static StatusSlot Progress(int widthTw = 4845, int gapTw = 60, const QString& name = QStringLiteral("LbJdk"))
-    {
-        return {Kind::Progress, name, QString(), widthTw, gapTw};
-    }
-};
-
-struct DrillDescription {
-    enum class Border { None, FixedNoTitle, FixedDialog };
-
-    QString formName;            // objectName of the window, e.g. "frmTz"
-    QString title;               // window title text
-    int widthTw = 15360;
-    int heightTw = 10890;
-    QString background;          // under image\\背景, named after the drill
-    Border border = Border::None;
-    bool backgroundEnabledAtOpen = true;   // PicBj usable before the settings panel closes
-
-    // The panel's answers: ImgGg(0..1) pictures by tag, or CmdGg(0..1) buttons by caption.
-    bool answersAsImages = false;
-    // The decorative frame ImgKJ shows behind the notice panel too.
-    bool noticeOnFrame = false;
-    // PicBj stays usable under the end panel (the games).
-    bool backgroundEnabledWhenEnded = false;
-
-    // Menus and their labels.
-    std::array<QString, 6> menuCaptions{
-        QStringLiteral("参数设置(&A)"), QStringLiteral("开始练习(&B)"), QStringLiteral("暂停练习(&C)"),
-        QStringLiteral("停止(&D)"),     QStringLiteral("查看(&E)"),     QStringLiteral("返回(&F)")};
-    QString operationsCaption = QStringLiteral("操作(&C)");   // the label that pops the menu up
-    QString operationsLabelName = QStringLiteral("LabCz");
-    QString operationsMenuName = QStringLiteral("caozuo");
-    // The commands each phase allows (the menu items cz(0..5) and their keys).
-    CommandTable commands = StandardCommands();
-    // Return lives in a second menu "文件(&W)" as wj(2), beside the drill's own wj(0), wj(1)
-    // (fileCommand); the menu pops up from the label fileLabelName.
-    bool returnInFileMenu = false;
-    std::array<QString, 3> fileMenuCaptions{QStringLiteral("产生"), QStringLiteral("导入"),
-                                            QStringLiteral("返回")};
-    QString fileLabelName = QStringLiteral("Label10");
-
-    QString runningPauseTag = QStringLiteral("F3暂停");
-    // The cue every command but Stop plays; none when empty.
-    QString cue = QStringLiteral("\\sound\\2.wav");
-
-    // Settings panel: where it sits inside the decorative frame ImgKJ (which is centred), in
-    // twips; the notice panel sits there too when it shows on the frame, else it is centred.
-    int settingsLeftInFrameTw = 480;
-    int settingsTopInFrameTw = 180;
-    QString timeBoxName = QStringLiteral("TxtSj");
-    QString timeSpinName = QStringLiteral("VSSj");
-    bool timeSpinWritesBox = true;     // moving the spin bar writes the minutes into the box
-    QString timeRowName;               // the minutes row's own name, for a drill that hides it
-    QString musicBoxCaption = QStringLiteral("播放");
-    // The music box also switches the list: off empties and disables it (stopping the
-    // music), on enables it and picks a piece for the next OK.
-    bool musicBoxSwitchesList = false;
-    bool hasColourScheme = true;       // the ComBackColor row
-    int initialColour = 0;             // the scheme the window opens on
-    bool musicListStartsEmpty = false; // ComYy's first entry is an empty one
-    // The lists at load are what a cancel puts back, as if the panel had been opened then.
-    bool defaultsRememberedAtLoad = false;
-    // Esc cancels the panel and then goes on as if the panel had not been shown.
-    bool escapeGoesOnAfterCancel = false;
-
-    // A banner tells the student when Num Lock is off: in a drill where the keypad's
-    // navigation keys then type no figures. The games take those keys as digits.
-    bool numLockBanner = true;
-
-    // The status bar: its place on the background (twips; no width reaches to the window's
-    // control labels) and its slots, which the drill's steps fill by their index.
-    int statusLeftTw = 3000;
-    int statusWidthTw = 0;
-    std::vector<StatusSlot> statusSlots{StatusSlot::Level(), StatusSlot::Clock(), StatusSlot::Progress()};
-
-    // The clock beats at this interval unless the drill's start sets another.
-    int clockIntervalMs = 1000;
-    // The drill keeps its own time (DrillSession::beat and showTime): a game, or a drill with
-    // its own clock texts. Otherwise the frame keeps the training time.
-    bool drillKeepsTime = false;
-    // Stop shows the session's time on the clock as it ends (games keep their last tick).
-    bool clockShownAtStop = true;
-};
-
 class SessionFrame : public QWidget {
     Q_OBJECT
 public:
     // Where the session is. Settings can be open over any of them (settingsOpen()).
     using Phase = SessionPhase;
 
-    SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow, QWidget* parent = nullptr);
+    // A window opened for an exam is given its attempt: the frame runs the session locked to
+    // it (ExamAttempt), after the drill's applyExam put its settings in.
+    SessionFrame(AppContext& ctx, DrillDescription description, QWidget* mainWindow,
+                 std::optional<ExamTake> exam = std::nullopt);
     ~SessionFrame() override;
 
     // One beat of the session clock (the timer calls it; tests call it directly).
@@ -179,7 +88,7 @@ public:
     bool commandEnabled(Command c) const { return machine_.allows(c); }
     const DrillDescription& description() const { return desc_; }
     // The exam attempt this window runs, if it was opened for one.
-    const std::optional<ExamTake>& exam() const { return exam_; }
+    const ExamAttempt* exam() const { return exam_ ? &*exam_ : nullptr; }
     // The exam was closed meanwhile: a running attempt ends now, as at its time.
     void examClosed();
 
@@ -268,9 +177,6 @@ private:
     void resume();
     void farewell();
     void leaveWindow();
-    void firstActivation();
-    void colourChosen(int index);
-    void musicBoxClicked(bool on);
     void showTime(double seconds);
     SessionBeat trainingBeat(double seconds);
     // The drill's end notice with the clock's last text.
@@ -278,6 +184,11 @@ private:
     void viewSession();
     // Left / Right at window level: the review's bar pages with them.
     bool pageKey(int vk);
+    // After a step, show what it changed of the machine: the allowed commands (the menu
+    // items and, while the settings panel shows, the popup menu off), the command images
+    // and whether the working area can be reached. The panels themselves are shown by the
+    // steps, which also put them on top.
+    void render(const SessionChange& change);
     // Show what the machine holds: the allowed commands, the command images, the notice.
     void showCommands();
     void showImages();
@@ -285,16 +196,13 @@ private:
     void setCommandImage(int i, const QString& tag);
     Answer shownAnswer(int i) const { return machine_.shownAnswer(i); }
     void setAnswer(int i, Answer a);
-    void setBackgroundEnabled(bool enabled);
     // An exam attempt's figures as they stand, and its progress sent to the live board.
     AttemptFigures examFigures() const;
     void reportExamProgress();
+    // An exam's settings put in by the drill, the time set, the panel accepted and shut.
+    void setUpExam();
 
     void buildSettingsRows(QGridLayout* grid, int& row);
-    // An exam's settings put into the drill's own rows of the settings panel (by their
-    // texts), which the frame then accepts and locks; and the time.
-    void applyExamSettings(const ExamSettings& settings);
-    void showExamBanner();
     QWidget* buildSettingsPanel();
     QWidget* buildNoticePanel();
     QWidget* buildStatusBar();
@@ -313,8 +221,9 @@ private:
     KeyPreview* preview_ = nullptr;
     QTimer* timer_ = nullptr;   // Timer1, the session clock
     int intervalMs_ = 0;        // its interval
-    std::optional<ExamTake> exam_;
-    std::optional<ExamProgress> examProgress_;
+    std::optional<ExamAttempt> exam_;
+    SessionMusic music_;
+    SessionColours colours_;
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;
@@ -337,8 +246,6 @@ private:
     QLabel* timeLabel_ = nullptr;
     QLineEdit* TxtSj = nullptr;         // training time (minutes)
     QScrollBar* VSSj = nullptr;         // its spin bar
-    QComboBox* ComYy = nullptr;         // music
-    QCheckBox* ChkPlayYY = nullptr;     // music on/off
     QComboBox* ComBackColor = nullptr;  // colour scheme
     QLabel* title_ = nullptr;           // labBt
     std::array<ImageButton*, 4> ImgCmd{};   // command images

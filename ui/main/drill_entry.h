@@ -5,17 +5,19 @@
 // above this layer.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/drill_facts.h"
+#include "core/exam/exam_session.h"
 
 class QWidget;
 struct AppContext;
 
 struct DrillEntry {
-    // Creates the drill window (not yet shown). The window shows `mainWindow` again and
-    // deletes itself when it is left.
-    using Factory = std::function<QWidget*(AppContext& ctx, QWidget* mainWindow)>;
+    // Creates the drill window (not yet shown), for practice or for the exam attempt given.
+    // The window shows `mainWindow` again and deletes itself when it is left.
+    using Factory = std::function<QWidget*(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)>;
 
     QString recordedName;     // gModuleName while the drill is open, and its name in the history
     QString menuCaption;      // the menu entry's caption with its key, shown without its picture

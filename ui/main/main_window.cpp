@@ -314,11 +314,9 @@ void MainWindow::enterExam()
         return;
     }
     PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
-    // The window takes the attempt while it is built.
-    ctx_.exam = &take;
-    examWindow_ = openDrill(drill);
+    // The drill's window is opened for the attempt: it runs the session on the exam's terms.
+    examWindow_ = openDrill(drill, std::move(take));
     examWindowExam_ = exam.id;
-    ctx_.exam = nullptr;
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -543,11 +541,11 @@ void MainWindow::chooseMenu(int index)
     PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
 }
 
-QWidget* MainWindow::openDrill(size_t drill)
+QWidget* MainWindow::openDrill(size_t drill, std::optional<ExamTake> exam)
 {
     hide();
     ctx_.state.gModuleName = drills_[drill].recordedName;
-    QWidget* window = drills_[drill].open(ctx_, this);
+    QWidget* window = drills_[drill].open(ctx_, this, std::move(exam));
     window->show();
     return window;
 }

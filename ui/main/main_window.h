@@ -102,7 +102,8 @@ private:
     void userManagement();
     void returnToMenu();
 
-    QWidget* openDrill(size_t drill);
+    // Opens the drill's window, for practice or for the exam attempt begun.
+    QWidget* openDrill(size_t drill, std::optional<ExamTake> exam = std::nullopt);
     void openTeacherConsole();
 
     struct MenuItem {

@@ -7,7 +7,7 @@
 namespace {
 
 // The grid's order: the keypad's digits, the point and Enter.
-QString HeaderText(int key) { return key == kEnterKey ? QStringLiteral("↵") : TimedKeyLabel(key); }
+QString HeaderText(int key) { return key == kEnterKey ? QStringLiteral("回车") : TimedKeyLabel(key); }
 
 const QColor kNoTimingColour(214, 219, 226);   // light grey, as an unpressed key on the heat map
 

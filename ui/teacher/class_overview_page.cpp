@@ -64,14 +64,7 @@ void ClassOverviewPage::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
     auto* choice = new QHBoxLayout;
-    auto* classLabel = new QLabel(QStringLiteral("班级："), this);
-    classList_ = new QComboBox(this);
-    classList_->setObjectName(QStringLiteral("classList"));
-    classList_->setAccessibleName(QStringLiteral("班级"));
-    classList_->setMinimumWidth(160);
-    classLabel->setBuddy(classList_);
-    choice->addWidget(classLabel);
-    choice->addWidget(classList_);
+    classList_ = AddPicker(choice, QStringLiteral("班级："), QStringLiteral("classList"), QStringLiteral("班级"), 160, this);
     choice->addSpacing(20);
     choice->addWidget(new QLabel(QStringLiteral("需要关注：正确率低于"), this));
     minAccuracy_ = new QDoubleSpinBox(this);

@@ -45,14 +45,8 @@ void ResultsPage::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
     auto* choice = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("考试："), this);
-    examList_ = new QComboBox(this);
-    examList_->setObjectName(QStringLiteral("resultsExam"));
-    examList_->setAccessibleName(QStringLiteral("查看成绩的考试"));
-    examList_->setMinimumWidth(320);
-    label->setBuddy(examList_);
-    choice->addWidget(label);
-    choice->addWidget(examList_);
+    examList_ = AddPicker(choice, QStringLiteral("考试："), QStringLiteral("resultsExam"),
+                          QStringLiteral("查看成绩的考试"), 320, this);
     choice->addStretch(1);
     layout->addLayout(choice);
     info_ = new QLabel(this);

@@ -1,6 +1,9 @@
 #include "ui/teacher/teacher_controls.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -42,4 +45,18 @@ QPushButton* CommandButton(const QString& caption, const QString& name, QWidget*
     b->setAccessibleName(caption);
     b->setAutoDefault(false);
     return b;
+}
+
+QComboBox* AddPicker(QHBoxLayout* row, const QString& label, const QString& name, const QString& accessibleName,
+                     int minimumWidth, QWidget* parent)
+{
+    auto* caption = new QLabel(label, parent);
+    auto* list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setAccessibleName(accessibleName);
+    list->setMinimumWidth(minimumWidth);
+    caption->setBuddy(list);
+    row->addWidget(caption);
+    row->addWidget(list);
+    return list;
 }

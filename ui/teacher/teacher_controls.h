@@ -17,6 +17,14 @@ public:
 // table itself carry accessible names.
 void SetUpTable(QTableWidget* table, const QStringList& headers, const QString& accessibleName);
 
+// A page's drop-down list that picks what the page shows (a class, an exam), added to its row
+// of choices after its label "班级：": the label is the list's buddy, the list is named `name`
+// and carries its accessible name, and it is at least `minimumWidth` wide.
+class QComboBox;
+class QHBoxLayout;
+QComboBox* AddPicker(QHBoxLayout* row, const QString& label, const QString& name, const QString& accessibleName,
+                     int minimumWidth, QWidget* parent);
+
 // A push button named `name`, its caption also its accessible name; Enter in a page's boxes
 // does not press it.
 class QPushButton;

@@ -32,7 +32,8 @@ namespace {
 // The smallest drill: one entry box as its working area, nothing judged.
 class PlainDrill : public SessionFrame, public DrillControls, public DrillSession {
 public:
-    PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main) : SessionFrame(ctx, std::move(d), main)
+    PlainDrill(AppContext& ctx, DrillDescription d, QWidget* main, std::optional<ExamTake> exam = std::nullopt)
+        : SessionFrame(ctx, std::move(d), main, std::move(exam))
     {
         load({.controls = this, .session = this});
     }
@@ -66,8 +67,8 @@ protected:
 DrillDescription plainDescription()
 {
     DrillDescription d;
-    d.formName = QStringLiteral("frmPlain");
-    d.title = QStringLiteral("练习");
+    d.chrome.formName = QStringLiteral("frmPlain");
+    d.chrome.title = QStringLiteral("练习");
     return d;
 }
 
@@ -147,9 +148,7 @@ struct ExamFixture : WindowDriver<PlainDrill> {
         t.state.gUserClass = take.userClass;
         t.state.gUserName = take.userName;
         t.state.gModuleName = DrillName::Ledger;
-        t.ctx.exam = &take;
-        open(new PlainDrill(t.ctx, plainDescription(), &mainWindow));
-        t.ctx.exam = nullptr;
+        open(new PlainDrill(t.ctx, plainDescription(), &mainWindow, take));
     }
     QString menuStates() const
     {
@@ -175,17 +174,17 @@ public:
     static DrillDescription gameDescription()
     {
         DrillDescription d;
-        d.formName = QStringLiteral("frmGame");
-        d.title = QStringLiteral("游戏");
-        d.answersAsImages = true;
-        d.noticeOnFrame = true;
-        d.backgroundEnabledWhenEnded = true;
-        d.cue.clear();
-        d.clockShownAtStop = false;
-        d.drillKeepsTime = true;
+        d.chrome.formName = QStringLiteral("frmGame");
+        d.chrome.title = QStringLiteral("游戏");
+        d.chrome.answersAsImages = true;
+        d.chrome.noticeOnFrame = true;
+        d.rules.backgroundEnabledWhenEnded = true;
+        d.rules.cue.clear();
+        d.rules.clockShownAtStop = false;
+        d.rules.drillKeepsTime = true;
         using C = Command;
         const Commands idle{C::Settings, C::Start, C::View, C::Return}, during{C::Pause, C::Stop, C::View};
-        d.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
+        d.rules.commands = CommandTable::Same({idle, idle, during, during, during, idle, idle});
         return d;
     }
 
@@ -644,7 +643,7 @@ private slots:
     void commandImagesPerformTheirKeys()
     {
         DrillDescription d = plainDescription();
-        d.runningPauseTag = QStringLiteral("ESC暂停");
+        d.rules.runningPauseTag = QStringLiteral("ESC暂停");
         Fixture f(d);
         QVERIFY(f.show());
         f.drive({"Enter"});
@@ -669,7 +668,7 @@ private slots:
     void imageAnswersWorkByTag()
     {
         DrillDescription d = plainDescription();
-        d.answersAsImages = true;
+        d.chrome.answersAsImages = true;
         Fixture f(d, true);
         QVERIFY(f.show());
         f.drive({"Enter", "F2", "F3"});

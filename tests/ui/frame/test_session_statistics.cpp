@@ -34,8 +34,8 @@ public:
     static DrillDescription description()
     {
         DrillDescription d;
-        d.formName = QStringLiteral("frmKeys");
-        d.title = QStringLiteral("按键");
+        d.chrome.formName = QStringLiteral("frmKeys");
+        d.chrome.title = QStringLiteral("按键");
         return d;
     }
 
@@ -240,7 +240,7 @@ private slots:
         d.t.openPracticeDatabase();
         d.t.dialogs.inputAnswers = {QStringLiteral("第一册")};   // the voucher's first data block
         d.t.state.gModuleName = MakeDrillTable()[size_t(drill)].recordedName;
-        d.open(qobject_cast<SessionFrame*>(MakeDrillTable()[size_t(drill)].open(d.t.ctx, &d.mainWindow)));
+        d.open(qobject_cast<SessionFrame*>(MakeDrillTable()[size_t(drill)].open(d.t.ctx, &d.mainWindow, std::nullopt)));
         QVERIFY(d.show());
         auto* shown = d.child<NumLockBanner>(QStringLiteral("NumLockBanner"));
         QCOMPARE(shown != nullptr, banner);

@@ -33,7 +33,7 @@ DrillTable standInDrills()
 {
     DrillTable table = MakeDrillTable();
     for (DrillEntry& e : table)
-        e.open = [](AppContext&, QWidget*) -> QWidget* { return new QWidget; };
+        e.open = [](AppContext&, QWidget*, std::optional<ExamTake>) -> QWidget* { return new QWidget; };
     return table;
 }
 
