@@ -139,7 +139,8 @@ private slots:
         KeystrokeTimeline timeline;
         timeline.judged('2', true, 50.0, true);
         timeline.judged('3', true, 50.0 + seconds, false);
-        const MeasureTally& p = pairTally(TallyOf(timeline.samples()), '2', '3');
+        const SessionKeyTally tally = TallyOf(timeline.samples());
+        const MeasureTally& p = pairTally(tally, '2', '3');
         QCOMPARE(p.attempts, 1);
         QCOMPARE(p.timed, kept ? 1 : 0);
     }
