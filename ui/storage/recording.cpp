@@ -60,8 +60,3 @@ bool RecordExamHistory(AppContext& ctx, const SessionStatistics& statistics, con
 {
     return Record(ctx, statistics, &handIn);
 }
-
-bool RecordResult(AppContext& ctx, const SessionResult& result)
-{
-    return Tell(ctx, RecordSession(SessionsOf(ctx.store), result, StudentOf(ctx.state), ctx.clock));
-}

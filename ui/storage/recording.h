@@ -3,7 +3,6 @@
 struct AppContext;
 struct SessionStatistics;
 struct ExamHandIn;
-struct SessionResult;
 
 // Writes one row of 历史记录 from the session record. A failure is told to the user and
 // false is returned; nothing is dropped in silence.
@@ -16,6 +15,3 @@ bool RecordHistory(AppContext& ctx, const SessionStatistics& statistics);
 // it, once (with a class server through the outbox, so that it also goes when the server was
 // away). A refused hand-in is told; the history row stays.
 bool RecordExamHistory(AppContext& ctx, const SessionStatistics& statistics, const ExamHandIn& handIn);
-// Records a finished session's result for the logged-in student, telling the user what could
-// not be kept; true when the history row was kept.
-bool RecordResult(AppContext& ctx, const SessionResult& result);
