@@ -1,0 +1,139 @@
+-- The exam functions, made anew on every set-up after the general ones (100_functions.sql),
+-- under the same rules: run as the owner role, search path pinned with pg_temp last, a
+-- refusal raised as its KV4xx code only.
+
+-- The exam functions wait at most a second for a lock: a trainer that holds one (a
+-- transaction left open) makes the others fail as busy rather than wait for it.
+CREATE FUNCTION keyvora_exam_save(teacher_password text, exam_id bigint, p_name text, p_class text,
+    p_drill text, p_range text, p_int integer, p_dec integer, p_minutes integer, p_block text,
+    p_mode integer, p_level integer, p_attempts integer, k1 bigint, a1 double precision, k2 bigint,
+    a2 double precision, k3 bigint, a3 double precision) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+DECLARE id bigint;
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    IF exam_id = 0 THEN
+        INSERT INTO 考试 (名称, 班级, 练习, 范围, 整数位数, 小数位数, 分钟, 数据块, 游戏模式, 关数, 次数,
+                         优秀速度, 优秀正确率, 良好速度, 良好正确率, 及格速度, 及格正确率)
+        VALUES (p_name, p_class, p_drill, p_range, p_int, p_dec, p_minutes, p_block, p_mode, p_level,
+                p_attempts, k1, a1, k2, a2, k3, a3)
+        RETURNING 序号 INTO id;
+        RETURN id;
+    END IF;
+    UPDATE 考试 SET 名称 = p_name, 班级 = p_class, 练习 = p_drill, 范围 = p_range, 整数位数 = p_int,
+        小数位数 = p_dec, 分钟 = p_minutes, 数据块 = p_block, 游戏模式 = p_mode, 关数 = p_level,
+        次数 = p_attempts, 优秀速度 = k1, 优秀正确率 = a1, 良好速度 = k2, 良好正确率 = a2,
+        及格速度 = k3, 及格正确率 = a3
+    WHERE 序号 = exam_id AND 状态 = 0;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'KV410' USING ERRCODE = 'KV410';
+    END IF;
+    RETURN exam_id;
+END $f$;
+
+CREATE FUNCTION keyvora_exam_action(teacher_password text, exam_id bigint, action text) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    IF action = 'delete' THEN
+        DELETE FROM 考试 WHERE 序号 = exam_id AND 状态 = 0;
+    ELSIF action = 'open' THEN
+        UPDATE 考试 SET 状态 = 1, 开考时间 = now() WHERE 序号 = exam_id AND 状态 = 0;
+    ELSIF action = 'close' THEN
+        UPDATE 考试 SET 状态 = 2, 结束时间 = now() WHERE 序号 = exam_id AND 状态 = 1;
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'KV411' USING ERRCODE = 'KV411';
+        END IF;
+    ELSE
+        RAISE EXCEPTION 'KV417' USING ERRCODE = 'KV417';
+    END IF;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'KV410' USING ERRCODE = 'KV410';
+    END IF;
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
+END $f$;
+
+-- The class is the student's own on the roster, not the one the trainer claims. One
+-- student's begins are taken one at a time (a lock on the exam and the name, not on the
+-- exam's row), so two trainers of one student cannot both take the last attempt, and a
+-- trainer that stops half-way holds up no one else.
+CREATE FUNCTION keyvora_exam_begin(exam_id bigint, p_class text, p_name text) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+DECLARE e 考试%ROWTYPE; taken integer;
+BEGIN
+    SELECT * INTO e FROM 考试 WHERE 序号 = exam_id;
+    IF NOT FOUND OR e.状态 <> 1 THEN
+        RAISE EXCEPTION 'KV411' USING ERRCODE = 'KV411';
+    END IF;
+    IF e.班级 <> p_class OR NOT EXISTS (SELECT 1 FROM 用户 WHERE 姓名 = p_name AND COALESCE(班级, '') = e.班级) THEN
+        RAISE EXCEPTION 'KV412' USING ERRCODE = 'KV412';
+    END IF;
+    PERFORM pg_advisory_xact_lock(hashtextextended(exam_id::text || E'\n' || p_name, 0));
+    SELECT count(*) INTO taken FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name;
+    IF taken >= e.次数 THEN
+        RAISE EXCEPTION 'KV413' USING ERRCODE = 'KV413';
+    END IF;
+    INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (exam_id, e.班级, p_name, taken + 1, now());
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
+    RETURN taken + 1;
+END $f$;
+
+-- A hand-in kept while the server was away arrives late: it is taken when its attempt was
+-- begun in time, and ends at the latest at the attempt's start and the exam's time.
+CREATE FUNCTION keyvora_exam_hand_in(exam_id bigint, p_name text, p_attempt integer, session_id text,
+    keys bigint, wrong bigint, seconds double precision, p_score double precision) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+DECLARE started timestamptz; handed timestamptz; minutes integer;
+BEGIN
+    IF EXISTS (SELECT 1 FROM 考试成绩 WHERE 会话号 = session_id) THEN
+        RETURN false;
+    END IF;
+    SELECT a.开始时间, a.交卷时间, e.分钟 INTO started, handed, minutes
+    FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号
+    WHERE a.考试序号 = exam_id AND a.姓名 = p_name AND a.次数 = p_attempt
+    FOR UPDATE OF a;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'KV414' USING ERRCODE = 'KV414';
+    END IF;
+    IF handed IS NOT NULL THEN
+        RAISE EXCEPTION 'KV415' USING ERRCODE = 'KV415';
+    END IF;
+    IF keys IS NULL OR wrong IS NULL OR seconds IS NULL OR keys < 0 OR wrong < 0 OR wrong > keys
+       OR NOT keyvora_finite(seconds) OR seconds < 0 OR seconds > minutes * 60 + 5
+       OR keys > 20 * seconds + 20 OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9
+       OR session_id IS NULL OR NOT keyvora_text_ok(session_id, 100) THEN
+        RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
+    END IF;
+    UPDATE 考试成绩 SET 会话号 = session_id,
+        交卷时间 = LEAST(now(), started + make_interval(mins => minutes + 1)),
+        击键数 = keys, 错键数 = wrong, 练习秒数 = seconds, 成绩 = p_score
+    WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
+    RETURN true;
+END $f$;
+
+-- A running attempt's progress: kept on the attempt's row (a late report never undoes a newer
+-- one) and told to the live boards by the exam's number only; they read the rows.
+CREATE FUNCTION keyvora_exam_progress(exam_id bigint, p_name text, p_attempt integer, seq integer,
+    finished boolean, keys bigint, wrong bigint, seconds double precision, seconds_left double precision,
+    p_score double precision) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+BEGIN
+    IF seq IS NULL OR finished IS NULL OR keys IS NULL OR wrong IS NULL OR seconds IS NULL
+       OR keys < 0 OR wrong NOT BETWEEN 0 AND keys OR NOT keyvora_finite(seconds) OR seconds NOT BETWEEN 0 AND 36000
+       OR keys > 20 * seconds + 20 OR NOT keyvora_finite(seconds_left) OR abs(seconds_left) > 36000
+       OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9 THEN
+        RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
+    END IF;
+    PERFORM 1 FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
+    IF NOT FOUND THEN
+        RETURN false;
+    END IF;
+    UPDATE 考试成绩 SET 进度序号 = seq, 进度完成 = finished, 进度击键 = keys, 进度错键 = wrong,
+        进度秒数 = seconds, 剩余秒数 = seconds_left, 进度成绩 = p_score
+    WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt AND coalesce(进度序号, -1) < seq;
+    IF FOUND THEN
+        PERFORM pg_notify('keyvora_exam_progress', exam_id::text);
+    END IF;
+    RETURN true;
+END $f$;
