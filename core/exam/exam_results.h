@@ -32,6 +32,7 @@ struct ExamEntry {
 // One line of the ranked table.
 struct RankedResult {
     QString userClass, userName;
+    QString number;                  // 学号, empty when the roster has none
     bool absent = false;             // no entry: no rank, no figures
     int rank = 0;                    // from 1; 0 when absent
     int attemptsTaken = 0;
