@@ -27,9 +27,9 @@ QString MakeDigitString(const SessionState& s, Random& rnd)
     int group = 0;
     int positions = 0;   // positions 2..4 (without 0) or 1..4 (with 0)
     const QString& range = s.gRangeName;
-    if (range == kFocusRangeName && !s.gFocusPairs.empty()) {
+    if (IsFocusRange(range) && !s.gFocusPairs.empty()) {
         return MakeFocusFigure(a, d, s.gFocusPairs, rnd);
-    } else if (range == QStringLiteral("随机") || range == kFocusRangeName) {
+    } else if (range == QStringLiteral("随机") || IsFocusRange(range)) {
         group = 0;
     } else if (range == QStringLiteral("垂直单指")) {
         group = RandomBelow(rnd, 3) + 1;

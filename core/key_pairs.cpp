@@ -130,7 +130,10 @@ bool IsWeak(const Measure& m, double targetKph)
     return (c && *c < 1.0) || m.errorShare.value_or(0) > kWeakErrorShare;
 }
 
-FocusChoice ChooseFocus(const StudentMeasures& m, double targetKph, int minimumSamples)
+namespace {
+// The pairs with at least `minimumSamples` timed keystrokes, weakest first: weak ones before
+// the others, then lower confidence, then higher error share, then key order.
+std::vector<int> RankedPairs(const std::array<Measure, kKeyPairCount>& pairs, double targetKph, int minimumSamples)
 {
     struct Candidate {
         bool strong;
@@ -140,21 +143,92 @@ FocusChoice ChooseFocus(const StudentMeasures& m, double targetKph, int minimumS
     };
     std::vector<Candidate> candidates;
     for (int p = 0; p < kKeyPairCount; ++p) {
-        const Measure& pair = m.pairs[size_t(p)];
+        const Measure& pair = pairs[size_t(p)];
         const std::optional<double> c = Confidence(pair, targetKph);
         if (!c || pair.timed < minimumSamples)
             continue;
         candidates.push_back({!IsWeak(pair, targetKph), *c, -pair.errorShare.value_or(0), p});
     }
-    FocusChoice focus;
-    if (int(candidates.size()) < kFocusPairCount)
-        return focus;
     const auto order = [](const Candidate& c) { return std::tie(c.strong, c.confidence, c.negativeErrorShare, c.index); };
-    std::partial_sort(candidates.begin(), candidates.begin() + kFocusPairCount, candidates.end(),
-                      [&](const Candidate& a, const Candidate& b) { return order(a) < order(b); });
+    std::sort(candidates.begin(), candidates.end(),
+              [&](const Candidate& a, const Candidate& b) { return order(a) < order(b); });
+    std::vector<int> ranked;
+    ranked.reserve(candidates.size());
+    for (const Candidate& c : candidates)
+        ranked.push_back(c.index);
+    return ranked;
+}
+}   // namespace
+
+FocusChoice ChooseFocus(const StudentMeasures& m, double targetKph, int minimumSamples)
+{
+    FocusChoice focus;
+    const std::vector<int> ranked = RankedPairs(m.pairs, targetKph, minimumSamples);
+    if (int(ranked.size()) < kFocusPairCount)
+        return focus;
     for (int i = 0; i < kFocusPairCount; ++i)
-        focus.pairs.push_back(PairAt(candidates[size_t(i)].index));
+        focus.pairs.push_back(PairAt(ranked[size_t(i)]));
     return focus;
+}
+
+QString PairListText(const std::vector<KeyPair>& pairs)
+{
+    QStringList parts;
+    for (const KeyPair& p : pairs)
+        parts << TimedKeyName(p.from) + QLatin1Char('-') + TimedKeyName(p.to);
+    return parts.join(QLatin1Char(' '));
+}
+
+std::vector<KeyPair> PairListFromText(const QString& text)
+{
+    std::vector<KeyPair> pairs;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList keys = part.split(QLatin1Char('-'));
+        if (keys.size() != 2)
+            continue;
+        const int from = TimedKeyFromName(keys[0]);
+        const int to = TimedKeyFromName(keys[1]);
+        if (from < 0 || to < 0)
+            continue;
+        const KeyPair pair{from, to};
+        if (std::find(pairs.begin(), pairs.end(), pair) != pairs.end())
+            continue;
+        pairs.push_back(pair);
+        if (int(pairs.size()) == kFocusPairCount)
+            break;
+    }
+    return pairs;
+}
+
+std::vector<ClassPair> ClassWeakestPairs(const std::vector<StudentMeasures>& students, double targetKph, int count,
+                                         int minimumSamples)
+{
+    std::array<Measure, kKeyPairCount> pooled{};
+    std::array<double, kKeyPairCount> secondsSum{}, errorSum{};
+    std::array<int, kKeyPairCount> counted{};
+    for (const StudentMeasures& s : students)
+        for (int p = 0; p < kKeyPairCount; ++p) {
+            const Measure& m = s.pairs[size_t(p)];
+            if (!m.seconds || m.timed < minimumSamples)
+                continue;
+            secondsSum[size_t(p)] += *m.seconds;
+            errorSum[size_t(p)] += m.errorShare.value_or(0);
+            pooled[size_t(p)].timed += m.timed;
+            pooled[size_t(p)].attempts += m.attempts;
+            ++counted[size_t(p)];
+        }
+    for (int p = 0; p < kKeyPairCount; ++p)
+        if (counted[size_t(p)] > 0) {
+            pooled[size_t(p)].seconds = secondsSum[size_t(p)] / counted[size_t(p)];
+            pooled[size_t(p)].errorShare = errorSum[size_t(p)] / counted[size_t(p)];
+        }
+    std::vector<ClassPair> weakest;
+    for (const int p : RankedPairs(pooled, targetKph, 1)) {
+        if (int(weakest.size()) >= count)
+            break;
+        weakest.push_back({PairAt(p), pooled[size_t(p)], counted[size_t(p)]});
+    }
+    return weakest;
 }
 
 QString FocusText(const FocusChoice& focus)
@@ -209,4 +283,15 @@ QString WeakestPairsText(const StudentMeasures& m, double targetKph)
         named << PairLabel(p) + QStringLiteral("（") + Figures(m.pairs[size_t(PairIndex(p))], targetKph) +
                      QStringLiteral("）");
     return QStringLiteral("最弱的键对：") + named.join(QStringLiteral("、"));
+}
+
+QString ClassWeakestPairsText(const std::vector<ClassPair>& pairs, double targetKph)
+{
+    if (pairs.empty())
+        return QStringLiteral("班级最弱的键对：样本不足（每个键对至少要有一名学生计时 %1 次）").arg(kFocusMinimumSamples);
+    QStringList named;
+    for (const ClassPair& p : pairs)
+        named << PairLabel(p.pair) + QStringLiteral("（") + Figures(p.pooled, targetKph) +
+                     QStringLiteral("，%1 人）").arg(p.students);
+    return QStringLiteral("班级最弱的键对：") + named.join(QStringLiteral("、"));
 }

@@ -143,6 +143,31 @@ inline const QString kFocusFallbackText = QStringLiteral("样本不足，随机�
 // "重点：4→7  8→0  9→回车", or kFocusFallbackText.
 QString FocusText(const FocusChoice& focus);
 
+// The range whose figures are made around the pairs a teacher chose for the whole class. The
+// ledger and the comprehensive drill offer it only to a class whose teacher chose some.
+inline const QString kTeacherRangeName = QStringLiteral("教师指定");
+inline const QString kNoTeacherFocusText = QStringLiteral("教师未指定键对，随机练习");
+// Both ranges make their figures from focus pairs.
+inline bool IsFocusRange(const QString& range) { return range == kFocusRangeName || range == kTeacherRangeName; }
+// The pairs as the stores keep them: "4-7 8-Enter". Reading skips what names no pair and
+// repeats, and keeps at most kFocusPairCount.
+QString PairListText(const std::vector<KeyPair>& pairs);
+std::vector<KeyPair> PairListFromText(const QString& text);
+
+// A class's pairs, weakest first, at most `count`: each pair pooled over the students who
+// timed it at least `minimumSamples` times (the mean of their smoothed intervals and error
+// shares, each student weighing the same), then ordered as ChooseFocus orders one student's.
+struct ClassPair {
+    KeyPair pair;
+    Measure pooled;    // timed, attempts: summed over those students
+    int students = 0;  // how many students it pools
+};
+std::vector<ClassPair> ClassWeakestPairs(const std::vector<StudentMeasures>& students,
+                                         double targetKph = kDefaultTargetKph, int count = 8,
+                                         int minimumSamples = kFocusMinimumSamples);
+// "班级最弱的键对：4→7（把握度 0.62，错误率 3.1%，3 人）、…", or that no pair has enough samples.
+QString ClassWeakestPairsText(const std::vector<ClassPair>& pairs, double targetKph = kDefaultTargetKph);
+
 // ---- showing them ---------------------------------------------------------------------
 
 // Confidence 0 .. kConfidenceScaleTop on a sequential scale that reads the same to

@@ -2,10 +2,13 @@
 
 #include "core/session_state.h"
 
+#include <QHash>
+
 namespace {
 
 const QString kKeyTable = QStringLiteral("按键水平");
 const QString kPairTable = QStringLiteral("键对水平");
+const QString kClassFocusTable = QStringLiteral("教师指定");
 
 QVariant Stored(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 std::optional<double> Read(const QVariant& v)
@@ -92,6 +95,14 @@ void WriteStudentMeasures(const Database& db, const Student& student, const Stud
     }
 }
 
+void ClearKeyMeasures(const Database& db)
+{
+    if (db.hasTable(kKeyTable))
+        db.execute(QStringLiteral("DELETE FROM 按键水平"));
+    if (db.hasTable(kPairTable))
+        db.execute(QStringLiteral("DELETE FROM 键对水平"));
+}
+
 void AddSessionToMeasures(const Database& db, const Student& student, const SessionKeyTally& session)
 {
     if (session.empty())
@@ -138,9 +149,84 @@ FocusChoice StudentFocus(const Database& db, const Student& student, double targ
     }
 }
 
+void AddMissingClassFocusTable(const Database& db)
+{
+    if (!db.hasTable(kClassFocusTable))
+        db.execute(QStringLiteral("CREATE TABLE 教师指定 (班级 TEXT NOT NULL PRIMARY KEY, 键对 TEXT NOT NULL)"));
+}
+
+std::vector<KeyPair> ReadClassFocus(const Database& db, const QString& userClass)
+{
+    if (!db.hasTable(kClassFocusTable))
+        return {};
+    const QueryResult r = db.query(QStringLiteral("SELECT 键对 FROM 教师指定 WHERE 班级 = ?"), {userClass});
+    return r.rows.isEmpty() ? std::vector<KeyPair>{} : PairListFromText(r.rows[0].value(0).toString());
+}
+
+bool ClassHasFocus(const Database& db, const QString& userClass)
+{
+    try {
+        return db.isOpen() && !ReadClassFocus(db, userClass).empty();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+void WriteClassFocus(const Database& db, const QString& userClass, const std::vector<KeyPair>& pairs,
+                     const QString& teacherPassword)
+{
+    // Kept as read back: never more than a focus holds, never a pair twice.
+    const QString text = PairListText(PairListFromText(PairListText(pairs)));
+    if (db.isServer()) {
+        db.query(QStringLiteral("SELECT keyvora_set_class_focus(?, ?, ?)"), {teacherPassword, userClass, text});
+        return;
+    }
+    AddMissingClassFocusTable(db);
+    db.execute(QStringLiteral("DELETE FROM 教师指定 WHERE 班级 = ?"), {userClass});
+    if (!text.isEmpty())
+        db.execute(QStringLiteral("INSERT INTO 教师指定 (班级, 键对) VALUES (?, ?)"), {userClass, text});
+}
+
+std::vector<StudentMeasures> ReadClassMeasures(const Database& db, const QString& userClass)
+{
+    std::vector<StudentMeasures> students;
+    if (!KeyMeasureTablesExist(db))
+        return students;
+    QHash<QString, size_t> at;
+    db.queryEach(QStringLiteral("SELECT 姓名, 前键, 后键, 平均间隔, 错误率, 计时次数, 击键次数 FROM 键对水平 WHERE 班级 = ?"),
+                 {userClass}, [&](const Row& r) {
+                     const QString name = r.at(0).toString();
+                     auto it = at.find(name);
+                     if (it == at.end()) {
+                         it = at.insert(name, students.size());
+                         students.emplace_back();
+                     }
+                     const int from = TimedKeyFromName(r.at(1).toString());
+                     const int to = TimedKeyFromName(r.at(2).toString());
+                     if (from >= 0 && to >= 0) {
+                         Measure& x = students[*it].pairs[size_t(PairIndex({from, to}))];
+                         x.seconds = Read(r.at(3));
+                         x.errorShare = Read(r.at(4));
+                         x.timed = r.at(5).toLongLong();
+                         x.attempts = r.at(6).toLongLong();
+                     }
+                     return true;
+                 });
+    return students;
+}
+
 QString ChooseSessionFocus(SessionState& s, const Database& db)
 {
     s.gFocusPairs.clear();
+    if (s.gRangeName == kTeacherRangeName) {
+        try {
+            if (db.isOpen())
+                s.gFocusPairs = ReadClassFocus(db, s.gUserClass);
+        } catch (const DatabaseError&) {
+            // Unreadable: the random range's figures, as when no pairs are set.
+        }
+        return s.gFocusPairs.empty() ? kNoTeacherFocusText : FocusText(FocusChoice{s.gFocusPairs});
+    }
     if (s.gRangeName != kFocusRangeName)
         return QString();
     const FocusChoice focus = StudentFocus(db, {s.gUserClass, s.gUserName}, s.gTargetKph);

@@ -25,6 +25,8 @@ bool KeyMeasureTablesExist(const Database& db);
 StudentMeasures ReadStudentMeasures(const Database& db, const Student& student);
 // Replaces the student's rows with these measures. Throws DatabaseError.
 void WriteStudentMeasures(const Database& db, const Student& student, const StudentMeasures& measures);
+// Every student's measures go (with the history they were made from). Throws DatabaseError.
+void ClearKeyMeasures(const Database& db);
 // Blends one session into the student's measures. Run it inside the transaction that adds
 // the history row. A session that timed nothing changes nothing.
 void AddSessionToMeasures(const Database& db, const Student& student, const SessionKeyTally& session);
@@ -40,8 +42,27 @@ FocusChoice StudentFocus(const Database& db, const Student& student, double targ
 
 struct SessionState;
 // At a drill's start: the focus pairs for the session's figures when its range is 针对练习
-// (none otherwise, or with too few samples), against the record's target speed, set in the record; returns the status text
-// ("重点：4→7  8→0  9→回车", kFocusFallbackText, or "" for another range).
+// (none otherwise, or with too few samples), against the record's target speed, or 教师指定
+// (the pairs the teacher chose for the student's class), set in the record; returns the
+// status text ("重点：4→7  8→0  9→回车", kFocusFallbackText, kNoTeacherFocusText, or "" for
+// another range).
 QString ChooseSessionFocus(SessionState& s, const Database& db);
 
-// The class server's two tables are made by its set-up (store/sql/server/005_key_measures.sql).
+// ---- the teacher's pairs for a class (the range 教师指定) ----
+//
+// Table 教师指定 (班级 TEXT, 键对 TEXT; key 班级), the pairs as PairListText keeps them.
+void AddMissingClassFocusTable(const Database& db);
+// The pairs the teacher chose for the class, none when none (or no table). Throws DatabaseError.
+std::vector<KeyPair> ReadClassFocus(const Database& db, const QString& userClass);
+// Sets the class's pairs (at most kFocusPairCount); none removes the choice. On the class server
+// only a teacher may, and the server checks it: `teacherPassword` is what the teacher gave.
+// Throws DatabaseError.
+void WriteClassFocus(const Database& db, const QString& userClass, const std::vector<KeyPair>& pairs,
+                     const QString& teacherPassword = QString());
+// Whether the teacher chose pairs for the class: the drills offer 教师指定 only then. A store
+// that cannot be read says no.
+bool ClassHasFocus(const Database& db, const QString& userClass);
+// Every student's measures in the class, for its weakest pairs. Throws DatabaseError.
+std::vector<StudentMeasures> ReadClassMeasures(const Database& db, const QString& userClass);
+
+// The class server's tables are made by its set-up (store/sql/server/005_key_measures.sql).

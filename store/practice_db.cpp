@@ -245,11 +245,13 @@ int ClearHistory(const Database& db, const QString& teacherPassword)
         return db.query(QStringLiteral("SELECT keyvora_clear_history(?)"), {teacherPassword})
             .rows.value(0).value(0).toInt();
     // The statistics go with their rows: history keys are given out again once the table is
-    // empty, and old figures must not attach themselves to new sessions.
+    // empty, and old figures must not attach themselves to new sessions. The key and pair
+    // measures were made from those sessions and go with them too.
     int deleted = 0;
     InTransaction(db, [&] {
         deleted = DeleteHistoryRows(db);
         ClearSessionStatistics(db);
+        ClearKeyMeasures(db);
     });
     return deleted;
 }

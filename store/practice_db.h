@@ -34,7 +34,8 @@ PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key
 
 
 
-// Deletes every history row and the statistics recorded for them, in one transaction;
+// Deletes every history row, the statistics recorded for them and the key and pair measures
+// made from them, in one transaction;
 // returns how many history rows went. On the class server only with the teacher password
 // (else WrongTeacherPassword). Throws DatabaseError; then nothing is deleted.
 int ClearHistory(const Database& db, const QString& teacherPassword = {});

@@ -10,7 +10,8 @@
 // kSessionChannel with the class of each new session. Version 2 added the exams, version 3
 // the rows' addresses (and since then the trainers' role writes through functions only),
 // version 4 a running attempt's progress on its row.
-// Version 5 keeps each student's key and pair measures (按键水平, 键对水平).
+// Version 5 keeps each student's key and pair measures (按键水平, 键对水平), version 20 the
+// pairs a teacher chose for a class (教师指定).
 //
 // Two roles per database: the owner of every table and function (no login, no rights
 // beyond them), and the trainers' role, whose password stands in every PC's setting file
@@ -22,7 +23,7 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 5;
+inline constexpr int kServerSchemaVersion = 20;
 // Each change of an exam, and a trainer's progress in one, told to the live boards: the
 // payload is the exam's number only, a hint to read it again (anyone may notify).
 inline constexpr const char* kExamChannel = "keyvora_exam";

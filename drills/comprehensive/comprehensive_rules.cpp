@@ -322,10 +322,13 @@ void ReadFigureSettings(SessionState& s, const QString& rangeText, const QString
     s.gRangeName = rangeText;
 }
 
-QStringList RangeEntries()
+QStringList RangeEntries(bool teacherFocus)
 {
-    return {QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"), QStringLiteral("水平"),
-            QStringLiteral("0+水平"), kFocusRangeName};
+    QStringList entries{QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"),
+                        QStringLiteral("水平"), QStringLiteral("0+水平"), kFocusRangeName};
+    if (teacherFocus)
+        entries << kTeacherRangeName;
+    return entries;
 }
 
 QStringList IntDigitEntries()

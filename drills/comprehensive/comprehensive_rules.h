@@ -203,8 +203,9 @@ TimeCheck CheckTrainingTime(SessionState& s, const QString& timeBoxText);
 void ReadFigureSettings(SessionState& s, const QString& rangeText, const QString& intDigitsText, int intIndex,
                         const QString& decDigitsText, int decIndex);
 
-// The settings lists: ComFw (the five key ranges, then 针对练习), ComZs, ComXs.
-QStringList RangeEntries();
+// The settings lists: ComFw (the five key ranges, then 针对练习, and 教师指定 when the teacher
+// chose pairs for the student's class), ComZs, ComXs.
+QStringList RangeEntries(bool teacherFocus = false);
 QStringList IntDigitEntries();
 QStringList DecDigitEntries();
 

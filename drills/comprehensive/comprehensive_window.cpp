@@ -219,7 +219,7 @@ ComprehensiveWindow::~ComprehensiveWindow()
 
 void ComprehensiveWindow::addSettingsRows(QGridLayout* grid, int& row)
 {
-    ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("范  围"), RangeEntries());
+    ComFw = addListRow(grid, row, QStringLiteral("ComFw"), QStringLiteral("范  围"), RangeEntries(ClassHasFocus(ctx_.store.gConn, ctx_.state.gUserClass)));
     ComZs = addListRow(grid, row, QStringLiteral("ComZs"), QStringLiteral("整数位数"), IntDigitEntries());
     ComXs = addListRow(grid, row, QStringLiteral("ComXs"), QStringLiteral("小数位数"), DecDigitEntries());
 }

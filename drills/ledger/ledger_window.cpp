@@ -163,9 +163,12 @@ void LedgerWindow::addSettingsRows(QGridLayout* grid, int& row)
         grid->addWidget(box, row++, 1, 1, 2);
         return box;
     };
-    ComFw = addList(QStringLiteral("ComFw"), QStringLiteral("范  围"),
-                    {QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"),
-                     QStringLiteral("水平"), QStringLiteral("0+水平"), kFocusRangeName});
+    QStringList ranges{QStringLiteral("随机"), QStringLiteral("垂直单指"), QStringLiteral("0+垂直单指"),
+                       QStringLiteral("水平"), QStringLiteral("0+水平"), kFocusRangeName};
+    // The teacher's pairs for the class, where the teacher chose some.
+    if (ClassHasFocus(ctx_.store.gConn, ctx_.state.gUserClass))
+        ranges << kTeacherRangeName;
+    ComFw = addList(QStringLiteral("ComFw"), QStringLiteral("范  围"), ranges);
     ComZs = addList(QStringLiteral("ComZs"), QStringLiteral("整数位数"),
                     {QStringLiteral("0-随机"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5"),
                      QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("1")});

@@ -133,8 +133,11 @@ private slots:
         // One digit is both the first and the last: a single draw, 1 to 9.
         QTest::newRow("random, one digit") << kRandom << 1 << 0 << QList<float>{0.0f, 0.77f} << "1" << 1;
         // An unknown range still draws the lengths first, then answers "".
-        QTest::newRow("teacher's range draws the lengths") << QStringLiteral("教师指定") << 0 << 9 << QList<float>{0.1f, 0.1f, 0.7f}
-                                                           << "" << 2;
+        QTest::newRow("unknown range draws the lengths") << QStringLiteral("教师") << 0 << 9 << QList<float>{0.1f, 0.1f, 0.7f}
+                                                         << "" << 2;
+        // The teacher's range before the pairs are known: the random range's figures.
+        QTest::newRow("teacher's range without pairs is random") << QStringLiteral("教师指定") << 3 << 0
+                                                                 << QList<float>{0.0f, 0.0f, 0.0f} << "101" << 3;
         QTest::newRow("empty range, fixed lengths") << QString() << 4 << 2 << QList<float>{0.3f} << "" << 0;
     }
     void randomNumbersAreDrawnInOrder()
@@ -206,7 +209,7 @@ private slots:
     void unknownRangesGiveNoFigure_data()
     {
         QTest::addColumn<QString>("range");
-        QTest::newRow("teacher's range") << QStringLiteral("教师指定");
+        QTest::newRow("a range's name cut short") << QStringLiteral("教师");
         QTest::newRow("empty") << QString();
         QTest::newRow("a blank too many") << QStringLiteral("水平 ");
         QTest::newRow("a list position") << QStringLiteral("4");

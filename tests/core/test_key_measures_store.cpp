@@ -138,6 +138,49 @@ private slots:
         QCOMPARE(ChooseSessionFocus(t.state, t.store.gConn), QString());
         QVERIFY(t.state.gFocusPairs.empty());
     }
+
+    // The teacher's pairs for a class: none before the teacher chose, kept per class, read
+    // by the drill of 教师指定, taken back by an empty choice.
+    void theTeacherPairsOfAClass()
+    {
+        TestContext t;
+        t.openPracticeDatabase();
+        const Database& db = t.store.gConn;
+        QVERIFY(ReadClassFocus(db, kStudent.userClass).empty());
+        QVERIFY(!ClassHasFocus(db, kStudent.userClass));
+        t.state.gUserClass = kStudent.userClass;
+        t.state.gRangeName = kTeacherRangeName;
+        QCOMPARE(ChooseSessionFocus(t.state, db), kNoTeacherFocusText);
+        QVERIFY(t.state.gFocusPairs.empty());
+
+        const std::vector<KeyPair> pairs{{4, 7}, {8, 0}, {9, kEnterKey}};
+        WriteClassFocus(db, kStudent.userClass, pairs);
+        WriteClassFocus(db, QStringLiteral("会计二班"), {{1, 2}});
+        QVERIFY(ReadClassFocus(db, kStudent.userClass) == pairs);
+        QVERIFY(ClassHasFocus(db, kStudent.userClass));
+        QCOMPARE(ChooseSessionFocus(t.state, db), QStringLiteral("重点：4→7  8→0  9→回车"));
+        QVERIFY(t.state.gFocusPairs == pairs);
+
+        WriteClassFocus(db, kStudent.userClass, {});
+        QVERIFY(!ClassHasFocus(db, kStudent.userClass));
+        QVERIFY((ReadClassFocus(db, QStringLiteral("会计二班")) == std::vector<KeyPair>{{1, 2}}));
+    }
+
+    // The class's measures come per student; clearing the history takes the measures made
+    // from it too.
+    void classMeasuresAndClearingTheHistory()
+    {
+        TestContext t;
+        t.openPracticeDatabase();
+        const Student other{kStudent.userClass, QStringLiteral("李小红")};
+        record(t, kStudent, typedSession({"12347", "12347", "12347", "12347", "12347"}, 0.30, 0.90));
+        record(t, other, typedSession({"12347"}, 0.30, 0.30));
+        record(t, {QStringLiteral("会计二班"), QStringLiteral("张三")}, typedSession({"12347"}, 0.30, 0.30));
+        QCOMPARE(ReadClassMeasures(t.store.gConn, kStudent.userClass).size(), size_t(2));
+        QVERIFY(ClearHistory(t.store.gConn) > 0);
+        QVERIFY(ReadClassMeasures(t.store.gConn, kStudent.userClass).empty());
+        QVERIFY(ReadStudentMeasures(t.store.gConn, kStudent) == StudentMeasures{});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestKeyMeasuresStore)

@@ -313,6 +313,56 @@ private slots:
                                                      "8→0（把握度 1.00，错误率 0.0%）"));
     }
 
+    // The stores keep a focus as "4-7 8-Enter"; reading back drops what names no pair,
+    // repeats and a fourth pair.
+    void pairListsReadBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("readBack");
+        QTest::newRow("three pairs") << "4-7 8-0 9-Enter" << "4-7 8-0 9-Enter";
+        QTest::newRow("point") << ".-5" << ".-5";
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("extra blanks") << "  4-7   8-0 " << "4-7 8-0";
+        QTest::newRow("a repeat") << "4-7 4-7 8-0" << "4-7 8-0";
+        QTest::newRow("a fourth pair") << "1-2 2-3 3-4 4-5" << "1-2 2-3 3-4";
+        QTest::newRow("no pairs in it") << "4 4-7-8 a-b 回车-1 10-1" << "";
+        QTest::newRow("the label, not the name") << "9-回车 9-Enter" << "9-Enter";
+    }
+    void pairListsReadBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, readBack);
+        QCOMPARE(PairListText(PairListFromText(text)), readBack);
+    }
+
+    // A class's pairs pool the students who timed them enough, each student weighing the
+    // same, and are ordered as one student's are.
+    void theClassWeakestPairsPoolItsStudents()
+    {
+        StudentMeasures a, b, c;
+        setPair(a, '4', '7', 0.60, 0.00);       // pooled with b: 0.45 s, 1.5 % errors
+        setPair(b, '4', '7', 0.30, 0.03);
+        setPair(a, '8', '0', 0.40, 0.00);
+        setPair(c, '8', '0', 2.00, 0.50, 4);    // too few samples: left out
+        setPair(c, '1', '2', 0.20, 0.00);
+        setPair(c, '5', '5', 0.20, 0.00, 4);    // no student has enough: not offered
+        const std::vector<ClassPair> pooled = ClassWeakestPairs({a, b, c}, 10000);
+        QCOMPARE(pooled.size(), size_t(3));
+        QCOMPARE(pooled[0].pair, pairOf('4', '7'));
+        QCOMPARE(pooled[0].students, 2);
+        QCOMPARE(*pooled[0].pooled.seconds, 0.45);
+        QCOMPARE(*pooled[0].pooled.errorShare, 0.015);
+        QCOMPARE(pooled[0].pooled.timed, 40);
+        QCOMPARE(pooled[1].pair, pairOf('8', '0'));
+        QCOMPARE(pooled[1].students, 1);
+        QCOMPARE(pooled[2].pair, pairOf('1', '2'));
+        QCOMPARE(ClassWeakestPairs({a, b, c}, 10000, 2).size(), size_t(2));
+        QCOMPARE(ClassWeakestPairsText(pooled, 10000),
+                 QStringLiteral("班级最弱的键对：4→7（把握度 0.80，错误率 1.5%，2 人）、8→0（把握度 0.90，错误率 0.0%，1 人）、"
+                                "1→2（把握度 1.80，错误率 0.0%，1 人）"));
+        QVERIFY(ClassWeakestPairsText({}).startsWith(QStringLiteral("班级最弱的键对：样本不足")));
+    }
+
     // The target decides what is weak: a slow pair with no errors stops being weak against a
     // lower target, and a faster pair with errors then comes first.
     void theTargetDecidesWhatIsWeak()

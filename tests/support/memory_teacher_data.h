@@ -17,6 +17,8 @@ public:
     QVector<ClassStudent> students;
     QVector<OverviewSession> sessions;
     QHash<QString, KeypadCounts> keyCounts;   // per class
+    QHash<QString, std::vector<StudentMeasures>> pairMeasures;   // per class
+    QHash<QString, std::vector<KeyPair>> focus;                  // per class
     QStringList blockTitles{QStringLiteral("传票一")};
     QVector<Exam> examList;                   // newest first
     QHash<qint64, QVector<ExamEntry>> entries;
@@ -42,6 +44,25 @@ public:
             if (e.id == id)
                 return &e;
         return nullptr;
+    }
+
+    std::vector<StudentMeasures> classPairMeasures(const QString& userClass) override
+    {
+        check();
+        return pairMeasures.value(userClass);
+    }
+    std::vector<KeyPair> classFocus(const QString& userClass) override
+    {
+        check();
+        return focus.value(userClass);
+    }
+    void setClassFocus(const QString& userClass, const std::vector<KeyPair>& pairs) override
+    {
+        check();
+        if (pairs.empty())
+            focus.remove(userClass);
+        else
+            focus[userClass] = pairs;
     }
 
     QStringList classes() override

@@ -32,6 +32,7 @@
 #include "ui/frame/session_frame.h"
 #include "ui/main/menu_keys.h"
 #include "ui/stats/statistics_window.h"
+#include "ui/teacher/class_overview_page.h"
 #include "ui/teacher/store_teacher_data.h"
 #include "ui/teacher/teacher_window.h"
 #include "ui/storage/class_server.h"
@@ -597,6 +598,7 @@ void MainWindow::openTeacherConsole()
             }
         }
         TeacherWindow window(data, ctx_.dialogs, ctx_.clock, this);
+        window.overviewPage()->setTargetKph(ctx_.state.gTargetKph);
         connect(&window, &TeacherWindow::statisticsRequested, &window, [this, &window](const Student& student) {
             auto* statistics = new StatisticsWindow(ctx_, &window);
             statistics->setAttribute(Qt::WA_DeleteOnClose);

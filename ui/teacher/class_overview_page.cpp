@@ -17,6 +17,7 @@
 #include "core/exam/roster_import.h"
 #include "core/text_format.h"
 #include "ui/stats/keypad_heat_map.h"
+#include "ui/teacher/class_focus_panel.h"
 #include "ui/teacher/roster_import_dialog.h"
 #include "ui/teacher/teacher_data.h"
 #include "ui/teacher/teacher_controls.h"
@@ -126,6 +127,10 @@ void ClassOverviewPage::buildControls()
     heatMap_->setAccessibleName(QStringLiteral("全班按键错误率"));
     heatMap_->setMaximumWidth(300);
     right->addWidget(heatMap_, 1);
+    focus_ = new ClassFocusPanel(data_, dialogs_, this);
+    focus_->setObjectName(QStringLiteral("classFocus"));
+    focus_->setMaximumWidth(300);
+    right->addWidget(focus_);
     body->addLayout(right);
     layout->addLayout(body, 1);
 
@@ -165,6 +170,12 @@ void ClassOverviewPage::showClass(const QString& userClass)
         load();
 }
 
+void ClassOverviewPage::setTargetKph(double kph)
+{
+    focus_->setTargetKph(kph);
+    focus_->showClass(shownClass());
+}
+
 RosterImportDialog* ClassOverviewPage::importPreview() const { return importPreview_; }
 
 QString ClassOverviewPage::shownClass() const { return classList_->currentText(); }
@@ -187,6 +198,7 @@ void ClassOverviewPage::load()
         }
     }
     heatMap_->setCounts(keys);
+    focus_->showClass(userClass);
     fillTable();
 }
 

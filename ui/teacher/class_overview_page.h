@@ -2,7 +2,8 @@
 // "班级总览": one class at a glance. One row per student (sessions, practice time, best and
 // latest speed, accuracy, last practice, and a mark for those who need attention, with the
 // two thresholds set on the page), sortable by any column; a click on a student asks for
-// their statistics window; the class's keypad heat map beside the table; and "名单导入",
+// their statistics window; the class's keypad heat map beside the table, and under it the
+// class's weakest key pairs with the teacher's choice for 教师指定; and "名单导入",
 // a class roster from a CSV file, previewed before anything is written.
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include "store/roster_store.h"
 #include "store/session_stats_store.h"
 
+class ClassFocusPanel;
 class Clock;
 class Dialogs;
 class KeypadHeatMap;
@@ -35,6 +37,9 @@ public:
     QString shownClass() const;
     // The students shown, in the class's order (the table may be sorted otherwise).
     const QVector<StudentOverview>& students() const { return students_; }
+
+    // The speed the class's key pairs are judged against (the teacher's setting).
+    void setTargetKph(double kph);
 
     // "名单导入": asks for the file, reads it and shows what would be added and refused.
     void importRoster();
@@ -64,4 +69,5 @@ private:
     QTableWidget* table_ = nullptr;
     QLabel* summary_ = nullptr;
     KeypadHeatMap* heatMap_ = nullptr;
+    ClassFocusPanel* focus_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "store/database.h"
 #include "store/database_failure.h"
 #include "store/exam_store.h"
+#include "store/key_measures_store.h"
 #include "store/roster_store.h"
 #include "store/session_stats_store.h"
 
@@ -226,4 +227,19 @@ QVector<ProgressReport> StoreTeacherData::boardSnapshot(qint64 examId)
         }
         return reports;
     });
+}
+
+std::vector<StudentMeasures> StoreTeacherData::classPairMeasures(const QString& userClass)
+{
+    return guarded([&] { return ReadClassMeasures(db_, userClass); });
+}
+
+std::vector<KeyPair> StoreTeacherData::classFocus(const QString& userClass)
+{
+    return guarded([&] { return ReadClassFocus(db_, userClass); });
+}
+
+void StoreTeacherData::setClassFocus(const QString& userClass, const std::vector<KeyPair>& pairs)
+{
+    guarded([&] { WriteClassFocus(db_, userClass, pairs, password_); });
 }

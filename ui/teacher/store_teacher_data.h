@@ -18,6 +18,9 @@ public:
     void readClassSessions(const QString& userClass,
                            const std::function<void(const OverviewSession&)>& onSession) override;
     KeypadCounts classKeyCounts(const QString& userClass) override;
+    std::vector<StudentMeasures> classPairMeasures(const QString& userClass) override;
+    std::vector<KeyPair> classFocus(const QString& userClass) override;
+    void setClassFocus(const QString& userClass, const std::vector<KeyPair>& pairs) override;
     QVector<RosterEntry> roster() override;
     void addStudents(const QVector<NewUser>& students) override;
     QStringList dataBlockTitles() override;

@@ -18,6 +18,7 @@
 #include "core/exam/exam.h"
 #include "core/exam/exam_results.h"
 #include "core/exam/live_board.h"
+#include "core/key_pairs.h"
 #include "store/roster_store.h"
 #include "ui/stats/student_statistics.h"
 
@@ -47,6 +48,15 @@ public:
                                    const std::function<void(const OverviewSession&)>& onSession) = 0;
     // Every keypad key's presses and errors over all the class's sessions.
     virtual KeypadCounts classKeyCounts(const QString& userClass) = 0;
+
+    // ---- the teacher's pairs (the range 教师指定) ----
+
+    // Every student's key pair measures in the class, for the class's weakest pairs.
+    virtual std::vector<StudentMeasures> classPairMeasures(const QString& userClass) = 0;
+    // The pairs the teacher chose for the class; none when none.
+    virtual std::vector<KeyPair> classFocus(const QString& userClass) = 0;
+    // Sets them (at most three); none takes the choice back.
+    virtual void setClassFocus(const QString& userClass, const std::vector<KeyPair>& pairs) = 0;
 
     // ---- the roster ----
 

@@ -20,9 +20,12 @@ namespace {
 const Student kStudent{QStringLiteral("会计一班"), QStringLiteral("O'Brien")};
 
 struct Ledger : WindowDriver<LedgerWindow> {
-    Ledger()
+    // `teacherPairs`: what the teacher chose for the student's class before the window opened.
+    explicit Ledger(const std::vector<KeyPair>& teacherPairs = {})
     {
         t.openPracticeDatabase();
+        if (!teacherPairs.empty())
+            WriteClassFocus(t.store.gConn, kStudent.userClass, teacherPairs);
         t.state.gUserClass = kStudent.userClass;
         t.state.gUserName = kStudent.userName;
         t.state.gModuleName = DrillName::Ledger;
@@ -67,6 +70,7 @@ class TestLedgerFocus : public QObject {
 private slots:
     void initTestCase() { InstallFontSubstitutions(); }
 
+    // Without the teacher's pairs for the class, 针对练习 is the last range.
     void theRangeComesLastInTheList()
     {
         Ledger l;
@@ -127,6 +131,26 @@ private slots:
                     focusPairs += TimedKeyOf(keys[k - 1]) == p.from && TimedKeyOf(keys[k]) == p.to ? 1 : 0;
         }
         // A random page of 40 figures carries about 8 of them; a focus page about a third of its ~280 pairs.
+        QVERIFY2(focusPairs > 60, qPrintable(QString::number(focusPairs)));
+    }
+
+    // 教师指定 is offered after 针对练习 only to a class whose teacher chose pairs, and its
+    // page is made around them.
+    void theTeacherPairsAreOfferedAndPractised()
+    {
+        Ledger l({{4, 7}, {8, 0}});
+        QComboBox* ranges = l.list(QStringLiteral("ComFw"));
+        QCOMPARE(ranges->count(), 7);
+        QCOMPARE(ranges->itemText(6), kTeacherRangeName);
+        QVERIFY(l.show());
+        l.start(kTeacherRangeName);
+        QCOMPARE(l.text(QStringLiteral("LbZd")), QStringLiteral("重点：4→7  8→0"));
+        int focusPairs = 0;
+        for (int i = 0; i < kCellsPerPage; ++i) {
+            const QString keys = ExpectedEntry(l.caption(i)) + QLatin1Char('\r');
+            for (qsizetype k = 1; k < keys.size(); ++k)
+                focusPairs += (keys.mid(k - 1, 2) == QStringLiteral("47") || keys.mid(k - 1, 2) == QStringLiteral("80"));
+        }
         QVERIFY2(focusPairs > 60, qPrintable(QString::number(focusPairs)));
     }
 

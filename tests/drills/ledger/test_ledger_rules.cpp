@@ -25,7 +25,7 @@ struct Sheet {
     LedgerSheet sheet{t.state};
     explicit Sheet(const Figures& figures, int penalty = 0)
     {
-        t.state.gRangeName = QStringLiteral("教师指定");
+        t.state.gRangeName = QStringLiteral("没有这个范围");
         t.state.gPenalty = static_cast<int16_t>(penalty);
         sheet.startSession();
         sheet.makePage(figures);

@@ -30,6 +30,7 @@
 #include "ui/teacher/live_board_window.h"
 #include "ui/teacher/results_page.h"
 #include "ui/teacher/roster_import_dialog.h"
+#include "ui/teacher/class_focus_panel.h"
 #include "ui/teacher/teacher_window.h"
 
 namespace {
@@ -146,6 +147,43 @@ private slots:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 3)).center());
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.at(0).at(0).value<Student>(), (Student{kClass, QStringLiteral("李华")}));
+    }
+
+    // Under the heat map: the class's weakest pairs, of which the teacher ticks at most three
+    // for 教师指定, saves them and takes them back.
+    void theTeacherChoosesPairsForTheClass()
+    {
+        Console c;
+        StudentMeasures a, b;
+        const auto set = [](StudentMeasures& m, KeyPair p, double seconds) {
+            m.pairs[size_t(PairIndex(p))] = {seconds, 0.0, 20, 20};
+        };
+        for (int to = 0; to < 4; ++to)
+            set(a, {1, to}, 0.30);
+        set(a, {4, 7}, 0.90);
+        set(b, {4, 7}, 0.70);
+        set(b, {8, 0}, 0.50);
+        c.data.pairMeasures[kClass] = {a, b};
+        c.window->overviewPage()->setTargetKph(10000);
+        auto* panel = c.child<ClassFocusPanel>("classFocus");
+        QVERIFY(panel->weakestText().startsWith(QStringLiteral("班级最弱的键对：4→7（把握度 0.45，错误率 0.0%，2 人）、8→0")));
+        QCOMPARE(panel->offered().size(), size_t(6));
+        QCOMPARE(panel->choiceText(), QStringLiteral("本班尚未指定键对"));
+
+        c.click("saveClassFocus");   // nothing ticked: asked to tick first, nothing stored
+        QVERIFY(c.lastMessage().contains(QStringLiteral("请先勾选")));
+        QVERIFY(!c.data.focus.contains(kClass));
+
+        for (const KeyPair p : panel->offered())
+            panel->setTicked(p, true);   // the fourth and later ticks are taken back
+        QCOMPARE(panel->ticked().size(), size_t(kFocusPairCount));
+        c.click("saveClassFocus");
+        QVERIFY(c.data.focus.value(kClass) == (std::vector<KeyPair>{{4, 7}, {8, 0}, {1, 0}}));
+        QCOMPARE(panel->choiceText(), QStringLiteral("已指定：4→7  8→0  1→0"));
+
+        c.click("clearClassFocus");
+        QVERIFY(!c.data.focus.contains(kClass));
+        QCOMPARE(panel->choiceText(), QStringLiteral("本班尚未指定键对"));
     }
 
     void rosterImportIsPreviewedThenWrittenAllOrNothing()
