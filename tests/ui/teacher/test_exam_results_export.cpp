@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "print/pdf_documents.h"
 #include "support/drill_names.h"
 #include "ui/common/fonts.h"
 #include "ui/teacher/exam_results_export.h"
@@ -108,11 +107,7 @@ QString Squeezed(QString text) { return text.replace(QRegularExpression(QStringL
 class TestExamResultsExport : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        InstallFontSubstitutions();
-        UsePdfModule(QStringLiteral(KEYVORA_PROGRAM_DIR "/libkeyvora-pdf.so"));
-    }
+    void initTestCase() { InstallFontSubstitutions(); }
 
     void csvFollowsTheStatisticsExportsRules()
     {
