@@ -175,19 +175,26 @@ const Style kClosingStyle{10.5, true};
 constexpr double kCellPadX = 3, kCellPadY = 1.5;
 constexpr double kGapAfterTitle = 6, kGapAfterLines = 8, kLineGap = 2, kGapBeforeClosing = 8;
 
+// Each cell's extent on one line, measured once: the widths of the columns come from them,
+// and so does the height of every row whose cells need not wrap.
+using RowExtents = QVector<Extent>;
+RowExtents NaturalExtents(cairo_t* cr, const QStringList& cells, int columns, const Style& style)
+{
+    RowExtents extents(columns);
+    for (int c = 0; c < std::min<int>(columns, int(cells.size())); ++c)
+        extents[c] = Measure(MakeLayout(cr, cells[c], style).get());
+    return extents;
+}
+
 // Widths that fit the page: each column as wide as its widest cell when all fit, the room
 // left over shared in proportion; when they do not, the narrow columns keep their width and
 // the wide ones share the rest equally, wrapping their text.
-QVector<double> ColumnWidths(cairo_t* cr, const PrintTable& table, int columns, double room)
+QVector<double> ColumnWidths(const QVector<RowExtents>& rows, int columns, double room)
 {
     QVector<double> natural(columns, 2 * kCellPadX + 1);
-    const auto take = [&](const QStringList& cells, const Style& style) {
-        for (int c = 0; c < std::min<int>(columns, int(cells.size())); ++c)
-            natural[c] = std::max(natural[c], Measure(MakeLayout(cr, cells[c], style).get()).width + 2 * kCellPadX);
-    };
-    take(table.header, kHeaderStyle);
-    for (const QStringList& row : table.rows)
-        take(row, kCellStyle);
+    for (const RowExtents& row : rows)
+        for (int c = 0; c < columns; ++c)
+            natural[c] = std::max(natural[c], row[c].width + 2 * kCellPadX);
     const double total = std::accumulate(natural.begin(), natural.end(), 0.0);
     QVector<double> widths(columns);
     if (total <= room) {
@@ -226,12 +233,16 @@ struct SectionLayout {
     double firstHead = 0, continuedHead = 0, closing = 0;
 };
 
-double RowHeight(cairo_t* cr, const QStringList& cells, const QVector<double>& widths, const Style& style)
+double RowHeight(cairo_t* cr, const QStringList& cells, const RowExtents& natural, const QVector<double>& widths,
+                 const Style& style)
 {
     double height = 0;
     for (int c = 0; c < widths.size(); ++c) {
-        const Layout l = MakeLayout(cr, cells.value(c), style, widths[c] - 2 * kCellPadX);
-        height = std::max(height, Measure(l.get()).height);
+        const double room = widths[c] - 2 * kCellPadX;
+        if (natural[c].width <= room)
+            height = std::max(height, natural[c].height);
+        else
+            height = std::max(height, Measure(MakeLayout(cr, cells.value(c), style, room).get()).height);
     }
     return height + 2 * kCellPadY;
 }
@@ -251,10 +262,13 @@ SectionLayout MeasureSection(cairo_t* cr, const PrintSection& s)
     for (const QStringList& row : s.table.rows)
         m.columns = std::max(m.columns, int(row.size()));
     if (m.columns > 0) {
-        m.widths = ColumnWidths(cr, s.table, m.columns, kRight - kLeft);
-        m.headerHeight = s.table.header.isEmpty() ? 0 : RowHeight(cr, s.table.header, m.widths, kHeaderStyle);
+        QVector<RowExtents> natural{NaturalExtents(cr, s.table.header, m.columns, kHeaderStyle)};
         for (const QStringList& row : s.table.rows)
-            m.rowHeights << RowHeight(cr, row, m.widths, kCellStyle);
+            natural << NaturalExtents(cr, row, m.columns, kCellStyle);
+        m.widths = ColumnWidths(natural, m.columns, kRight - kLeft);
+        m.headerHeight = s.table.header.isEmpty() ? 0 : RowHeight(cr, s.table.header, natural[0], m.widths, kHeaderStyle);
+        for (qsizetype r = 0; r < s.table.rows.size(); ++r)
+            m.rowHeights << RowHeight(cr, s.table.rows[r], natural[r + 1], m.widths, kCellStyle);
     }
     if (!s.title.isEmpty())
         m.firstHead += Measure(MakeLayout(cr, s.title, kTitleStyle).get()).height + kGapAfterTitle;
