@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "core/lazy_sound_output.h"
 #include "core/program_paths.h"
+#include "print/pdf_documents.h"
 #include "store/practice_db.h"
 #include "core/session_state.h"
 #include "store/store_links.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     QtDialogs dialogs;
     // The player and its libraries are loaded on the first cue, not here.
     LazySoundOutput sound(paths.soundModule, paths.dataDir);
+    // So is the drawing of printable documents, on the first one.
+    UsePdfModule(paths.pdfModule);
     bool ending = false;
     // Works before the event loop runs (main then returns at once) and inside it.
     auto endProgram = [&ending] {

@@ -53,6 +53,7 @@ ProgramPaths ProgramPathsInFolder(const QString& folder)
     ProgramPaths paths;
     paths.dataDir = folder;
     paths.soundModule = LazySoundOutput::modulePathIn(folder);
+    paths.pdfModule = folder + QStringLiteral("/libkeyvora-pdf.so");
     paths.dbPath = folder + QStringLiteral("/db/StCkDb.vqd");
     paths.settings.userFolder = folder;
     return paths;
@@ -67,6 +68,7 @@ ProgramPaths LocateProgramPaths(const QString& programFolder)
     ProgramPaths paths;
     paths.dataDir = installedData;
     paths.soundModule = LazySoundOutput::modulePathIn(Under(programFolder, KEYVORA_INSTALLED_MODULES));
+    paths.pdfModule = Under(programFolder, KEYVORA_INSTALLED_MODULES) + QStringLiteral("/libkeyvora-pdf.so");
     paths.dbPath = XdgFolder("XDG_DATA_HOME", ".local/share") + QStringLiteral("/keyvora/db/StCkDb.vqd");
     paths.settings.systemFile = Under(programFolder, KEYVORA_INSTALLED_SYSCONF) + QLatin1Char('/') +
                                 QLatin1String(kSettingsFileName);

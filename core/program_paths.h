@@ -12,6 +12,7 @@
 struct ProgramPaths {
     QString dataDir;       // image/ and sound/
     QString soundModule;   // the sound player's module
+    QString pdfModule;     // the module that draws printable documents
     QString dbPath;        // the practice database
     SettingFiles settings;
     // The user's folders, setting file and practice database are made at start when missing,

@@ -18,6 +18,7 @@ PACKAGES=(
   libbenchmark-dev libx11-dev libxdamage-dev xvfb
   clang-14 libclang-rt-14-dev   # libFuzzer, for the fuzz runs of ./test.sh
   dpkg-dev appstream desktop-file-utils xdotool   # package.sh and the package test
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core   # the PDF module draws with cairo and Pango
   poppler-utils                 # pdftotext, pdffonts, pdfinfo: the tests read the PDF reports back
 )
 

@@ -23,6 +23,7 @@ deb=$(echo "$work"/out/keyvora_*_amd64.deb)
 # What the package holds: the installed layout, and nothing of a build or of one user.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
 for want in /usr/bin/keyvora /usr/bin/keyvora-make-db /usr/lib/keyvora/libkeyvora-sound.so \
+            /usr/lib/keyvora/libkeyvora-pdf.so \
             /usr/share/keyvora/image/MouseMap1.jpg /usr/share/keyvora/sound/chord.wav \
             /usr/share/keyvora/sound/sound18.mid /etc/keyvora/keyvora.conf /usr/share/doc/keyvora/copyright \
             /usr/share/keyvora/image/KeyvoraUI-Regular.otf /usr/share/keyvora/image/KeyvoraUI-Bold.otf \
@@ -37,7 +38,8 @@ if grep -E '(^|/)(db|CMakeFiles|_CPack_Packages|tests?|bench)(/|$)|\.(o|a|cmake|
   fail "package holds files of a build or of a user (above)"
 fi
 dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//' >"$work/depends"
-for want in fonts-noto-cjk libpq5 libsqlcipher0 libqt6widgets6 libsdl2-mixer-2.0-0 sf3-soundfont-gm; do
+for want in fonts-noto-cjk libpq5 libsqlcipher0 libqt6widgets6 libsdl2-mixer-2.0-0 sf3-soundfont-gm \
+            libcairo2 libpangocairo-1.0-0 fonts-dejavu-core; do
   grep -q "$want" "$work/depends" || fail "Depends lacks $want: $(tr '\n' ',' <"$work/depends")"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qxF /etc/keyvora/keyvora.conf || fail "/etc/keyvora/keyvora.conf is no conffile"
@@ -65,6 +67,10 @@ if ! DISPLAY=$display timeout 60 xdotool search --sync --onlyvisible --name '^Ke
   fail "the installed trainer showed no main window"
 fi
 kill -0 "$trainer" || fail "the trainer ended"
+# Printing's module and libraries are loaded with the first document, not at start.
+if grep -E 'libkeyvora-pdf|libcairo|libpango' "/proc/$trainer/maps"; then
+  fail "the trainer loaded the PDF module's libraries at start (above)"
+fi
 
 mode() { stat -c %a "$1"; }
 conf=$home/.config/keyvora/keyvora.conf
