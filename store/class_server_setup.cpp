@@ -72,7 +72,7 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
                                        "确实不用 TLS 时（只在本机测试），加 --insecure-no-tls。班级服务器没有改动。");
         return result;
     }
-    QString role, appConninfo;
+    QString role, appConninfo, teacherRole;
     bool renewed = false;
     try {
         const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(adminConninfo, 10);
@@ -99,8 +99,8 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
         }
         SetUpServerSchema(engine, role,
                           renewed ? std::optional<QString>(engine->passwordVerifier(role, *password)) : std::nullopt);
-        if (options.teacherPassword)
-            SetTeacherPassword(admin, *options.teacherPassword);
+        if (options.teacherName)
+            teacherRole = MakeTeacherAccount(engine, *options.teacherName, options.teacherPassword);
     } catch (const DatabaseError& e) {
         result.report = DatabaseFailureMessage(
             renewed ? QStringLiteral("班级服务器没有设置好（设置文件 %1 中已写入的新密码还没有生效，请解决后再运行一次）：")
@@ -121,7 +121,9 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
     result.ok = true;
     result.report = QStringLiteral("班级服务器已设置好（数据表版本 %1）%2。设置文件 %3 中的 server= 已写入应用用户 %4 的连接%5。")
                         .arg(kServerSchemaVersion)
-                        .arg(options.teacherPassword ? QStringLiteral("，教师密码已设置") : QString())
+                        .arg(options.teacherName ? QStringLiteral("，教师 %1 的账号已建好（登录角色 %2）")
+                                                       .arg(*options.teacherName, teacherRole)
+                                                 : QString())
                         .arg(ReadPasswordSetting(programDir).filePath, role)
                         .arg(renewed ? QStringLiteral("（密码是新生成的，请把这个设置文件复制到每台电脑的程序目录）")
                                      : QStringLiteral("（密码没有改变）"));

@@ -11,13 +11,14 @@ struct ServerSetUpResult {
 };
 
 struct ServerSetUpOptions {
-    std::optional<QString> teacherPassword;   // set when given
+    std::optional<QString> teacherName;       // a teacher's account to make, with this password:
+    QString teacherPassword;                  // (sent to the server as its SCRAM verifier only)
     bool renewAppPassword = false;            // a new password for the trainers' role
     bool insecureNoTls = false;               // allow a connection without verify-full TLS
 };
 
 // Makes or upgrades the server's tables and functions and the database's two roles (see
-// server_schema.h), sets the teacher password when one is given, proves that the trainers'
+// server_schema.h), makes a teacher's account when one is asked for, proves that the trainers'
 // role can log in (over TLS), and writes the connection string with that role into
 // PROGRAM_DIR's setting file. The administrator's connection must ask for sslmode=verify-full
 // (so must the written one) unless insecureNoTls. The trainers' role gets a new generated
