@@ -31,7 +31,7 @@ QString FirstPassword()
     return password;
 }
 
-QString NewPasswordProblem(const QString& password, const QString& again)
+QString AccountPasswordProblem(const QString& password, const QString& again)
 {
     if (password.size() < kShortestPassword)
         return QStringLiteral("密码至少要 %1 个字符").arg(kShortestPassword);

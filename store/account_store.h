@@ -26,7 +26,7 @@ QString FirstPassword();
 
 // Why a new password cannot be taken (typed twice), in Chinese; empty when it can: at least
 // kShortestPassword characters, no blanks at either end, the same both times.
-QString NewPasswordProblem(const QString& password, const QString& again);
+QString AccountPasswordProblem(const QString& password, const QString& again);
 
 // The teacher's connection: a new student on the roster with their account and first
 // password. The texts are trimmed and checked as AddUser does; a name on the roster already

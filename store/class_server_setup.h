@@ -29,8 +29,10 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
                                    const QString& programDir);
 
 // Copies the roster, the history with its statistics and the data blocks of the practice
-// file at `dbPath` onto the server at `conninfo`. Each history row carries an id made from
+// file at `dbPath` onto the server, with the administrator's connection `adminConninfo`
+// (verify-full TLS unless insecureNoTls). The students copied have no accounts yet: the
+// teacher makes them (with their slips) in 教师管理; their sessions become theirs then. Each history row carries an id made from
 // the file's own id and its row key, so a second run adds nothing twice; users already on
 // the server (by name) and blocks already there (same title and figures) are left out.
-ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString& key, const QString& conninfo,
-                                           const QString& settingPath);
+ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString& key, const QString& adminConninfo,
+                                           bool insecureNoTls);

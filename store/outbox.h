@@ -34,7 +34,9 @@ int OutboxSize(const Database& local);
 // here once the server is seen to hold its id. A session the server refuses for good (a text
 // or figure it does not take) is set aside in table 未上传 with the reason, and the next one
 // goes on. Returns how many were sent. Throws DatabaseError when the server is away, busy or
-// set up wrong (StopsTheOutbox); what was sent before stays sent, the rest waits.
+// set up wrong (StopsTheOutbox); what was sent before stays sent, the rest waits. On a
+// server with accounts only the sessions of the student logged in on `server` are sent
+// (once their first password is changed); the others wait for their own student's login.
 int SendOutbox(const Database& local, const Database& server);
 
 // Whether a failure of that kind stops the outbox (it waits for the server) rather than
@@ -57,3 +59,7 @@ bool ServerHoldsSession(const Database& server, const QString& id);
 // the exam's rules refuse (ExamRefused) is not handed in, and the session stays recorded.
 // Throws DatabaseError.
 bool SendSession(const Database& server, const OutboxSession& session);
+
+// The same for the set-up copying a practice file, as the server's owner role: the session
+// becomes its student's by 班级 and 姓名 (or theirs once their account is made). No exam.
+bool CopySessionToServer(const Database& owner, const OutboxSession& session);

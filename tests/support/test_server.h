@@ -86,13 +86,13 @@ struct TestServer {
 
     // A student on the roster with an account, logged in with the first password changed to
     // studentPassword(); made by the teacher the first time it is asked for.
-    QString studentLogin(const QString& userClass, const QString& userName)
+    QString studentLogin(const QString& userClass, const QString& userName, const QString& number = {})
     {
         const QString key = userClass + QLatin1Char('\n') + userName;
         if (const auto it = studentConninfo.constFind(key); it != studentConninfo.constEnd())
             return *it;
         const Database t = teacher();
-        NewUser u{userClass, userName, QString()};
+        NewUser u{userClass, userName, number};
         const QString first = FirstPassword();
         const AddedAccount added = AddStudentAccount(t, u, first);
         if (added.result != AddUserResult::Added)
@@ -140,7 +140,7 @@ inline AddUserResult AddTestStudent(const Database& db, NewUser& user)
     for (const RosterEntry& e : before)
         if (e.userName == user.userName)
             return AddUserResult::Duplicate;
-    server->studentLogin(user.userClass, user.userName);
+    server->studentLogin(user.userClass, user.userName, user.studentNumber);
     return AddUserResult::Added;
 }
 

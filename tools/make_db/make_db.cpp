@@ -4,7 +4,7 @@
 //   keyvora-make-db --change-password [PROGRAM_DIR]     (the new password on standard input)
 //   keyvora-make-db --server CONNINFO [--teacher NAME] [--new-app-password] [--insecure-no-tls] [PROGRAM_DIR]
 //                   (the teacher's password on standard input)
-//   keyvora-make-db --server-from [PROGRAM_DIR]
+//   keyvora-make-db --server-from CONNINFO [--insecure-no-tls] [PROGRAM_DIR]   (the administrator's)
 //   keyvora-make-db --teacher-password [PROGRAM_DIR]     (the practice file's; on standard input)
 // The password comes from the setting (or KEYVORA_DB_PASSWORD), never from the command line.
 // An existing database is never replaced. Without PROGRAM_DIR, an installed tool works on
@@ -273,7 +273,7 @@ int SetUpServer(const QString& adminConninfo, ServerSetUpOptions options, const 
             Say(stderr, QStringLiteral("没有读到教师密码，班级服务器没有改动。"));
             return 1;
         }
-        if (const QString problem = NewPasswordProblem(*password, again.value_or(QString())); !problem.isEmpty()) {
+        if (const QString problem = AccountPasswordProblem(*password, again.value_or(QString())); !problem.isEmpty()) {
             Say(stderr, problem + QStringLiteral("，班级服务器没有改动。"));
             return 1;
         }
@@ -286,14 +286,13 @@ int SetUpServer(const QString& adminConninfo, ServerSetUpOptions options, const 
     return result.ok ? 0 : 1;
 }
 
-int CopyToServer(const ProgramPaths& paths)
+int CopyToServer(const ProgramPaths& paths, const QString& adminConninfo, bool insecureNoTls)
 {
     const auto setting = ReadSetting(paths.settings);
     if (!setting)
         return 1;
     const ServerSetUpResult result =
-        CopyPracticeFileToServer(paths.dbPath, WorkingDbPassword(paths.dbPath, *setting),
-                                 ReadServerSetting(paths.settings), setting->filePath);
+        CopyPracticeFileToServer(paths.dbPath, WorkingDbPassword(paths.dbPath, *setting), adminConninfo, insecureNoTls);
     Say(result.ok ? stdout : stderr, result.report);
     return result.ok ? 0 : 1;
 }
@@ -328,7 +327,13 @@ int main(int argc, char** argv)
                 more = serverOptions.insecureNoTls = true;
         }
     }
-    const bool copy = !change && !server && takeFlag("--server-from");
+    std::optional<QString> copyFrom;
+    bool copyInsecure = false;
+    if (!change && !server && args.size() >= 2 && takeFlag("--server-from")) {
+        copyFrom = args.takeFirst();
+        copyInsecure = takeFlag("--insecure-no-tls");
+    }
+    const bool copy = bool(copyFrom);
     const bool fileTeacher = !change && !server && !copy && takeFlag("--teacher-password");
     // Without a folder: the running user's own files, where the installed trainer keeps them.
     const ProgramPaths paths = args.size() == 1 ? ProgramPathsInFolder(QDir(args[0]).absolutePath())
@@ -341,9 +346,10 @@ int main(int argc, char** argv)
                                    "      keyvora-make-db --server 连接字符串 [--teacher 姓名] [--new-app-password]\n"
                                    "                       [--insecure-no-tls] 程序目录\n"
                                    "                       （管理员的 libpq 连接字符串，须含 sslmode=verify-full；--teacher 为这位教师建账号，\n"
-                                   "                        密码从标准输入读取；
+                                   "                        密码从标准输入读取；\n"
                                    "                        --new-app-password 为应用用户换一个新密码）\n"
-                                   "      keyvora-make-db --server-from 程序目录    （把本机的练习数据复制到班级服务器）\n"
+                                   "      keyvora-make-db --server-from 连接字符串 [--insecure-no-tls] 程序目录\n"
+                                   "                       （用管理员的连接把本机的练习数据复制到班级服务器）\n"
                                    "      keyvora-make-db --teacher-password 程序目录    （设置本机练习数据库的教师密码，从标准输入读取）\n"
                                    "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。"));
         return 2;
@@ -351,7 +357,7 @@ int main(int argc, char** argv)
     if (server)
         return SetUpServer(*server, serverOptions, paths.settings.userFolder);
     if (copy)
-        return CopyToServer(paths);
+        return CopyToServer(paths, *copyFrom, copyInsecure);
     if (fileTeacher)
         return SetFileTeacherPassword(paths);
     return change ? ChangePassword(paths) : MakeDatabase(paths);

@@ -272,10 +272,35 @@ void ClassOverviewPage::importRoster()
     preview->open();
 }
 
+// The first passwords are shown nowhere else: the slips are saved as a PDF to print and cut
+// out, and a teacher who saves none is told how to make new ones.
+void ClassOverviewPage::saveSlips(const QVector<AccountSlip>& slips)
+{
+    for (;;) {
+        const QString path = dialogs_.saveFileName(QStringLiteral("保存初始密码条（PDF）"), QStringLiteral("PDF 文件 (*.pdf)"),
+                                                   QStringLiteral("初始密码.pdf"));
+        if (path.isEmpty()) {
+            dialogs_.message(QStringLiteral("没有保存初始密码条。这些学生的初始密码不会再显示；需要时请在名单中为他们重设密码。"),
+                             QStringLiteral("初始密码条"), MessageIcon::Warning);
+            return;
+        }
+        const PdfOutcome outcome = WriteAccountSlipsPdf(slips, QStringLiteral("班级服务器的初始密码（首次登录后须更改）"), path);
+        if (outcome.ok) {
+            dialogs_.message(QStringLiteral("已把 %1 张初始密码条保存到 %2，共 %3 页。").arg(slips.size()).arg(path).arg(outcome.pages),
+                             QStringLiteral("初始密码条"), MessageIcon::Information);
+            return;
+        }
+        if (!dialogs_.ask(outcome.problem + QStringLiteral("\n换一个文件再试？"), QStringLiteral("初始密码条"),
+                          MessageIcon::Warning))
+            return;
+    }
+}
+
 void ClassOverviewPage::commitImport(const QVector<NewUser>& students)
 {
+    QVector<AccountSlip> slips;
     try {
-        data_.addStudents(students);
+        slips = data_.addStudents(students);
     } catch (const TeacherDataError& e) {
         dialogs_.message(QStringLiteral("名单没有导入，一个学生也没有添加：") + e.message(), QStringLiteral("名单导入"),
                          MessageIcon::Error);
@@ -283,6 +308,8 @@ void ClassOverviewPage::commitImport(const QVector<NewUser>& students)
     }
     dialogs_.message(QStringLiteral("已把 %1 名学生加入名单。").arg(students.size()), QStringLiteral("名单导入"),
                      MessageIcon::Information);
+    if (!slips.isEmpty())
+        saveSlips(slips);
     reloadClasses();
     if (!students.isEmpty())
         showClass(students.front().userClass);

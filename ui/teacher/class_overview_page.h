@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "core/exam/class_overview.h"
+#include "print/pdf_documents.h"
 #include "store/roster_store.h"
 #include "store/session_stats_store.h"
 
@@ -50,6 +51,7 @@ private:
     void load();
     void fillTable();
     void chooseRow(int row);
+    void saveSlips(const QVector<AccountSlip>& slips);
     void commitImport(const QVector<NewUser>& students);
 
     TeacherData& data_;

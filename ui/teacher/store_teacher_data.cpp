@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "store/account_store.h"
 #include "store/data_block_store.h"
 #include "store/database.h"
 #include "store/database_failure.h"
@@ -116,9 +117,11 @@ QVector<RosterEntry> StoreTeacherData::roster()
     return guarded([&] { return ReadRoster(db_); });
 }
 
-void StoreTeacherData::addStudents(const QVector<NewUser>& students)
+QVector<AccountSlip> StoreTeacherData::addStudents(const QVector<NewUser>& students)
 {
+    QVector<AccountSlip> slips;
     guarded([&] {
+        slips.clear();
         InWriteTransaction(db_, [&] {
             QSet<QString> names;
             for (const RosterEntry& e : ReadRoster(db_))
@@ -132,12 +135,19 @@ void StoreTeacherData::addStudents(const QVector<NewUser>& students)
                 if (names.contains(u.userName))
                     throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
                 names.insert(u.userName);
-                // Another teacher may have added the name meanwhile (the server's check).
-                if (!InsertRosterRow(db_, u))
+                if (db_.isServer()) {
+                    // The account comes with the roster row; the first password is shown once, on the slip.
+                    const QString password = FirstPassword();
+                    if (AddStudentAccount(db_, u, password).result != AddUserResult::Added)
+                        throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
+                    slips << AccountSlip{u.userClass, u.userName, u.studentNumber, password};
+                } else if (!InsertRosterRow(db_, u)) {
                     throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
+                }
             }
         });
     });
+    return slips;
 }
 
 QStringList StoreTeacherData::dataBlockTitles()

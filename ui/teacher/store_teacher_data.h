@@ -19,7 +19,7 @@ public:
                            const std::function<void(const OverviewSession&)>& onSession) override;
     KeypadCounts classKeyCounts(const QString& userClass) override;
     QVector<RosterEntry> roster() override;
-    void addStudents(const QVector<NewUser>& students) override;
+    QVector<AccountSlip> addStudents(const QVector<NewUser>& students) override;
     QStringList dataBlockTitles() override;
     QVector<Exam> exams() override;
     qint64 createExam(const Exam& exam) override;

@@ -18,6 +18,7 @@
 #include "core/exam/exam.h"
 #include "core/exam/exam_results.h"
 #include "core/exam/live_board.h"
+#include "print/pdf_documents.h"
 #include "store/roster_store.h"
 #include "ui/stats/student_statistics.h"
 
@@ -53,8 +54,10 @@ public:
     // The whole roster (every class): a name is unique across it.
     virtual QVector<RosterEntry> roster() = 0;
     // Adds every student or none: when one of them can no longer be added (a name added
-    // meanwhile), nothing is written and the error names the student.
-    virtual void addStudents(const QVector<NewUser>& students) = 0;
+    // meanwhile), nothing is written and the error names the student. On the class server
+    // each gets an account with a generated first password: their slips, to print and hand
+    // out (none on the practice file, where a name is picked without a password).
+    virtual QVector<AccountSlip> addStudents(const QVector<NewUser>& students) = 0;
 
     // ---- exams ----
 

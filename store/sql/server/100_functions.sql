@@ -54,23 +54,19 @@ BEGIN
 END $f$;
 
 -- A finished session with its figures, kept once under the PC's id for it; false when the
--- server holds that id already. The row's key and time of arrival are the server's, and so is
--- whose it is: the student logged in on this connection. A session kept for someone else
--- (another student's, left in this PC's outbox) is refused, not taken as theirs.
+-- server holds that id already. The row's key and time of arrival are the server's.
 -- Figures: a person types at most about 20 keys a second; a session lasts under a day.
-CREATE FUNCTION keyvora_add_session(session_id text, p_class text, p_name text, p_drill text, p_module text,
+-- `account`: whose it is (NULL for a session copied from a practice file of a student with no
+-- account yet; it becomes theirs when the account is made).
+CREATE FUNCTION keyvora_insert_session(account bigint, session_id text, p_class text, p_name text, p_drill text, p_module text,
     p_range text, p_difficulty text, p_int integer, p_dec integer, p_recorded text, p_duration text,
     p_right integer, p_wrong integer, p_score double precision,
     keystrokes bigint, wrong_keys bigint, seconds double precision, per_hour double precision,
     accuracy double precision, key_names text[], key_pressed bigint[], key_wrong bigint[])
 RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
-DECLARE row_id bigint; i integer; me 账号;
+LANGUAGE plpgsql SET search_path FROM CURRENT AS $f$
+DECLARE row_id bigint; i integer;
 BEGIN
-    me := keyvora_caller_student();
-    IF p_name IS DISTINCT FROM me.姓名 OR coalesce(p_class, '') <> coalesce(me.班级, '') THEN
-        RAISE EXCEPTION 'KV434' USING ERRCODE = 'KV434';
-    END IF;
     IF session_id IS NULL OR session_id = '' OR NOT keyvora_text_ok(session_id, 100)
        OR NOT keyvora_text_ok(p_class, 50) OR NOT keyvora_text_ok(p_name, 50)
        OR NOT keyvora_text_ok(p_drill, 100) OR NOT keyvora_text_ok(p_module, 100)
@@ -105,8 +101,8 @@ BEGIN
     END IF;
     INSERT INTO 历史记录 (会话号, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数,
                           记录时间, 持续时间, 对, 错, 成绩, 上传时间, 来源地址, 账号)
-    VALUES (session_id, me.班级, me.姓名, p_drill, p_module, p_range, p_difficulty, p_int, p_dec,
-            p_recorded, p_duration, p_right, p_wrong, p_score, now(), inet_client_addr(), me.序号)
+    VALUES (session_id, p_class, p_name, p_drill, p_module, p_range, p_difficulty, p_int, p_dec,
+            p_recorded, p_duration, p_right, p_wrong, p_score, now(), inet_client_addr(), account)
     ON CONFLICT (会话号) DO NOTHING
     RETURNING rowid INTO row_id;
     IF row_id IS NULL THEN
@@ -121,6 +117,44 @@ BEGIN
     RETURN true;
 END $f$;
 
+-- A session of the student logged in on this connection. One kept for someone else (another
+-- student's, left in this PC's outbox) is refused, not taken as theirs; a text no one could
+-- have is refused as such first.
+CREATE FUNCTION keyvora_add_session(session_id text, p_class text, p_name text, p_drill text, p_module text,
+    p_range text, p_difficulty text, p_int integer, p_dec integer, p_recorded text, p_duration text,
+    p_right integer, p_wrong integer, p_score double precision,
+    keystrokes bigint, wrong_keys bigint, seconds double precision, per_hour double precision,
+    accuracy double precision, key_names text[], key_pressed bigint[], key_wrong bigint[])
+RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE me 账号;
+BEGIN
+    me := keyvora_caller_student();
+    IF keyvora_text_ok(p_name, 50) AND keyvora_text_ok(p_class, 50)
+       AND (p_name IS DISTINCT FROM me.姓名 OR coalesce(p_class, '') <> coalesce(me.班级, '')) THEN
+        RAISE EXCEPTION 'KV434' USING ERRCODE = 'KV434';
+    END IF;
+    RETURN keyvora_insert_session(me.序号, session_id, p_class, p_name, p_drill, p_module, p_range,
+        p_difficulty, p_int, p_dec, p_recorded, p_duration, p_right, p_wrong, p_score, keystrokes, wrong_keys, seconds,
+        per_hour, accuracy, key_names, key_pressed, key_wrong);
+END $f$;
+
+-- A session copied from a practice file by the set-up (keyvora-make-db --server-from, as the
+-- owner): the account of that 班级 and 姓名 when there is one. Granted to no one.
+CREATE FUNCTION keyvora_copy_session(session_id text, p_class text, p_name text, p_drill text, p_module text,
+    p_range text, p_difficulty text, p_int integer, p_dec integer, p_recorded text, p_duration text,
+    p_right integer, p_wrong integer, p_score double precision,
+    keystrokes bigint, wrong_keys bigint, seconds double precision, per_hour double precision,
+    accuracy double precision, key_names text[], key_pressed bigint[], key_wrong bigint[])
+RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+BEGIN
+    RETURN keyvora_insert_session((SELECT 序号 FROM 账号 WHERE 种类 = '学生' AND NOT 已移除 AND 姓名 = p_name
+                                   AND coalesce(班级, '') = coalesce(p_class, '')), session_id, p_class, p_name, p_drill, p_module, p_range,
+        p_difficulty, p_int, p_dec, p_recorded, p_duration, p_right, p_wrong, p_score, keystrokes, wrong_keys, seconds,
+        per_hour, accuracy, key_names, key_pressed, key_wrong);
+END $f$;
+
 -- A new data block. Once written it is never rewritten by the trainers: a changed block is
 -- a new one.
 CREATE FUNCTION keyvora_add_block(p_title text, p_figures text, p_password text, p_created text,
@@ -128,9 +162,6 @@ CREATE FUNCTION keyvora_add_block(p_title text, p_figures text, p_password text,
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
 DECLARE id bigint;
 BEGIN
-    IF keyvora_caller_id() IS NULL THEN
-        RAISE EXCEPTION 'KV434' USING ERRCODE = 'KV434';
-    END IF;
     IF NOT keyvora_text_ok(p_title, 100) OR NOT keyvora_text_ok(p_password, 100)
        OR NOT keyvora_text_ok(p_created, 30) THEN
         RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';

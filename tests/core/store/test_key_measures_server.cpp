@@ -51,7 +51,7 @@ private slots:
         TestServer server;
         TestContext t;
         t.openPracticeDatabase();
-        const Database app = server.app();
+        const Database app = server.student(kStudent.userClass, kStudent.userName);
         const OutboxSession session = timedSession();
         KeepInOutbox(t.store.gConn, session);
         QCOMPARE(SendOutbox(t.store.gConn, app), 1);
@@ -75,8 +75,8 @@ private slots:
     {
         SKIP_WITHOUT_TEST_SERVER();
         TestServer server;
+        const Database app = server.student(kStudent.userClass, kStudent.userName);
         server.admin().execute(QStringLiteral("DROP TABLE 键对水平"));
-        const Database app = server.app();
         QVERIFY(SendSession(app, timedSession()));
         QCOMPARE(app.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), 1);
         QVERIFY(ReadStudentMeasures(app, kStudent) == StudentMeasures{});

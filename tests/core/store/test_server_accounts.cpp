@@ -243,7 +243,7 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, again);
         QFETCH(bool, taken);
-        QCOMPARE(NewPasswordProblem(password, again).isEmpty(), taken);
+        QCOMPARE(AccountPasswordProblem(password, again).isEmpty(), taken);
     }
 
     // A removed student can no longer log in and leaves the login list; their sessions stay,

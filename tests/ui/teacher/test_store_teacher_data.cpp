@@ -33,7 +33,7 @@ private slots:
         OPEN_ENGINE();
         for (const auto& [cls, name] : {std::pair{"会计二班", "李四"}, {"会计一班", "王小明"}, {"会计一班", "赵六"}}) {
             NewUser u{QString::fromUtf8(cls), QString::fromUtf8(name), QStringLiteral("7")};
-            AddUser(db, u);
+            AddTestStudent(db, u);
         }
         HistoryRecord r;
         r.userClass = QStringLiteral("会计一班");
@@ -50,6 +50,7 @@ private slots:
         r.recordedOn.clear();   // undated: not a session of the overview
         RecordSession(db, r);
         r.userClass = QStringLiteral("会计二班");
+        r.userName = QStringLiteral("李四");
         r.recordedOn = QStringLiteral("03月08日");
         RecordSession(db, r);
 
@@ -75,7 +76,7 @@ private slots:
     {
         OPEN_ENGINE();
         NewUser taken{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
-        AddUser(db, taken);
+        AddTestStudent(db, taken);
         const NewUser a{QStringLiteral("会计二班"), QStringLiteral("李四"), QStringLiteral("1")};
         try {
             data.addStudents({a, {QStringLiteral("会计二班"), QStringLiteral("王小明"), QString()}});
@@ -93,7 +94,7 @@ private slots:
     {
         OPEN_ENGINE();
         NewUser u{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
-        AddUser(db, u);
+        AddTestStudent(db, u);
         QSignalSpy changed(&data, &TeacherData::examsChanged);
         Exam exam;
         exam.name = QStringLiteral("期末");
