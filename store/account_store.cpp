@@ -3,6 +3,8 @@
 #include <QRandomGenerator>
 
 #include "store/database.h"
+#include "store/database_failure.h"
+#include "store/postgres_engine.h"
 #include "store/roster_store.h"
 #include "store/server_schema.h"
 
@@ -145,4 +147,46 @@ void ChangeOwnPassword(const Database& own, const QString& newPassword)
         return;
     }
     own.query(QStringLiteral("SELECT keyvora_change_my_password(?)"), {verifier});
+}
+
+ServerLogin LogInToServer(const QString& pcConninfo, const QString& userClass, const QString& userName, bool teacher,
+                          const QString& password)
+{
+    ServerLogin login;
+    try {
+        Database pc;
+        pc.connect(pcConninfo);
+        const std::optional<QString> role = LoginRoleFor(pc, userClass, userName, teacher);
+        if (!role) {
+            login.outcome = ServerLogin::Outcome::NoAccount;
+            return login;
+        }
+        const QString conninfo = ConnectionStringFor(pcConninfo, *role, password);
+        Database own;
+        try {
+            own.connect(conninfo);
+        } catch (const DatabaseError& e) {
+            if (e.kind() != DatabaseFailure::LoginRefused)
+                throw;
+            // PostgreSQL has logged the failed login with the PC's address.
+            login.outcome = ServerLogin::Outcome::WrongPassword;
+            return login;
+        }
+        if (teacher && !IsTeacherLogin(own)) {
+            login.outcome = ServerLogin::Outcome::NoAccount;
+            return login;
+        }
+        login.mustChangePassword = MustChangePassword(own);
+        login.conninfo = conninfo;
+        login.outcome = ServerLogin::Outcome::LoggedIn;
+    } catch (const DatabaseError& e) {
+        login.problem = FailureText(e);
+        login.outcome = ServerLogin::Outcome::Failed;
+    }
+    return login;
+}
+
+QString WithNewPassword(const QString& loginConninfo, const QString& password)
+{
+    return ConnectionStringFor(loginConninfo, ConnectionValue(loginConninfo, "user").value_or(QString()), password);
 }

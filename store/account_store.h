@@ -69,3 +69,18 @@ void ChangeOwnPassword(const Database& own, const QString& newPassword);
 
 // Who the connection logged in as: a teacher's account.
 bool IsTeacherLogin(const Database& own);
+
+// Logging in on the class server, from the PC's own connection string: the role of that
+// student (or teacher, by name alone) is looked up, and its login tried with the password.
+struct ServerLogin {
+    enum class Outcome { LoggedIn, NoAccount, WrongPassword, Failed };
+    Outcome outcome = Outcome::Failed;
+    QString conninfo;                  // the login's own connection string (LoggedIn)
+    bool mustChangePassword = false;   // the first password, to be changed now
+    QString problem;                   // what went wrong, in Chinese (Failed)
+};
+ServerLogin LogInToServer(const QString& pcConninfo, const QString& userClass, const QString& userName, bool teacher,
+                          const QString& password);
+
+// The same login's connection string with its new password (after ChangeOwnPassword).
+QString WithNewPassword(const QString& loginConninfo, const QString& password);

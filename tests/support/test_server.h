@@ -54,6 +54,7 @@ struct TestServer {
     QString appConninfo;       // the PC's own role (the setting file's server=), on this database
     QString appPassword;
     QString teacherConninfo;   // the teacher 测试教师's login
+    QString teacherPassword;
     QHash<QString, QString> studentConninfo;   // "班级\n姓名" -> that student's login
 
     // A new database with the practice tables, the PC's role and one teacher, set up as
@@ -70,7 +71,7 @@ struct TestServer {
         appPassword = GeneratedPassword();
         SetUpServerSchema(engine, name, engine->passwordVerifier(name, appPassword));
         appConninfo = ConnectionStringFor(adminConninfo_, name, appPassword);
-        const QString teacherPassword = GeneratedPassword();
+        teacherPassword = GeneratedPassword();
         teacherConninfo =
             ConnectionStringFor(adminConninfo_, MakeTeacherAccount(engine, QStringLiteral("测试教师"), teacherPassword),
                                 teacherPassword);
