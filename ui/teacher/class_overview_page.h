@@ -52,6 +52,10 @@ private:
     void fillTable();
     void chooseRow(int row);
     void saveSlips(const QVector<AccountSlip>& slips);
+    std::optional<Student> studentOfRow(int row) const;
+    void resetPassword(int row);
+    void removeStudent(int row);
+    void makeMissingAccounts();
     void commitImport(const QVector<NewUser>& students);
 
     TeacherData& data_;

@@ -150,6 +150,50 @@ QVector<AccountSlip> StoreTeacherData::addStudents(const QVector<NewUser>& stude
     return slips;
 }
 
+bool StoreTeacherData::hasAccounts() const { return db_.isServer(); }
+
+namespace {
+// The account of a student on the roster; TeacherDataError when there is none.
+StudentAccount AccountOf(const Database& db, const Student& student)
+{
+    for (const StudentAccount& a : ReadStudentAccounts(db))
+        if (!a.removed && a.userName == student.userName && a.userClass == student.userClass)
+            return a;
+    throw TeacherDataError(QStringLiteral("%1 还没有账号：请先为名单上没有账号的学生生成账号。").arg(student.userName));
+}
+}   // namespace
+
+AccountSlip StoreTeacherData::resetPassword(const Student& student)
+{
+    return guarded([&] {
+        const StudentAccount a = AccountOf(db_, student);
+        const QString password = FirstPassword();
+        ResetStudentPassword(db_, a.id, password);
+        return AccountSlip{a.userClass, a.userName, a.studentNumber, password};
+    });
+}
+
+void StoreTeacherData::removeStudent(const Student& student)
+{
+    guarded([&] { RemoveStudentAccount(db_, AccountOf(db_, student).id); });
+}
+
+QVector<AccountSlip> StoreTeacherData::makeMissingAccounts()
+{
+    return guarded([&] {
+        QVector<AccountSlip> slips;
+        InWriteTransaction(db_, [&] {
+            slips.clear();
+            for (const RosterRowWithoutAccount& r : ReadRosterRowsWithoutAccount(db_)) {
+                const QString password = FirstPassword();
+                MakeStudentAccount(db_, r.row, password);
+                slips << AccountSlip{r.userClass, r.userName, r.studentNumber, password};
+            }
+        });
+        return slips;
+    });
+}
+
 QStringList StoreTeacherData::dataBlockTitles()
 {
     return guarded([&] {

@@ -20,6 +20,10 @@ public:
     KeypadCounts classKeyCounts(const QString& userClass) override;
     QVector<RosterEntry> roster() override;
     QVector<AccountSlip> addStudents(const QVector<NewUser>& students) override;
+    bool hasAccounts() const override;
+    AccountSlip resetPassword(const Student& student) override;
+    void removeStudent(const Student& student) override;
+    QVector<AccountSlip> makeMissingAccounts() override;
     QStringList dataBlockTitles() override;
     QVector<Exam> exams() override;
     qint64 createExam(const Exam& exam) override;

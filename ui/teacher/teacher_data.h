@@ -58,6 +58,23 @@ public:
     // each gets an account with a generated first password: their slips, to print and hand
     // out (none on the practice file, where a name is picked without a password).
     virtual QVector<AccountSlip> addStudents(const QVector<NewUser>& students) = 0;
+    // Whether the students log in with accounts of their own (the class server).
+    virtual bool hasAccounts() const { return false; }
+    // A new first password for the student (their new slip), to be changed at the next login.
+    virtual AccountSlip resetPassword(const Student& student)
+    {
+        Q_UNUSED(student);
+        throw TeacherDataError(QStringLiteral("只有班级服务器上的学生才有密码。"));
+    }
+    // Removes the student: off the roster, unable to log in; their results stay, marked.
+    virtual void removeStudent(const Student& student)
+    {
+        Q_UNUSED(student);
+        throw TeacherDataError(QStringLiteral("只有班级服务器上的学生账号可以这样移除。"));
+    }
+    // Accounts for the students on the roster who have none yet (copied from a PC's file, or
+    // from before accounts existed): their slips.
+    virtual QVector<AccountSlip> makeMissingAccounts() { return {}; }
 
     // ---- exams ----
 
