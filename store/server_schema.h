@@ -67,7 +67,7 @@ int ServerSchemaVersion(const Database& db);
 
 // Makes a teacher's account named `name` and its login role with `password` (sent only as
 // its SCRAM verifier), with the administrator's connection; returns the role's name. A
-// second teacher is one more call; a name already a teacher's is refused (RowRefused).
+// second teacher is one more call; a name already a teacher's is refused (Duplicate).
 // Throws DatabaseError.
 QString MakeTeacherAccount(const std::shared_ptr<PostgresEngine>& admin, const QString& name, const QString& password);
 

@@ -47,21 +47,30 @@ OutboxSession SessionOf(const QString& name)
     return OutboxSession{NewSessionId(), HistoryRecord{kClass, name, QStringLiteral("台帐录入")}, std::nullopt};
 }
 
-// The roles of the server and who is a member of what: compared before and after an attack.
-QString RolesAndMembers(const Database& admin)
+// The roles an attack here could reach (the administrator, the built-in pg_* roles and this
+// database's own; tests of other databases run alongside) and who is a member of what:
+// compared before and after an attack.
+QString RolesAndMembers(const Database& admin, const QString& database)
 {
+    const QString mine = QStringLiteral("(rolname = 'postgres' OR rolname LIKE 'pg\\_%' OR rolname = ? OR left(rolname, ?) = ?)");
+    const QString prefix = QStringLiteral("kv_") + database + QLatin1Char('_');
+    const QVariantList params{database, prefix.size(), prefix};
     QStringList all;
-    for (const Row& r : admin.query(QStringLiteral(
-             "SELECT rolname, rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolbypassrls, "
-             "coalesce(rolpassword, '') FROM pg_authid ORDER BY rolname")).rows)
+    for (const Row& r : admin.query(QStringLiteral("SELECT rolname, rolcanlogin, rolsuper, rolcreaterole, rolcreatedb, rolbypassrls, "
+                                                   "coalesce(rolpassword, '') FROM pg_authid WHERE %1 ORDER BY rolname").arg(mine),
+                                    params).rows)
         all << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString() + r.value(2).toString() +
                    r.value(3).toString() + r.value(4).toString() + r.value(5).toString() + QLatin1Char(' ') +
                    r.value(6).toString();
     for (const Row& r : admin.query(QStringLiteral("SELECT setrole::regrole::text, array_to_string(setconfig, ',') "
-                                                   "FROM pg_db_role_setting ORDER BY 1, 2")).rows)
+                                                   "FROM pg_db_role_setting s JOIN pg_authid a ON a.oid = s.setrole "
+                                                   "WHERE %1 ORDER BY 1, 2").arg(mine),
+                                    params).rows)
         all << r.value(0).toString() + QStringLiteral(" set ") + r.value(1).toString();
-    for (const Row& r : admin.query(QStringLiteral("SELECT pg_get_userbyid(roleid), pg_get_userbyid(member), admin_option "
-                                                   "FROM pg_auth_members ORDER BY 1, 2")).rows)
+    for (const Row& r : admin.query(QStringLiteral("SELECT pg_get_userbyid(m.roleid), pg_get_userbyid(m.member), m.admin_option "
+                                                   "FROM pg_auth_members m JOIN pg_authid a ON a.oid IN (m.roleid, m.member) "
+                                                   "WHERE %1 ORDER BY 1, 2").arg(mine),
+                                    params).rows)
         all << r.value(0).toString() + QStringLiteral(" <- ") + r.value(1).toString() + r.value(2).toString();
     return all.join(QLatin1Char('\n'));
 }
@@ -302,7 +311,7 @@ private slots:
                            {role, kClass, QStringLiteral("冒名") + QString::number(planted.size())})
                            .toLongLong();
         const QString verifier = teacher.passwordVerifier(QStringLiteral("x"), QStringLiteral("攻击者的密码"));
-        const QString before = RolesAndMembers(admin);
+        const QString before = RolesAndMembers(admin, server.name);
         struct Call {
             const char* sql;
             const Database* as;
@@ -333,7 +342,7 @@ private slots:
             const auto [outcome, why] = Try([&] { return One(teacher, QStringLiteral("SELECT keyvora_student_reset(?, ?)"), {own, bad}); });
             QVERIFY2(outcome == Outcome::Refused, qPrintable(bad + QStringLiteral(" -> ") + why));
         }
-        QCOMPARE(RolesAndMembers(admin), before);
+        QCOMPARE(RolesAndMembers(admin, server.name), before);
         // A name that would break a statement is only ever a name: the role's is generated.
         NewUser odd{kClass, QStringLiteral("x\"; ALTER ROLE postgres NOLOGIN; --"), QString()};
         QCOMPARE(AddStudentAccount(teacher, odd, FirstPassword()).result, AddUserResult::Added);
