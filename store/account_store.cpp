@@ -181,7 +181,8 @@ ServerLogin LogInToServer(const QString& pcConninfo, const QString& userClass, c
         login.outcome = ServerLogin::Outcome::LoggedIn;
     } catch (const DatabaseError& e) {
         login.problem = FailureText(e);
-        login.outcome = ServerLogin::Outcome::Failed;
+        login.outcome = e.kind() == DatabaseFailure::Unreachable ? ServerLogin::Outcome::Unreachable
+                                                                 : ServerLogin::Outcome::Failed;
     }
     return login;
 }

@@ -73,7 +73,7 @@ bool IsTeacherLogin(const Database& own);
 // Logging in on the class server, from the PC's own connection string: the role of that
 // student (or teacher, by name alone) is looked up, and its login tried with the password.
 struct ServerLogin {
-    enum class Outcome { LoggedIn, NoAccount, WrongPassword, Failed };
+    enum class Outcome { LoggedIn, NoAccount, WrongPassword, Unreachable, Failed };
     Outcome outcome = Outcome::Failed;
     QString conninfo;                  // the login's own connection string (LoggedIn)
     bool mustChangePassword = false;   // the first password, to be changed now

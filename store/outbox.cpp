@@ -153,6 +153,8 @@ void KeepInOutbox(const Database& local, const OutboxSession& session)
         content.insert(QStringLiteral("statistics"), StatisticsJson(*session.statistics));
     if (session.exam)
         content.insert(QStringLiteral("exam"), HandInJson(*session.exam));
+    if (session.unconfirmed)
+        content.insert(QStringLiteral("unconfirmed"), true);
     InWriteTransaction(local, [&] {
         MakeOutboxTable(local);
         local.execute(QStringLiteral("INSERT INTO 待上传 (会话号, 内容) VALUES (?, ?)"),
@@ -285,6 +287,8 @@ int SendOutbox(const Database& local, const Database& server)
         OutboxSession session{id, RecordFrom(content.value(QStringLiteral("record")).toObject()), std::nullopt};
         if (only && (session.record.userClass != only->first || session.record.userName != only->second))
             continue;
+        if (content.value(QStringLiteral("unconfirmed")).toBool())
+            continue;   // no login vouched for it
         if (content.contains(QStringLiteral("statistics")))
             session.statistics = StatisticsFrom(content.value(QStringLiteral("statistics")).toObject());
         if (content.contains(QStringLiteral("exam")))

@@ -19,6 +19,10 @@ struct OutboxSession {
     std::optional<SessionStatistics> statistics;
     // A session that was an exam attempt hands it in with the session: its sessionId is `id`.
     std::optional<ExamHandIn> exam;
+    // Kept on a login the server could not check (the server away): it is not sent on
+    // anyone's login, so a copied or stolen practice file puts nothing into a student's
+    // history; it waits here for the student to confirm it.
+    bool unconfirmed = false;
 };
 
 // A new id, unique across PCs and runs.

@@ -659,6 +659,8 @@ void MainWindow::login()
         if (!own)
             return;
         ctx_.server->setLogin(*own);
+        if (auto* outbox = dynamic_cast<OutboxSessions*>(ctx_.store.sessions.get()))
+            outbox->setUnconfirmed(own->isEmpty());
     }
     s.gUserClass = userClass;
     s.gUserName = userName;
@@ -710,6 +712,18 @@ std::optional<QString> MainWindow::logInOnServer(const QString& userClass, const
                                          : QStringLiteral("%1在班级服务器上还没有账号，请老师在“教师管理”中为其生成初始密码。").arg(userName),
                                  title, MessageIcon::Warning);
             return std::nullopt;
+        case ServerLogin::Outcome::Unreachable:
+            if (teacher) {
+                ctx_.dialogs.message(QStringLiteral("班级服务器现在连不上，教师管理要等它恢复后才能打开。"), title,
+                                     MessageIcon::Warning);
+                return std::nullopt;
+            }
+            // Practice goes on; what is recorded now cannot be vouched for by the server and
+            // waits on this PC as unconfirmed.
+            ctx_.dialogs.message(QStringLiteral("班级服务器现在连不上，密码无法核对。可以先在本机练习，"
+                                                "这期间的成绩保存在本机，标为“待确认”，不会上传。"),
+                                 title, MessageIcon::Warning);
+            return QString();
         case ServerLogin::Outcome::Failed:
             ctx_.dialogs.message(QStringLiteral("无法登录班级服务器：") + login.problem, title, MessageIcon::Error);
             return std::nullopt;

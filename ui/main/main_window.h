@@ -96,6 +96,8 @@ private:
     void login();
     // On the class server: the password of the student (or the teacher) picked, its first
     // password changed when it must be; the login's own connection string, or nullopt.
+    // An empty string: the server is away and the student practises on this PC, the sessions
+    // kept as unconfirmed.
     std::optional<QString> logInOnServer(const QString& userClass, const QString& userName, bool teacher);
     void teacherLogin();
     void openNewUserPanel();

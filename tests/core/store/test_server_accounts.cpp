@@ -12,6 +12,7 @@
 #include "store/postgres_engine.h"
 #include "store/roster_store.h"
 #include "store/server_schema.h"
+#include "support/fakes.h"
 #include "support/test_server.h"
 
 namespace {
@@ -234,6 +235,26 @@ private slots:
         const QString second = FirstPassword();
         ResetStudentPassword(teacher, added.id, second);
         QVERIFY(MustChangePassword(TestServer::connect(login(second))));
+    }
+
+    // A session kept on a login the server could not check (the server away) goes up on no
+    // one's login, not even its own student's: a copied practice file forges nothing.
+    void anUnconfirmedSessionIsNotSent()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        OutboxSession kept = SessionOf(kA);
+        kept.unconfirmed = true;
+        const OutboxSession checked = SessionOf(kA);
+        KeepInOutbox(t.store.gConn, kept);
+        KeepInOutbox(t.store.gConn, checked);
+        const Database a = server.student(kClass, kA);
+        QCOMPARE(SendOutbox(t.store.gConn, a), 1);
+        QCOMPARE(OutboxSize(t.store.gConn), 1);
+        QVERIFY(ServerHoldsSession(a, checked.id));
+        QVERIFY(!ServerHoldsSession(server.teacher(), kept.id));
     }
 
     void newPasswordsFollowTheRules_data()
