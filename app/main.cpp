@@ -105,6 +105,7 @@ int main(int argc, char** argv)
     if (const QString server = ReadServerSetting(paths.settings); !server.isEmpty()) {
         classServer = std::make_unique<ClassServer>(ctx, server);
         ctx.server = classServer.get();
+        mainWindow.refreshRoster();   // the login panel of the class server (教师登录)
         QObject::connect(classServer.get(), &ClassServer::reachableChanged, &mainWindow, [&mainWindow](bool reachable) {
             if (reachable)
                 mainWindow.refreshRoster();

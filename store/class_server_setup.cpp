@@ -72,7 +72,7 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
                                        "确实不用 TLS 时（只在本机测试），加 --insecure-no-tls。班级服务器没有改动。");
         return result;
     }
-    QString role, appConninfo;
+    QString role, appConninfo, teacherRole;
     bool renewed = false;
     try {
         const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(adminConninfo, 10);
@@ -99,8 +99,8 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
         }
         SetUpServerSchema(engine, role,
                           renewed ? std::optional<QString>(engine->passwordVerifier(role, *password)) : std::nullopt);
-        if (options.teacherPassword)
-            SetTeacherPassword(admin, *options.teacherPassword);
+        if (options.teacherName)
+            teacherRole = MakeTeacherAccount(engine, *options.teacherName, options.teacherPassword);
     } catch (const DatabaseError& e) {
         result.report = DatabaseFailureMessage(
             renewed ? QStringLiteral("班级服务器没有设置好（设置文件 %1 中已写入的新密码还没有生效，请解决后再运行一次）：")
@@ -121,18 +121,21 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
     result.ok = true;
     result.report = QStringLiteral("班级服务器已设置好（数据表版本 %1）%2。设置文件 %3 中的 server= 已写入应用用户 %4 的连接%5。")
                         .arg(kServerSchemaVersion)
-                        .arg(options.teacherPassword ? QStringLiteral("，教师密码已设置") : QString())
+                        .arg(options.teacherName ? QStringLiteral("，教师 %1 的账号已建好（登录角色 %2）")
+                                                       .arg(*options.teacherName, teacherRole)
+                                                 : QString())
                         .arg(ReadPasswordSetting(programDir).filePath, role)
                         .arg(renewed ? QStringLiteral("（密码是新生成的，请把这个设置文件复制到每台电脑的程序目录）")
                                      : QStringLiteral("（密码没有改变）"));
     return result;
 }
 
-ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString& key, const QString& conninfo,
-                                           const QString& settingPath)
+ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString& key, const QString& adminConninfo,
+                                           bool insecureNoTls)
 {
-    if (conninfo.isEmpty())
-        return {false, QStringLiteral("设置文件 %1 中没有 server=：请先运行 keyvora-make-db --server").arg(settingPath)};
+    if (!insecureNoTls && ConnectionValue(adminConninfo, "sslmode").value_or(QString()) != QLatin1String("verify-full"))
+        return {false, QStringLiteral("连接字符串中没有 sslmode=verify-full：请加上 sslmode=verify-full 和 sslrootcert=，"
+                                      "只在本机测试时加 --insecure-no-tls。什么也没有复制。")};
     Database local, server;
     try {
         local.open(dbPath, key);
@@ -140,9 +143,12 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
         return Failed(QStringLiteral("无法打开练习数据库 %1：").arg(dbPath), e);
     }
     try {
-        server.connect(conninfo, 10);
-        if (ServerSchemaVersion(server) == 0)
+        server.connect(adminConninfo, 10);
+        if (ServerSchemaVersion(server) < 6)
             throw DatabaseError(QStringLiteral("班级服务器上没有练习数据表"), DatabaseFailure::MissingTables);
+        // The rows go in as the tables' owner, through the same checks as the trainers' own.
+        const QString database = server.query(QStringLiteral("SELECT current_database()")).rows.value(0).value(0).toString();
+        server.execute(QStringLiteral("SET ROLE \"%1\"").arg(OwnerRoleFor(database)));
     } catch (const DatabaseError& e) {
         return Failed(QStringLiteral("无法连接班级服务器："), e);
     }
@@ -152,7 +158,17 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
         // A name the roster's rules refuse now (from an old file) is left out, as one taken.
         for (const Row& u : local.query(QStringLiteral("SELECT 姓名, 学号, 班级 FROM 用户 ORDER BY rowid")).rows) {
             NewUser user{u.value(2).toString(), u.value(0).toString(), u.value(1).toString()};
-            users += AddUser(server, user) == AddUserResult::Added ? 1 : 0;
+            user.userName = TrimmedRosterText(user.userName);
+            user.studentNumber = TrimmedRosterText(user.studentNumber);
+            user.userClass = TrimmedRosterText(user.userClass);
+            if (!IsAcceptableNewUser(user))
+                continue;
+            users += server.query(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级, 上传时间) SELECT ?, ?, ?, now() "
+                                                 "WHERE keyvora_text_ok(?, 50) AND keyvora_text_ok(?, 50) AND keyvora_text_ok(?, 50) "
+                                                 "ON CONFLICT (姓名) DO NOTHING RETURNING 1"),
+                                  {user.userName, user.studentNumber, user.userClass, user.userName, user.studentNumber,
+                                   user.userClass})
+                         .rows.size();
         }
         std::vector<std::pair<HistoryRowKey, Row>> rows;
         ReadHistoryRows(local, 0, std::numeric_limits<HistoryRowKey>::max(),
@@ -161,7 +177,7 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
         for (const auto& [k, values] : rows) {
             const OutboxSession s{fileId + QLatin1Char(':') + QString::number(k), RecordFromValues(values),
                                   ReadSessionStatistics(local, k)};
-            sessions += SendSession(server, s) ? 1 : 0;
+            sessions += CopySessionToServer(server, s) ? 1 : 0;
         }
         const DataBlockStore from(local), into(server);
         for (const DataBlockTitle& t : from.titleRows()) {
@@ -174,7 +190,8 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
     } catch (const DatabaseError& e) {
         return Failed(QStringLiteral("复制没有做完（已复制的保留，再运行一次会接着复制）："), e);
     }
-    return {true, QStringLiteral("已复制到班级服务器：用户 %1 个，练习记录 %2 条，数据块 %3 个（服务器上已有的没有重复复制）。")
+    return {true, QStringLiteral("已复制到班级服务器：用户 %1 个，练习记录 %2 条，数据块 %3 个（服务器上已有的没有重复复制）。"
+                                 "复制来的学生还没有账号：请教师在“教师管理”中为他们生成初始密码。")
                       .arg(users)
                       .arg(sessions)
                       .arg(blocks)};

@@ -77,3 +77,11 @@ void Database::begin() const { execute(QStringLiteral("BEGIN")); }
 void Database::beginWrite() const { engine().beginWrite(); }
 void Database::commit() const { execute(QStringLiteral("COMMIT")); }
 void Database::rollback() const { execute(QStringLiteral("ROLLBACK")); }
+
+QString Database::passwordVerifier(const QString& role, const QString& password) const
+{
+    auto* server = dynamic_cast<PostgresEngine*>(&engine());
+    if (!server)
+        throw DatabaseError(QStringLiteral("只有班级服务器上的账号才有密码"));
+    return server->passwordVerifier(role, password);
+}

@@ -122,6 +122,9 @@ public:
     bool isReadOnly() const { return engine_ && engine_->isReadOnly(); }
     // True for the class server.
     bool isServer() const { return engine_ && engine_->isServer(); }
+    // On the class server: what it keeps for `role`'s password (SCRAM-SHA-256), made here on
+    // the PC, so that the password itself never travels. Throws DatabaseError.
+    QString passwordVerifier(const QString& role, const QString& password) const;
     // Encrypts the whole file with a new key, in one transaction: afterwards only the new
     // key opens it. Throws DatabaseError; then the old key still opens it. Files only.
     void rekey(const QString& newKey) const;

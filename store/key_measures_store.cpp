@@ -172,13 +172,12 @@ bool ClassHasFocus(const Database& db, const QString& userClass)
     }
 }
 
-void WriteClassFocus(const Database& db, const QString& userClass, const std::vector<KeyPair>& pairs,
-                     const QString& teacherPassword)
+void WriteClassFocus(const Database& db, const QString& userClass, const std::vector<KeyPair>& pairs)
 {
     // Kept as read back: never more than a focus holds, never a pair twice.
     const QString text = PairListText(PairListFromText(PairListText(pairs)));
     if (db.isServer()) {
-        db.query(QStringLiteral("SELECT keyvora_set_class_focus(?, ?, ?)"), {teacherPassword, userClass, text});
+        db.query(QStringLiteral("SELECT keyvora_set_class_focus(?, ?)"), {userClass, text});
         return;
     }
     AddMissingClassFocusTable(db);

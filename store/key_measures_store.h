@@ -55,10 +55,8 @@ void AddMissingClassFocusTable(const Database& db);
 // The pairs the teacher chose for the class, none when none (or no table). Throws DatabaseError.
 std::vector<KeyPair> ReadClassFocus(const Database& db, const QString& userClass);
 // Sets the class's pairs (at most kFocusPairCount); none removes the choice. On the class server
-// only a teacher may, and the server checks it: `teacherPassword` is what the teacher gave.
-// Throws DatabaseError.
-void WriteClassFocus(const Database& db, const QString& userClass, const std::vector<KeyPair>& pairs,
-                     const QString& teacherPassword = QString());
+// only a teacher's own login may, and the server checks it. Throws DatabaseError.
+void WriteClassFocus(const Database& db, const QString& userClass, const std::vector<KeyPair>& pairs);
 // Whether the teacher chose pairs for the class: the drills offer 教师指定 only then. A store
 // that cannot be read says no.
 bool ClassHasFocus(const Database& db, const QString& userClass);

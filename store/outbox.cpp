@@ -1,5 +1,7 @@
 #include "store/outbox.h"
 
+#include "store/server_schema.h"
+
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +11,7 @@
 #include "store/database.h"
 #include "store/database_failure.h"
 #include "store/key_measures_store.h"
+#include "store/server_schema.h"
 
 namespace {
 
@@ -150,6 +153,8 @@ void KeepInOutbox(const Database& local, const OutboxSession& session)
         content.insert(QStringLiteral("statistics"), StatisticsJson(*session.statistics));
     if (session.exam)
         content.insert(QStringLiteral("exam"), HandInJson(*session.exam));
+    if (session.unconfirmed)
+        content.insert(QStringLiteral("unconfirmed"), true);
     InWriteTransaction(local, [&] {
         MakeOutboxTable(local);
         local.execute(QStringLiteral("INSERT INTO 待上传 (会话号, 内容) VALUES (?, ?)"),
@@ -164,7 +169,9 @@ int OutboxSize(const Database& local)
     return local.query(QStringLiteral("SELECT count(*) FROM 待上传")).rows.value(0).value(0).toInt();
 }
 
-bool SendSession(const Database& server, const OutboxSession& s)
+namespace {
+
+bool SendSessionThrough(const Database& server, const OutboxSession& s, const QString& function)
 {
     const HistoryRecord& r = s.record;
     // One call, one transaction on the server: the row and its figures, or nothing. The
@@ -174,7 +181,7 @@ bool SendSession(const Database& server, const OutboxSession& s)
     args += SessionStatisticsArguments(s.statistics);
     bool added = false;
     InTransaction(server, [&] {
-        added = server.query(QStringLiteral("SELECT keyvora_add_session(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"), args)
+        added = server.query(QStringLiteral("SELECT %1(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)").arg(function), args)
                     .rows.value(0).value(0).toInt() != 0;
         // Only with the row's first upload: a session sent again is not counted twice. A server
         // that refuses them (set up before they existed) still takes the session.
@@ -193,6 +200,20 @@ bool SendSession(const Database& server, const OutboxSession& s)
         }
     }
     return added;
+}
+
+}   // namespace
+
+bool SendSession(const Database& server, const OutboxSession& s)
+{
+    return SendSessionThrough(server, s, QStringLiteral("keyvora_add_session"));
+}
+
+bool CopySessionToServer(const Database& owner, const OutboxSession& s)
+{
+    OutboxSession copy = s;
+    copy.exam.reset();
+    return SendSessionThrough(owner, copy, QStringLiteral("keyvora_copy_session"));
 }
 
 bool ServerHoldsSession(const Database& server, const QString& id)
@@ -238,16 +259,36 @@ int SendOutbox(const Database& local, const Database& server)
 {
     if (!local.hasTable(kOutboxTable))
         return 0;
+    // On a server with accounts a session goes on its own student's login only: another
+    // student's waits in the outbox for theirs, and the PC's own role sends none.
+    std::optional<std::pair<QString, QString>> only;
+    if (server.isServer() && ServerSchemaVersion(server) >= 6) {
+        if (!server.query(QStringLiteral("SELECT has_function_privilege('keyvora_caller()', 'EXECUTE')"))
+                 .rows.value(0).value(0).toBool())
+            return 0;
+        const QueryResult me = server.query(QStringLiteral("SELECT c.种类, coalesce(c.班级, ''), c.姓名, "
+                                                           "keyvora_must_change_password() FROM keyvora_caller() c"));
+        const Row r = me.rows.value(0);
+        if (r.value(0).toString() != QStringLiteral("学生") || r.value(3).toBool())
+            return 0;
+        only = std::pair{r.value(1).toString(), r.value(2).toString()};
+    }
     int sent = 0;
+    qint64 after = 0;   // the outbox's 序号 count from 1
     for (;;) {
-        const QueryResult next =
-            local.query(QStringLiteral("SELECT 会话号, 内容 FROM 待上传 ORDER BY 序号 LIMIT 1"));
+        const QueryResult next = local.query(
+            QStringLiteral("SELECT 会话号, 内容, 序号 FROM 待上传 WHERE 序号 > ? ORDER BY 序号 LIMIT 1"), {after});
         if (next.rows.isEmpty())
             return sent;
         const QString id = next.rows[0][0].toString();
         const QString text = next.rows[0][1].toString();
+        after = next.rows[0][2].toLongLong();
         const QJsonObject content = QJsonDocument::fromJson(text.toUtf8()).object();
         OutboxSession session{id, RecordFrom(content.value(QStringLiteral("record")).toObject()), std::nullopt};
+        if (only && (session.record.userClass != only->first || session.record.userName != only->second))
+            continue;
+        if (content.value(QStringLiteral("unconfirmed")).toBool())
+            continue;   // no login vouched for it
         if (content.contains(QStringLiteral("statistics")))
             session.statistics = StatisticsFrom(content.value(QStringLiteral("statistics")).toObject());
         if (content.contains(QStringLiteral("exam")))

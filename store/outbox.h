@@ -19,6 +19,10 @@ struct OutboxSession {
     std::optional<SessionStatistics> statistics;
     // A session that was an exam attempt hands it in with the session: its sessionId is `id`.
     std::optional<ExamHandIn> exam;
+    // Kept on a login the server could not check (the server away): it is not sent on
+    // anyone's login, so a copied or stolen practice file puts nothing into a student's
+    // history; it waits here for the student to confirm it.
+    bool unconfirmed = false;
 };
 
 // A new id, unique across PCs and runs.
@@ -34,7 +38,9 @@ int OutboxSize(const Database& local);
 // here once the server is seen to hold its id. A session the server refuses for good (a text
 // or figure it does not take) is set aside in table 未上传 with the reason, and the next one
 // goes on. Returns how many were sent. Throws DatabaseError when the server is away, busy or
-// set up wrong (StopsTheOutbox); what was sent before stays sent, the rest waits.
+// set up wrong (StopsTheOutbox); what was sent before stays sent, the rest waits. On a
+// server with accounts only the sessions of the student logged in on `server` are sent
+// (once their first password is changed); the others wait for their own student's login.
 int SendOutbox(const Database& local, const Database& server);
 
 // Whether a failure of that kind stops the outbox (it waits for the server) rather than
@@ -57,3 +63,7 @@ bool ServerHoldsSession(const Database& server, const QString& id);
 // the exam's rules refuse (ExamRefused) is not handed in, and the session stays recorded.
 // Throws DatabaseError.
 bool SendSession(const Database& server, const OutboxSession& session);
+
+// The same for the set-up copying a practice file, as the server's owner role: the session
+// becomes its student's by 班级 and 姓名 (or theirs once their account is made). No exam.
+bool CopySessionToServer(const Database& owner, const OutboxSession& session);

@@ -47,3 +47,9 @@ void OutboxSender::stop()
     server_.close();
     local_.close();
 }
+
+void OutboxSender::setConninfo(const QString& conninfo)
+{
+    conninfo_ = conninfo;
+    server_.close();
+}

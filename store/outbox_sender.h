@@ -21,6 +21,8 @@ public slots:
     // dropped (the next one says more), and never waits for a connection.
     void report(const ProgressReport& report);
     void stop();
+    // Another login from now on: the connection is made anew with it on the next send.
+    void setConninfo(const QString& conninfo);
 
 signals:
     void reached(int sent);

@@ -21,8 +21,12 @@ QString connectionMessage(PGconn* conn) { return text(PQerrorMessage(conn)).trim
 
 DatabaseFailure failureOfState(const QString& state)
 {
-    if (state == QLatin1String("KV401"))   // raised by the server's teacher-password check
+    if (state == QLatin1String("KV401"))   // raised by the server's teacher check: not a teacher's login
         return DatabaseFailure::WrongTeacherPassword;
+    if (state == QLatin1String("KV423"))   // a name the roster holds already
+        return DatabaseFailure::Duplicate;
+    if (state.startsWith(QLatin1String("KV43")))   // not this account's to do, or a password to change first
+        return DatabaseFailure::PermissionDenied;
     if (state.startsWith(QLatin1String("KV41")))   // an exam's rules, checked by the server's functions
         return DatabaseFailure::ExamRefused;
     if (state.startsWith(QLatin1String("KV42")))   // a text or figure the server's functions refuse
@@ -56,7 +60,8 @@ DatabaseError resultError(PGconn* conn, PGresult* res)
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const DatabaseFailure kind = state ? failureOfState(QString::fromLatin1(state)) : DatabaseFailure::Unreachable;
     // The server sends a refusal's code only; its words are the program's.
-    if (kind == DatabaseFailure::ExamRefused || kind == DatabaseFailure::RowRefused) {
+    if (kind == DatabaseFailure::ExamRefused || kind == DatabaseFailure::RowRefused ||
+        (state && QLatin1String(state).startsWith(QLatin1String("KV")) && kind != DatabaseFailure::WrongTeacherPassword)) {
         const QString code = QString::fromLatin1(state);
         const QString words = ServerRefusalText(code);
         return DatabaseError(words.isEmpty() ? QStringLiteral("班级服务器拒绝了这个操作（%1）").arg(code) : words, kind);
@@ -336,7 +341,7 @@ std::optional<qint64> PostgresEngine::insertNew(const QString& sql, const QVaria
 QString PostgresEngine::passwordVerifier(const QString& role, const QString& password)
 {
     const QByteArray r = role.toUtf8(), p = password.toUtf8();
-    char* verifier = PQencryptPasswordConn(conn_, p.constData(), r.constData(), nullptr);
+    char* verifier = PQencryptPasswordConn(conn_, p.constData(), r.constData(), "scram-sha-256");
     if (!verifier)
         throw DatabaseError(connectionMessage(conn_));
     const QString result = QString::fromUtf8(verifier);

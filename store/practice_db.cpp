@@ -240,10 +240,9 @@ RecordedRow RecordInPracticeFile(const Database& db, const HistoryRecord& record
 int ClearHistory(const Database& db, const QString& teacherPassword)
 {
     // On the server the recorded rows change only through the function that checks the
-    // teacher password: the trainers' own role may not delete.
+    // caller is a teacher's login (no password travels: the connection is the teacher's).
     if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_clear_history(?)"), {teacherPassword})
-            .rows.value(0).value(0).toInt();
+        return db.query(QStringLiteral("SELECT keyvora_clear_history()")).rows.value(0).value(0).toInt();
     // The statistics go with their rows: history keys are given out again once the table is
     // empty, and old figures must not attach themselves to new sessions. The key and pair
     // measures were made from those sessions and go with them too.

@@ -83,10 +83,11 @@ AddUserResult AddUser(const Database& db, NewUser& user)
 
 bool InsertRosterRow(const Database& db, const NewUser& user)
 {
+    // On the class server a student comes with an account and a first password, made by a
+    // teacher (AddStudentAccount); no trainer adds a name by itself.
     if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_add_user(?, ?, ?)"),
-                        {user.userName, user.studentNumber, user.userClass})
-                   .rows.value(0).value(0).toInt() != 0;
+        throw DatabaseError(QStringLiteral("在班级服务器上，学生由教师在“教师管理”中添加（同时生成初始密码）"),
+                            DatabaseFailure::PermissionDenied);
     db.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
                {user.userName, user.studentNumber, user.userClass});
     return true;
@@ -94,12 +95,17 @@ bool InsertRosterRow(const Database& db, const NewUser& user)
 
 int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword)
 {
-    // The class's roster on the server changes only through the function that checks the
-    // teacher password: the trainers' own role may not delete.
-    if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_remove_user(?, ?, ?)"),
-                        {teacherPassword, entry.userName, entry.userClass})
-            .rows.value(0).value(0).toInt();
+    // On the class server a student is removed with their account, by a teacher's login:
+    // off the roster, unable to log in, their results kept.
+    Q_UNUSED(teacherPassword);
+    if (db.isServer()) {
+        const QueryResult accounts = db.query(
+            QStringLiteral("SELECT 账号 FROM 用户 WHERE 账号 IS NOT NULL AND COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),
+            {entry.userName, entry.userClass});
+        for (const Row& r : accounts.rows)
+            db.query(QStringLiteral("SELECT keyvora_student_remove(?)"), {r.value(0)});
+        return int(accounts.rows.size());
+    }
     // The list shows NULL as empty, so an entry with an empty part must reach those rows too.
     return db.execute(
         QStringLiteral("DELETE FROM 用户 WHERE COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),

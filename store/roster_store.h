@@ -31,13 +31,13 @@ enum class AddUserResult { Added, BadName, Duplicate };
 AddUserResult AddUser(const Database& db, NewUser& user);
 
 // Adds one user already trimmed and checked, inside the caller's transaction: on the practice
-// file a plain insert, on the class server through the function its trainers' role is given
-// (which checks the texts again). False when the server holds the name already. Throws
-// DatabaseError.
+// file a plain insert. On the class server students come with accounts (AddStudentAccount):
+// refused there (PermissionDenied). Throws DatabaseError.
 bool InsertRosterRow(const Database& db, const NewUser& user);
 
 // Deletes every row with this 班级 and 姓名 (a NULL counts as empty); returns how many. On
-// the class server only with the teacher password (else WrongTeacherPassword). Throws
+// the class server only on a teacher's login (else WrongTeacherPassword), removing the
+// student's account (RemoveStudentAccount); the password is not used there. Throws
 // DatabaseError.
 int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword = {});
 

@@ -20,10 +20,15 @@ const QStringList kProgramTables{
     QStringLiteral("keyvora_schema"), QStringLiteral("用户"),     QStringLiteral("历史记录"),
     QStringLiteral("会话统计"),       QStringLiteral("按键统计"), QStringLiteral("数据块"),
     QStringLiteral("keyvora_teacher"), QStringLiteral("考试"),    QStringLiteral("考试成绩"),
+    QStringLiteral("按键水平"),       QStringLiteral("键对水平"), QStringLiteral("账号"),
+    QStringLiteral("keyvora_setup"),
 };
 
-// Migrations numbered below this run once each; the others on every set-up.
+// Migrations numbered below this run once each; the others on every set-up: as the owner,
+// from kAccountsFrom as the accounts role, from kGrantsFrom as the administrator.
 constexpr int kEveryRunFrom = 100;
+constexpr int kAccountsFrom = 150;
+constexpr int kGrantsFrom = 200;
 
 struct Migration {
     int number = 0;
@@ -78,6 +83,16 @@ void MakeOwnerRole(const Database& admin, const QString& owner)
         admin.execute(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(Quoted(owner)));
 }
 
+// A group of login roles, or the accounts role: no login; the accounts role may make roles
+// and nothing else.
+void MakeGroupRole(const Database& admin, const QString& role, bool createRole)
+{
+    if (!ServerRoleExists(admin, role))
+        admin.execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(Quoted(role)));
+    admin.execute(QStringLiteral("ALTER ROLE %1 NOLOGIN NOCREATEDB NOINHERIT NOREPLICATION NOBYPASSRLS %2")
+                      .arg(Quoted(role), createRole ? QStringLiteral("CREATEROLE") : QStringLiteral("NOCREATEROLE")));
+}
+
 // A program table or function that someone else made (a student on a server whose public
 // schema was open to all, say) is never taken over: its rows or body could be anything.
 void RefuseForeignObjects(const Database& admin, const QString& owner)
@@ -95,8 +110,8 @@ void RefuseForeignObjects(const Database& admin, const QString& owner)
     const QueryResult functions = admin.query(
         QStringLiteral("SELECT p.oid::regprocedure::text, pg_get_userbyid(p.proowner) FROM pg_proc p "
                        "JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = current_schema() "
-                       "AND p.proname LIKE 'keyvora\\_%' AND pg_get_userbyid(p.proowner) NOT IN (?, current_user)"),
-        {owner});
+                       "AND p.proname LIKE 'keyvora\\_%' AND pg_get_userbyid(p.proowner) NOT IN (?, ?, current_user)"),
+        {owner, AccountsRoleFor(One(admin, QStringLiteral("SELECT current_database()")))});
     for (const Row& r : functions.rows)
         throw DatabaseError(QStringLiteral("班级服务器上已有的函数 %1 属于 %2，不是本程序或管理员建的；"
                                            "请管理员查明来历后把它删除，再运行 keyvora-make-db --server")
@@ -125,6 +140,10 @@ void TakeOverOlderObjects(const Database& admin, const QString& owner)
 
 QString AppRoleFor(const QString& database) { return RoleFor(database, "app"); }
 QString OwnerRoleFor(const QString& database) { return RoleFor(database, "owner"); }
+QString StudentsGroupFor(const QString& database) { return RoleFor(database, "students"); }
+QString TeachersGroupFor(const QString& database) { return RoleFor(database, "teachers"); }
+QString AccountsRoleFor(const QString& database) { return RoleFor(database, "accounts"); }
+QString LoginRolePrefixFor(const QString& database) { return RoleFor(database, ""); }
 
 bool ServerRoleExists(const Database& db, const QString& role)
 {
@@ -156,8 +175,15 @@ void SetUpServerSchema(const std::shared_ptr<PostgresEngine>& engine, const QStr
         const QString schema = One(admin, QStringLiteral("SELECT current_schema()"));
         if (schema.isEmpty())
             throw DatabaseError(QStringLiteral("没有可用的模式（search_path 为空）"));
-        const QString owner = OwnerRoleFor(One(admin, QStringLiteral("SELECT current_database()")));
+        const QString database = One(admin, QStringLiteral("SELECT current_database()"));
+        const QString owner = OwnerRoleFor(database), accounts = AccountsRoleFor(database);
+        const QString students = StudentsGroupFor(database), teachers = TeachersGroupFor(database);
+        const bool superuser =
+            One(admin, QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")) == QLatin1String("1");
         MakeOwnerRole(admin, owner);
+        MakeGroupRole(admin, students, false);
+        MakeGroupRole(admin, teachers, false);
+        MakeGroupRole(admin, accounts, true);
         if (!ServerRoleExists(admin, role)) {
             if (!passwordVerifier)
                 throw DatabaseError(QStringLiteral("班级服务器上还没有应用用户 %1，需要为它生成密码").arg(role));
@@ -168,10 +194,15 @@ void SetUpServerSchema(const std::shared_ptr<PostgresEngine>& engine, const QStr
         // A SCRAM verifier holds letters, digits and + / = $ : only: safe inside the quotes.
         if (passwordVerifier)
             admin.execute(QStringLiteral("ALTER ROLE %1 WITH PASSWORD '%2'").arg(role, *passwordVerifier));
+        // Only for this transaction: what the accounts role owns is made and dropped by it,
+        // and at the end it has no members again.
+        if (!superuser)
+            admin.execute(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(Quoted(accounts)));
 
         RefuseForeignObjects(admin, owner);
         admin.execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pgcrypto"));
         admin.execute(QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %1 TO %2").arg(Quoted(schema), Quoted(owner)));
+        admin.execute(QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %1 TO %2").arg(Quoted(schema), Quoted(accounts)));
         TakeOverOlderObjects(admin, owner);
 
         // What follows is made by the owner, and every function takes this search_path with
@@ -187,30 +218,76 @@ void SetUpServerSchema(const std::shared_ptr<PostgresEngine>& engine, const QStr
         for (const Migration& m : migrations) {
             if (m.number < kEveryRunFrom && m.number <= version)
                 continue;
-            if (m.number >= 200)
-                break;   // the grants: the administrator's
+            if (m.number >= kAccountsFrom)
+                break;
             engine->executeScript(m.sql);
+            if (m.number < kEveryRunFrom && m.number >= 6)
+                // The functions read the roles' names from here; written before they are made.
+                admin.execute(QStringLiteral("INSERT INTO keyvora_setup (id, 前缀, 学生组, 教师组, 应用角色, 账号角色) "
+                                             "VALUES (1, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET 前缀 = EXCLUDED.前缀, "
+                                             "学生组 = EXCLUDED.学生组, 教师组 = EXCLUDED.教师组, "
+                                             "应用角色 = EXCLUDED.应用角色, 账号角色 = EXCLUDED.账号角色"),
+                              {LoginRolePrefixFor(database), students, teachers, role, accounts});
         }
+        if (version >= 6)
+            admin.execute(QStringLiteral("UPDATE keyvora_setup SET 前缀 = ?, 学生组 = ?, 教师组 = ?, 应用角色 = ?, 账号角色 = ?"),
+                          {LoginRolePrefixFor(database), students, teachers, role, accounts});
         if (version < kServerSchemaVersion) {
             admin.execute(QStringLiteral("DELETE FROM keyvora_schema"));
             admin.execute(QStringLiteral("INSERT INTO keyvora_schema (version) VALUES (?)"), {kServerSchemaVersion});
         }
-        admin.execute(QStringLiteral("RESET ROLE"));
-        admin.execute(QStringLiteral("SELECT set_config('keyvora.app_role', ?, true), set_config('keyvora.owner_role', ?, true)"),
-                      {role, owner});
+        admin.execute(QStringLiteral("SET LOCAL ROLE %1").arg(Quoted(accounts)));
         for (const Migration& m : migrations)
-            if (m.number >= 200)
+            if (m.number >= kAccountsFrom && m.number < kGrantsFrom)
                 engine->executeScript(m.sql);
+        admin.execute(QStringLiteral("RESET ROLE"));
+        admin.execute(QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM %2").arg(Quoted(schema), Quoted(accounts)));
+        admin.execute(QStringLiteral("SELECT set_config('keyvora.app_role', ?, true), set_config('keyvora.owner_role', ?, true), "
+                                     "set_config('keyvora.students', ?, true), set_config('keyvora.teachers', ?, true), "
+                                     "set_config('keyvora.accounts_role', ?, true)"),
+                      {role, owner, students, teachers, accounts});
+        for (const Migration& m : migrations)
+            if (m.number >= kGrantsFrom)
+                engine->executeScript(m.sql);
+        if (!superuser)
+            admin.execute(QStringLiteral("REVOKE %1 FROM CURRENT_USER").arg(Quoted(accounts)));
+        // The accounts role may make and change roles; the one way to that right is through
+        // its functions' checks, so no role may be a member of it.
+        const QString members = One(admin, QStringLiteral("SELECT string_agg(pg_get_userbyid(member), ', ') FROM pg_auth_members "
+                                                          "WHERE roleid = (SELECT oid FROM pg_roles WHERE rolname = ?)"),
+                                    {accounts});
+        if (!members.isEmpty())
+            throw DatabaseError(QStringLiteral("班级服务器的账号角色 %1 不能有成员，现在有：%2。请管理员用 REVOKE 取消后再运行 "
+                                               "keyvora-make-db --server")
+                                    .arg(accounts, members));
     });
 }
 
-void SetTeacherPassword(const Database& admin, const QString& password)
+QString MakeTeacherAccount(const std::shared_ptr<PostgresEngine>& engine, const QString& name, const QString& password)
 {
-    if (password.isEmpty())
-        throw DatabaseError(QStringLiteral("教师密码不能为空"));
-    admin.execute(QStringLiteral("INSERT INTO keyvora_teacher (id, hash) VALUES (1, crypt(?, gen_salt('bf', 10))) "
-                                 "ON CONFLICT (id) DO UPDATE SET hash = EXCLUDED.hash"),
-                  {password});
+    if (password.size() < kShortestPassword)
+        throw DatabaseError(QStringLiteral("教师密码至少要 %1 个字符").arg(kShortestPassword));
+    const Database admin(engine);
+    QString role;
+    InTransaction(admin, [&] {
+        const QString database = One(admin, QStringLiteral("SELECT current_database()"));
+        if (ServerSchemaVersion(admin) < 6)
+            throw DatabaseError(QStringLiteral("班级服务器还没有设置好：请先运行 keyvora-make-db --server"),
+                                DatabaseFailure::MissingTables);
+        admin.execute(QStringLiteral("SET LOCAL ROLE %1").arg(Quoted(OwnerRoleFor(database))));
+        role = One(admin, QStringLiteral("SELECT keyvora_teacher_account(?)"), {name});
+        admin.execute(QStringLiteral("RESET ROLE"));
+        // The verifier holds letters, digits and + / = $ : only (checked): safe in the quotes.
+        const QString verifier = engine->passwordVerifier(role, password);
+        if (One(admin, QStringLiteral("SELECT keyvora_verifier_ok(?)"), {verifier}) != QLatin1String("1"))
+            throw DatabaseError(QStringLiteral("密码校验值不对"));
+        admin.execute(QStringLiteral("CREATE ROLE %1 LOGIN NOCREATEDB NOCREATEROLE INHERIT CONNECTION LIMIT 5 "
+                                     "PASSWORD '%2' IN ROLE %3")
+                          .arg(Quoted(role), verifier, Quoted(TeachersGroupFor(database))));
+        admin.execute(QStringLiteral("ALTER ROLE %1 SET idle_in_transaction_session_timeout = '20s'").arg(Quoted(role)));
+        admin.execute(QStringLiteral("ALTER ROLE %1 SET statement_timeout = '60s'").arg(Quoted(role)));
+    });
+    return role;
 }
 
 QString GeneratedPassword()

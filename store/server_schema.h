@@ -10,12 +10,17 @@
 // kSessionChannel with the class of each new session. Version 2 added the exams, version 3
 // the rows' addresses (and since then the trainers' role writes through functions only),
 // version 4 a running attempt's progress on its row.
-// Version 5 keeps each student's key and pair measures (按键水平, 键对水平), version 20 the
-// pairs a teacher chose for a class (教师指定).
+// Version 5 keeps each student's key and pair measures (按键水平, 键对水平).
+// Version 6 gives each student and teacher a login role of their own (账号), and fences the
+// reads row by row.
+// Version 7 keeps the pairs a teacher chose for a class (教师指定).
 //
-// Two roles per database: the owner of every table and function (no login, no rights
-// beyond them), and the trainers' role, whose password stands in every PC's setting file
-// and is therefore treated as known to every student.
+// The roles of a database: the owner of every table and function (no login, no rights
+// beyond them); the PC's own role, whose password stands in every PC's setting file and is
+// therefore treated as known to every student (it reads the login list, nothing more); the
+// students' and the teachers' groups (no login), of which each account's login role
+// "kv_<database>_<n>" is a member; and the accounts role (no login, no members), which may
+// make roles and owns only the functions that make and change the students'.
 #include <QString>
 #include <memory>
 #include <optional>
@@ -23,7 +28,10 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 20;
+inline constexpr int kServerSchemaVersion = 7;
+// The shortest password a student or teacher may choose (checked on the PC: the server
+// never sees a password).
+inline constexpr int kShortestPassword = 6;
 // Each change of an exam, and a trainer's progress in one, told to the live boards: the
 // payload is the exam's number only, a hint to read it again (anyone may notify).
 inline constexpr const char* kExamChannel = "keyvora_exam";
@@ -35,6 +43,11 @@ inline constexpr const char* kSessionChannel = "keyvora_session";
 // changed for that, so two databases never share a role).
 QString AppRoleFor(const QString& database);
 QString OwnerRoleFor(const QString& database);
+QString StudentsGroupFor(const QString& database);
+QString TeachersGroupFor(const QString& database);
+QString AccountsRoleFor(const QString& database);
+// "kv_<database>_": the accounts' login roles are this and a number.
+QString LoginRolePrefixFor(const QString& database);
 
 // Makes what is missing, upgrades an older version in place and never drops or rewrites a
 // row; safe to run again. Every step is one transaction: on a DatabaseError nothing is
@@ -53,8 +66,11 @@ bool ServerRoleExists(const Database& db, const QString& role);
 // The schema version the server holds; 0 when it has none (not set up).
 int ServerSchemaVersion(const Database& db);
 
-// Sets the teacher password (stored as a salted bcrypt hash made on the server).
-void SetTeacherPassword(const Database& admin, const QString& password);
+// Makes a teacher's account named `name` and its login role with `password` (sent only as
+// its SCRAM verifier), with the administrator's connection; returns the role's name. A
+// second teacher is one more call; a name already a teacher's is refused (Duplicate).
+// Throws DatabaseError.
+QString MakeTeacherAccount(const std::shared_ptr<PostgresEngine>& admin, const QString& name, const QString& password);
 
 // A password of 32 letters and digits from the system's random source.
 QString GeneratedPassword();

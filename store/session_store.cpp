@@ -38,6 +38,7 @@ RecordingOutcome OutboxSessions::record(const SessionResult& result, const Stude
                           result.exam};
     if (session.exam)
         session.exam->sessionId = session.id;
+    session.unconfirmed = unconfirmed_;
     try {
         KeepInOutbox(file_, session);
     } catch (const DatabaseError& e) {

@@ -41,9 +41,12 @@ class OutboxSessions final : public SessionStore {
 public:
     explicit OutboxSessions(const Database& file) : file_(file) {}
     RecordingOutcome record(const SessionResult& result, const Student& student, const Clock& clock) const override;
+    // Sessions from now on were recorded on a login the server could not check.
+    void setUnconfirmed(bool unconfirmed) { unconfirmed_ = unconfirmed; }
 
 private:
     const Database& file_;
+    bool unconfirmed_ = false;
 };
 
 // Records one finished session of `student` in `store`.

@@ -6,6 +6,8 @@
 //            every row present once, and the 99th percentile of a recording;
 //   open     the history viewer and the statistics window opened on 160,000 rows (40
 //            classes × 40 students × 100 sessions), server against file;
+//   logins   600 students each logging in as themselves (SCRAM) and recording a session,
+//            against the same work on one shared login;
 //   board    an exam's live board fed by 60 trainers, each with its own connection, reporting
 //            twice a second: the time from a report's sending to its arrival at the board, and
 //            a report's round trip against a bare `SELECT 1` on the same connections.
@@ -86,7 +88,9 @@ void Record(int rounds)
     TestContext file, kept;
     file.openPracticeDatabase();
     kept.openPracticeDatabase();
-    const Database app = server.app();
+    kept.state.gUserClass = QStringLiteral("会计一班");
+    kept.state.gUserName = QStringLiteral("王小明");
+    const Database app = server.student(kept.state.gUserClass, kept.state.gUserName);
     std::vector<double> local, outbox, arrived;
     for (int r = 0; r < rounds; ++r) {
         Fill(file, r);
@@ -116,6 +120,9 @@ void Record(int rounds)
 void Load(int trainers, int sessions)
 {
     TestServer server;
+    std::vector<QString> logins;   // each trainer's student, logged in as themselves
+    for (int t = 0; t < trainers; ++t)
+        logins.push_back(server.studentLogin(QStringLiteral("会计%1班").arg(t % 40), QStringLiteral("学生%1").arg(t)));
     auto times = std::vector<std::vector<double>>(size_t(trainers));
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
@@ -125,7 +132,7 @@ void Load(int trainers, int sessions)
         threads.emplace_back([&, t] {
             try {
                 Database db;
-                db.connect(server.appConninfo, 10);
+                db.connect(logins[size_t(t)], 10);
                 for (int i = 0; i < sessions; ++i) {
                     OutboxSession s;
                     s.id = NewSessionId();
@@ -163,6 +170,76 @@ void Load(int trainers, int sessions)
                 Worst(every));
 }
 
+// A school's 600 students each logging in (SCRAM, a connection of their own made for the
+// purpose and let go) and recording one session, `workers` at a time; against the same work
+// where every trainer logs in as one shared account. Rounds interleaved; none may be refused.
+void Logins(int students, int workers, int rounds)
+{
+    TestServer server;
+    std::vector<QString> own;
+    for (int i = 0; i < students; ++i)
+        own.push_back(server.studentLogin(QStringLiteral("会计%1班").arg(i % 40), QStringLiteral("学生%1").arg(i)));
+    // The shared account is used by every worker at once: no per-student connection limit.
+    server.admin().execute(QStringLiteral("ALTER ROLE \"%1\" CONNECTION LIMIT -1")
+                               .arg(server.admin().query(QStringLiteral("SELECT 角色 FROM 账号 WHERE 姓名 = '学生0'"))
+                                        .rows.value(0).value(0).toString()));
+    const auto run = [&](bool shared, std::vector<double>& times) {
+        std::atomic<int> next{0}, refused{0};
+        std::mutex lock;
+        QElapsedTimer all;
+        all.start();
+        std::vector<std::thread> threads;
+        for (int w = 0; w < workers; ++w)
+            threads.emplace_back([&] {
+                for (int i = next++; i < students; i = next++) {
+                    const int who = shared ? 0 : i;
+                    OutboxSession s;
+                    s.id = NewSessionId();
+                    s.record.userClass = QStringLiteral("会计%1班").arg(who % 40);
+                    s.record.userName = QStringLiteral("学生%1").arg(who);
+                    s.record.drillName = DrillName::Ledger;
+                    s.record.recordedOn = QStringLiteral("03月07日");
+                    s.statistics = Figures(i);
+                    QElapsedTimer timer;
+                    timer.start();
+                    try {
+                        Database db;
+                        db.connect(own[size_t(who)], 10);
+                        SendSession(db, s);
+                    } catch (const DatabaseError& e) {
+                        std::fprintf(stderr, "student %d: %s\n", i, e.what());
+                        ++refused;
+                        continue;
+                    }
+                    std::lock_guard<std::mutex> guard(lock);
+                    times.push_back(Ms(timer));
+                }
+            });
+        for (std::thread& th : threads)
+            th.join();
+        return std::pair{Ms(all) / 1000, refused.load()};
+    };
+    std::vector<double> ownTimes, sharedTimes;
+    double ownSeconds = 0, sharedSeconds = 0;
+    int ownRefused = 0, sharedRefused = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const auto [s1, f1] = run(false, ownTimes);
+        const auto [s2, f2] = run(true, sharedTimes);
+        ownSeconds = std::max(ownSeconds, s1);
+        sharedSeconds = std::max(sharedSeconds, s2);
+        ownRefused += f1;
+        sharedRefused += f2;
+    }
+    std::printf("logins: %d students x %d interleaved rounds, %d at a time, each a new connection + one session\n",
+                students, rounds, workers);
+    std::printf("  own login per student   median %.2f ms, p99 %.2f ms, slowest round %.1f s, refused %d\n",
+                Median(ownTimes), Percentile(ownTimes, 0.99), ownSeconds, ownRefused);
+    std::printf("  one shared login        median %.2f ms, p99 %.2f ms, slowest round %.1f s, refused %d\n",
+                Median(sharedTimes), Percentile(sharedTimes, 0.99), sharedSeconds, sharedRefused);
+    std::printf("  ratio of medians %.2f, of p99 %.2f\n", Median(ownTimes) / Median(sharedTimes),
+                Percentile(ownTimes, 0.99) / Percentile(sharedTimes, 0.99));
+}
+
 double SteadyMs()
 {
     using namespace std::chrono;
@@ -172,12 +249,10 @@ double SteadyMs()
 void Board(int trainers, int reportsEach)
 {
     TestServer server;
-    SetTeacherPassword(server.admin(), QStringLiteral("t"));
-    const Database app = server.app();
-    for (int t = 0; t < trainers; ++t) {
-        NewUser u{QStringLiteral("会计一班"), QStringLiteral("学生%1").arg(t), QString()};
-        AddUser(app, u);
-    }
+    const Database app = server.teacher();
+    std::vector<QString> logins;
+    for (int t = 0; t < trainers; ++t)
+        logins.push_back(server.studentLogin(QStringLiteral("会计一班"), QStringLiteral("学生%1").arg(t)));
     Exam exam;
     exam.name = QStringLiteral("测验");
     exam.userClass = QStringLiteral("会计一班");
@@ -186,7 +261,7 @@ void Board(int trainers, int reportsEach)
     const qint64 id = SaveExam(app, QStringLiteral("t"), exam, {});
     OpenExam(app, QStringLiteral("t"), id, {});
 
-    ExamListener board(server.appConninfo);
+    ExamListener board(server.teacherConninfo);
     std::mutex lock;
     QHash<QString, double> sentAt;   // "name/sequence" -> when it was sent
     std::vector<double> latencies;
@@ -205,7 +280,7 @@ void Board(int trainers, int reportsEach)
         threads.emplace_back([&, t] {
             try {
                 Database db;
-                db.connect(server.appConninfo, 10);
+                db.connect(logins[size_t(t)], 10);
                 const QString name = QStringLiteral("学生%1").arg(t);
                 BeginExamAttempt(db, id, QStringLiteral("会计一班"), name, {});
                 // Spread over the half second, as sixty students do not start at once.
@@ -356,6 +431,8 @@ int main(int argc, char** argv)
             Open(7);
         if (what == QLatin1String("all") || what == QLatin1String("board"))
             Board(60, 40);
+        if (what == QLatin1String("all") || what == QLatin1String("logins"))
+            Logins(600, 20, 2);
     } catch (const DatabaseError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

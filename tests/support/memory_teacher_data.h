@@ -106,7 +106,7 @@ public:
             r << RosterEntry{s.userClass, s.userName};
         return r;
     }
-    void addStudents(const QVector<NewUser>& added) override
+    QVector<AccountSlip> addStudents(const QVector<NewUser>& added) override
     {
         check();
         QSet<QString> names;
@@ -119,6 +119,7 @@ public:
         }
         for (const NewUser& u : added)
             students << ClassStudent{u.userClass, u.userName, u.studentNumber};
+        return {};
     }
     QStringList dataBlockTitles() override
     {

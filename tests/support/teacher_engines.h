@@ -1,6 +1,7 @@
 #pragma once
-// The practice file and the class server side by side, each with the teacher password set,
-// for the tests of exams and of the teacher's console: one table row per engine.
+// The practice file (with the teacher password set) and the class server (on a teacher's
+// login) side by side, for the tests of exams and of the teacher's console: one table row
+// per engine.
 #include <QTest>
 #include <memory>
 
@@ -26,8 +27,7 @@ struct TeacherEngine {
             return;
         }
         server = std::make_unique<TestServer>();
-        SetTeacherPassword(server->admin(), kTeacherPassword);
-        db = server->app();
+        db = server->teacher();
     }
 };
 

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "store/store_links.h"
+#include "store/account_store.h"
 #include "store/database.h"
 #include "store/history_store.h"
 #include "store/practice_db.h"
@@ -123,8 +124,9 @@ private slots:
         const QString admin = freshDatabase();
         QTemporaryDir program;
         TestContext t;
-        const Run first = runTool({QStringLiteral("--server"), admin, QStringLiteral("--teacher-password"), program.path()},
-                                  "老师的密码\n");
+        const Run first = runTool({QStringLiteral("--server"), admin, QStringLiteral("--teacher"), QStringLiteral("张老师"),
+                                   program.path()},
+                                  "老师的密码啊\n");
         QVERIFY2(first.exitCode == 0, qPrintable(first.err));
         const QString conf = program.filePath(QLatin1String(kSettingsFileName));
         struct stat st {};
@@ -142,20 +144,40 @@ private slots:
         QVERIFY2(!stored.readAll().contains(adminPassword.toUtf8()), "the administrator's password was stored");
         QVERIFY(!first.out.contains(adminPassword) && !first.err.contains(adminPassword));
 
-        // The trainers' role: sessions and users go in; nothing recorded changes.
+        // The teacher logs in by name; a student made by the teacher records a session on
+        // their own login; the PC's role changes nothing recorded.
         Database app;
         app.connect(server);
+        const std::optional<QString> teacherRole = LoginRoleFor(app, QString(), QStringLiteral("张老师"), true);
+        QVERIFY(teacherRole);
+        Database teacher;
+        teacher.connect(ConnectionStringFor(server, *teacherRole, QStringLiteral("老师的密码啊")));
         NewUser u{QStringLiteral("一班"), QStringLiteral("张三"), QString()};
-        QCOMPARE(AddUser(app, u), AddUserResult::Added);
-        RecordSession(app, HistoryRecord{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("台帐录入")});
+        const QString slip = FirstPassword();
+        QCOMPARE(AddStudentAccount(teacher, u, slip).result, AddUserResult::Added);
+        Database student;
+        student.connect(ConnectionStringFor(server, *LoginRoleFor(app, u.userClass, u.userName, false), slip));
+        ChangeOwnPassword(student, QStringLiteral("张三的新密码"));
+        QVERIFY(SendSession(student, OutboxSession{NewSessionId(), HistoryRecord{QStringLiteral("一班"), QStringLiteral("张三"),
+                                                                                 QStringLiteral("台帐录入")}, std::nullopt}));
         for (const char* statement : {"DELETE FROM 历史记录", "UPDATE 历史记录 SET 成绩 = 100", "DROP TABLE 历史记录",
-                                      "TRUNCATE 历史记录"}) {
+                                      "TRUNCATE 历史记录", "SELECT count(*) FROM 历史记录"}) {
             try {
                 app.execute(QString::fromUtf8(statement));
                 QFAIL(statement);
             } catch (const DatabaseError& e) {
                 QCOMPARE(e.kind(), DatabaseFailure::PermissionDenied);
             }
+        }
+        // A second teacher is one more run; a name taken, a short password: refused.
+        const Run another = runTool({QStringLiteral("--server"), admin, QStringLiteral("--teacher"), QStringLiteral("李老师"),
+                                     program.path()}, "另一位老师的密码\n");
+        QVERIFY2(another.exitCode == 0, qPrintable(another.err));
+        QVERIFY(LoginRoleFor(app, QString(), QStringLiteral("李老师"), true));
+        for (const auto& [name, password] : {std::pair{"张老师", "老师的密码啊\n"}, std::pair{"王老师", "短\n"}}) {
+            const Run refused = runTool({QStringLiteral("--server"), admin, QStringLiteral("--teacher"), QString::fromUtf8(name),
+                                         program.path()}, password);
+            QVERIFY2(refused.exitCode != 0, name);
         }
 
         // Run again: the role keeps its password unless asked, and every row stays.
@@ -167,10 +189,11 @@ private slots:
         const QString renewed = ReadSettingValue(program.path(), QLatin1String(kServerKey)).value_or(QString());
         QVERIFY(renewed != server);
         app.connect(renewed);
-        QCOMPARE(count(app, QStringLiteral("历史记录")), 1);
         QCOMPARE(ReadRoster(app).size(), 1);
-        // The teacher password set on the first run still clears.
-        QCOMPARE(ClearHistory(app, QStringLiteral("老师的密码")), 1);
+        // The teacher made on the first run still logs in and clears.
+        teacher.connect(ConnectionStringFor(renewed, *teacherRole, QStringLiteral("老师的密码啊")));
+        QCOMPARE(count(teacher, QStringLiteral("历史记录")), 1);
+        QCOMPARE(ClearHistory(teacher, QString()), 1);
     }
 
     // A server of the older version is upgraded by the set-up without losing a row: its
@@ -194,7 +217,8 @@ private slots:
         QCOMPARE(rows, QStringLiteral("2 2 1 1 1 1 1 1"));
 
         QTemporaryDir program;
-        const Run run = runTool({QStringLiteral("--server"), admin, program.path()});
+        const Run run = runTool({QStringLiteral("--server"), admin, QStringLiteral("--teacher"), QStringLiteral("张老师"),
+                                 program.path()}, "老师的密码啊\n");
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         Database after;
         after.connect(admin);
@@ -211,11 +235,21 @@ private slots:
             QVERIFY2(!Exists(after, QStringLiteral("SELECT has_table_privilege(?::name, ?::text, 'INSERT, UPDATE')::integer"),
                              {role, QString::fromUtf8(table)}),
                      table);
-        // The trainers go on with the rows that were there, the teacher with the old password.
+        // The login list shows the rows that were there; the teacher gives them accounts, and
+        // an account takes over the sessions recorded under its name before.
         Database app;
         app.connect(ReadServerSetting(program.path()));
         QCOMPARE(ReadRoster(app).size(), 2);
-        QCOMPARE(ClearHistory(app, QStringLiteral("老师的密码")), 2);
+        Database teacher;
+        teacher.connect(ConnectionStringFor(ReadServerSetting(program.path()),
+                                            *LoginRoleFor(app, QString(), QStringLiteral("张老师"), true),
+                                            QStringLiteral("老师的密码啊")));
+        const QVector<RosterRowWithoutAccount> waiting = ReadRosterRowsWithoutAccount(teacher);
+        QCOMPARE(waiting.size(), 2);
+        const qint64 account = MakeStudentAccount(teacher, waiting[0].row, FirstPassword());
+        QVERIFY(Exists(after, QStringLiteral("SELECT count(*) FROM 历史记录 WHERE 账号 = ?"), {account}));
+        QCOMPARE(ReadRosterRowsWithoutAccount(teacher).size(), 1);
+        QCOMPARE(ClearHistory(teacher, QString()), 2);
     }
 
     // A program table someone else made before the set-up (a student, where the schema was
@@ -340,17 +374,20 @@ private slots:
 
         QVERIFY(runTool({QStringLiteral("--server"), admin, programDir}).exitCode == 0);
         for (int run = 0; run < 2; ++run) {
-            const Run copy = runTool({QStringLiteral("--server-from"), programDir});
+            const Run copy = runTool({QStringLiteral("--server-from"), admin, programDir});
             QVERIFY2(copy.exitCode == 0, qPrintable(copy.err));
             QVERIFY2(copy.out.contains(run == 0 ? QStringLiteral("练习记录 2 条") : QStringLiteral("练习记录 0 条")),
                      qPrintable(copy.out));
         }
         Database app;
-        app.connect(ReadServerSetting(programDir));
+        app.connect(admin);
         QCOMPARE(ReadRoster(app).size(), 2);
         QCOMPARE(count(app, QStringLiteral("历史记录")), 2);
         QCOMPARE(count(app, QStringLiteral("会话统计")), 1);
         QCOMPARE(count(app, QStringLiteral("数据块")), 1);
+        // The copied students have no accounts yet; a teacher's makes one, and the copied
+        // session becomes that student's.
+        QCOMPARE(count(app, QStringLiteral("用户 WHERE 账号 IS NULL")), 2);
     }
 };
 

@@ -2,8 +2,9 @@
 // school's own password, or sets up a class server:
 //   keyvora-make-db [PROGRAM_DIR]
 //   keyvora-make-db --change-password [PROGRAM_DIR]     (the new password on standard input)
-//   keyvora-make-db --server CONNINFO [--teacher-password] [--new-app-password] [--insecure-no-tls] [PROGRAM_DIR]
-//   keyvora-make-db --server-from [PROGRAM_DIR]
+//   keyvora-make-db --server CONNINFO [--teacher NAME] [--new-app-password] [--insecure-no-tls] [PROGRAM_DIR]
+//                   (the teacher's password on standard input)
+//   keyvora-make-db --server-from CONNINFO [--insecure-no-tls] [PROGRAM_DIR]   (the administrator's)
 //   keyvora-make-db --teacher-password [PROGRAM_DIR]     (the practice file's; on standard input)
 // The password comes from the setting (or KEYVORA_DB_PASSWORD), never from the command line.
 // An existing database is never replaced. Without PROGRAM_DIR, an installed tool works on
@@ -27,6 +28,7 @@
 #include "store/class_server_setup.h"
 #include "store/database.h"
 #include "store/database_failure.h"
+#include "store/account_store.h"
 #include "store/exam_store.h"
 #include "store/practice_db.h"
 #include "store/user_files.h"
@@ -255,20 +257,28 @@ int SetFileTeacherPassword(const ProgramPaths& paths)
     return 0;
 }
 
-int SetUpServer(const QString& adminConninfo, bool teacherPassword, ServerSetUpOptions options,
-                const QString& programDir)
+int SetUpServer(const QString& adminConninfo, ServerSetUpOptions options, const QString& programDir)
 {
-    std::optional<QString> teacher;
-    if (teacherPassword) {
-        if (::isatty(STDIN_FILENO) == 1)
-            Say(stderr, QStringLiteral("请输入教师密码："));
-        teacher = ReadSecretLine();
-        if (!teacher || teacher->trimmed().isEmpty()) {
+    if (options.teacherName) {
+        const bool terminal = ::isatty(STDIN_FILENO) == 1;
+        if (terminal)
+            Say(stderr, QStringLiteral("请输入教师 %1 的密码：").arg(*options.teacherName));
+        const std::optional<QString> password = ReadSecretLine();
+        std::optional<QString> again = password;
+        if (terminal && password) {
+            Say(stderr, QStringLiteral("请再输入一次："));
+            again = ReadSecretLine();
+        }
+        if (!password) {
             Say(stderr, QStringLiteral("没有读到教师密码，班级服务器没有改动。"));
             return 1;
         }
+        if (const QString problem = AccountPasswordProblem(*password, again.value_or(QString())); !problem.isEmpty()) {
+            Say(stderr, problem + QStringLiteral("，班级服务器没有改动。"));
+            return 1;
+        }
+        options.teacherPassword = *password;
     }
-    options.teacherPassword = teacher;
     const ServerSetUpResult result = SetUpClassServer(adminConninfo, options, programDir);
     if (!result.warning.isEmpty())
         Say(stderr, result.warning);
@@ -276,14 +286,13 @@ int SetUpServer(const QString& adminConninfo, bool teacherPassword, ServerSetUpO
     return result.ok ? 0 : 1;
 }
 
-int CopyToServer(const ProgramPaths& paths)
+int CopyToServer(const ProgramPaths& paths, const QString& adminConninfo, bool insecureNoTls)
 {
     const auto setting = ReadSetting(paths.settings);
     if (!setting)
         return 1;
     const ServerSetUpResult result =
-        CopyPracticeFileToServer(paths.dbPath, WorkingDbPassword(paths.dbPath, *setting),
-                                 ReadServerSetting(paths.settings), setting->filePath);
+        CopyPracticeFileToServer(paths.dbPath, WorkingDbPassword(paths.dbPath, *setting), adminConninfo, insecureNoTls);
     Say(result.ok ? stdout : stderr, result.report);
     return result.ok ? 0 : 1;
 }
@@ -303,21 +312,28 @@ int main(int argc, char** argv)
     };
     const bool change = takeFlag("--change-password");
     std::optional<QString> server;
-    bool teacher = false;
     ServerSetUpOptions serverOptions;
     if (!change && takeFlag("--server") && !args.isEmpty()) {
         server = args.takeFirst();
         for (bool more = true; more;) {
             more = false;
-            if (takeFlag("--teacher-password"))
-                more = teacher = true;
+            if (args.size() >= 2 && takeFlag("--teacher")) {
+                serverOptions.teacherName = args.takeFirst();
+                more = true;
+            }
             if (takeFlag("--new-app-password"))
                 more = serverOptions.renewAppPassword = true;
             if (takeFlag("--insecure-no-tls"))
                 more = serverOptions.insecureNoTls = true;
         }
     }
-    const bool copy = !change && !server && takeFlag("--server-from");
+    std::optional<QString> copyFrom;
+    bool copyInsecure = false;
+    if (!change && !server && args.size() >= 2 && takeFlag("--server-from")) {
+        copyFrom = args.takeFirst();
+        copyInsecure = takeFlag("--insecure-no-tls");
+    }
+    const bool copy = bool(copyFrom);
     const bool fileTeacher = !change && !server && !copy && takeFlag("--teacher-password");
     // Without a folder: the running user's own files, where the installed trainer keeps them.
     const ProgramPaths paths = args.size() == 1 ? ProgramPathsInFolder(QDir(args[0]).absolutePath())
@@ -327,19 +343,21 @@ int main(int argc, char** argv)
         (args.isEmpty() && !paths.makeUserFiles)) {
         Say(stderr, QStringLiteral("用法：keyvora-make-db 程序目录\n"
                                    "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）\n"
-                                   "      keyvora-make-db --server 连接字符串 [--teacher-password] [--new-app-password]\n"
+                                   "      keyvora-make-db --server 连接字符串 [--teacher 姓名] [--new-app-password]\n"
                                    "                       [--insecure-no-tls] 程序目录\n"
-                                   "                       （管理员的 libpq 连接字符串，须含 sslmode=verify-full；教师密码从标准输入读取；\n"
+                                   "                       （管理员的 libpq 连接字符串，须含 sslmode=verify-full；--teacher 为这位教师建账号，\n"
+                                   "                        密码从标准输入读取；\n"
                                    "                        --new-app-password 为应用用户换一个新密码）\n"
-                                   "      keyvora-make-db --server-from 程序目录    （把本机的练习数据复制到班级服务器）\n"
+                                   "      keyvora-make-db --server-from 连接字符串 [--insecure-no-tls] 程序目录\n"
+                                   "                       （用管理员的连接把本机的练习数据复制到班级服务器）\n"
                                    "      keyvora-make-db --teacher-password 程序目录    （设置本机练习数据库的教师密码，从标准输入读取）\n"
                                    "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。"));
         return 2;
     }
     if (server)
-        return SetUpServer(*server, teacher, serverOptions, paths.settings.userFolder);
+        return SetUpServer(*server, serverOptions, paths.settings.userFolder);
     if (copy)
-        return CopyToServer(paths);
+        return CopyToServer(paths, *copyFrom, copyInsecure);
     if (fileTeacher)
         return SetFileTeacherPassword(paths);
     return change ? ChangePassword(paths) : MakeDatabase(paths);

@@ -38,6 +38,10 @@
 #include "ui/storage/class_server.h"
 #include "store/exam_listener.h"
 #include "store/exam_store.h"
+#include "store/account_store.h"
+#include "store/server_schema.h"
+#include <QEventLoop>
+#include <QThread>
 #include "core/exam/exam_session.h"
 #include "core/clock.h"
 #include "ui/storage/practice_file.h"
@@ -385,6 +389,10 @@ void MainWindow::buildLoginPanel()
     connect(CmdLx_[1], &QPushButton::clicked, this, [this] { openNewUserPanel(); });
     connect(CmdLx_[2], &QPushButton::clicked, this, [this] { removeUser(); });
     connect(CmdLx_[3], &QPushButton::clicked, this, [this] { cancelLogin(); });
+    // A teacher logs in here by name and password, and goes straight to 教师管理.
+    CmdJs_ = panelButton(FraLx_, QStringLiteral("CmdJs"), QStringLiteral("教师登录"),
+                         QRect(FraLx_->width() - 120, 16, 100, 34));
+    connect(CmdJs_, &QPushButton::clicked, this, [this] { teacherLogin(); });
 }
 
 void MainWindow::buildNewUserPanel()
@@ -436,6 +444,11 @@ void MainWindow::fillWelcomeText()
 
 void MainWindow::fillRoster()
 {
+    // On the class server a teacher logs in here too, and students come with accounts, added
+    // and removed in 教师管理 only.
+    CmdJs_->setVisible(ctx_.server != nullptr);
+    CmdLx_[1]->setVisible(ctx_.server == nullptr);
+    CmdLx_[2]->setVisible(ctx_.server == nullptr);
     List1_->clear();
     QVector<RosterEntry> roster;
     try {
@@ -556,9 +569,10 @@ namespace {
 QString HowToSetTeacherPassword(const Database& db)
 {
     if (db.isServer())
-        return QStringLiteral("班级服务器还没有设置教师密码。\n请管理员在装有 Keyvora 的电脑上运行：\n"
-                              "keyvora-make-db --server 管理员连接字符串 --teacher-password 程序目录\n"
-                              "然后输入教师密码。");
+        return QStringLiteral("在班级服务器上，教师用自己的账号登录：请回到登录界面，点“教师登录”。\n"
+                              "还没有教师账号时，请管理员在装有 Keyvora 的电脑上运行：\n"
+                              "keyvora-make-db --server 管理员连接字符串 --teacher 教师姓名 程序目录\n"
+                              "然后输入这位教师的密码。");
     return QStringLiteral("这台电脑的练习数据库还没有设置教师密码。\n请在终端运行：\n"
                           "keyvora-make-db --teacher-password 程序目录\n然后输入教师密码。");
 }
@@ -570,8 +584,14 @@ void MainWindow::openTeacherConsole()
     if (TellServerNeeded(ctx_.server != nullptr, db, ctx_.dialogs, QStringLiteral("打开教师管理")))
         return;
     try {
+        // On the class server the teacher is a login of their own (教师登录): a student's
+        // login is told where to go.
         if (!TeacherPasswordIsSet(db)) {
             ctx_.dialogs.message(HowToSetTeacherPassword(db), QStringLiteral("教师管理"), MessageIcon::Information);
+            return;
+        }
+        if (db.isServer()) {
+            runTeacherConsole(db, QString(), ctx_.server ? ctx_.server->conninfo() : QString());
             return;
         }
         const std::optional<QString> password =
@@ -583,13 +603,22 @@ void MainWindow::openTeacherConsole()
                                  MessageIcon::Error);
             return;
         }
-        StoreTeacherData data(db, *password, ctx_.clock);
+        runTeacherConsole(db, *password, QString());
+    } catch (const DatabaseError& e) {
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("打开教师管理失败："), e);
+    }
+}
+
+void MainWindow::runTeacherConsole(const Database& db, const QString& password, const QString& listenerConninfo)
+{
+    try {
+        StoreTeacherData data(db, password, ctx_.clock);
         data.drills = ctx_.drills;
         // On the class server the board follows the trainers as they report.
         std::unique_ptr<ExamListener> listener;
-        if (db.isServer() && ctx_.server) {
+        if (db.isServer() && !listenerConninfo.isEmpty()) {
             try {
-                listener = std::make_unique<ExamListener>(ctx_.server->conninfo());
+                listener = std::make_unique<ExamListener>(listenerConninfo);
                 connect(listener.get(), &ExamListener::progressReported, &data, &StoreTeacherData::takeReport);
                 connect(listener.get(), &ExamListener::examChanged, &data, &StoreTeacherData::takeExamChange);
                 data.setReportsLive(true);
@@ -625,8 +654,18 @@ void MainWindow::login()
     if (selected.isEmpty())
         return;
     SessionState& s = ctx_.state;
-    s.gUserClass = selected.first()->data(kClassRole).toString();
-    s.gUserName = selected.first()->data(kNameRole).toString();
+    const QString userClass = selected.first()->data(kClassRole).toString();
+    const QString userName = selected.first()->data(kNameRole).toString();
+    if (ctx_.server) {
+        const std::optional<QString> own = logInOnServer(userClass, userName, false);
+        if (!own)
+            return;
+        ctx_.server->setLogin(*own);
+        if (auto* outbox = dynamic_cast<OutboxSessions*>(ctx_.store.sessions.get()))
+            outbox->setUnconfirmed(own->isEmpty());
+    }
+    s.gUserClass = userClass;
+    s.gUserName = userName;
     FraLx_->hide();
     ImgKJ_->hide();
     if (s.gMenuIndex < 0)
@@ -634,6 +673,120 @@ void MainWindow::login()
     returnToMenu();
     refreshExam();
     examTimer_->start();
+}
+
+namespace {
+// Runs `work` on a thread of its own while the window goes on answering.
+template <typename F>
+auto OffTheWindowThread(F work) -> decltype(work())
+{
+    std::optional<decltype(work())> result;
+    QEventLoop loop;
+    QThread* thread = QThread::create([&] { result = work(); });
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    return *result;
+}
+}   // namespace
+
+std::optional<QString> MainWindow::logInOnServer(const QString& userClass, const QString& userName, bool teacher)
+{
+    const QString title = teacher ? QStringLiteral("教师登录") : QStringLiteral("密码");
+    const QString pc = ctx_.server->pcConninfo();
+    for (;;) {
+        const std::optional<QString> password =
+            ctx_.dialogs.password(QStringLiteral("请输入%1的密码：").arg(userName), title);
+        if (!password)
+            return std::nullopt;
+        const ServerLogin login =
+            OffTheWindowThread([&] { return LogInToServer(pc, userClass, userName, teacher, *password); });
+        switch (login.outcome) {
+        case ServerLogin::Outcome::LoggedIn:
+            break;
+        case ServerLogin::Outcome::WrongPassword:
+            ctx_.dialogs.message(QStringLiteral("%1的密码不对，请重新输入。").arg(userName), title, MessageIcon::Warning);
+            continue;
+        case ServerLogin::Outcome::NoAccount:
+            ctx_.dialogs.message(teacher ? QStringLiteral("班级服务器上没有名为“%1”的教师账号。").arg(userName)
+                                         : QStringLiteral("%1在班级服务器上还没有账号，请老师在“教师管理”中为其生成初始密码。").arg(userName),
+                                 title, MessageIcon::Warning);
+            return std::nullopt;
+        case ServerLogin::Outcome::Unreachable:
+            if (teacher) {
+                ctx_.dialogs.message(QStringLiteral("班级服务器现在连不上，教师管理要等它恢复后才能打开。"), title,
+                                     MessageIcon::Warning);
+                return std::nullopt;
+            }
+            // Practice goes on; what is recorded now cannot be vouched for by the server and
+            // waits on this PC as unconfirmed.
+            ctx_.dialogs.message(QStringLiteral("班级服务器现在连不上，密码无法核对。可以先在本机练习，"
+                                                "这期间的成绩保存在本机，标为“待确认”，不会上传。"),
+                                 title, MessageIcon::Warning);
+            return QString();
+        case ServerLogin::Outcome::Failed:
+            ctx_.dialogs.message(QStringLiteral("无法登录班级服务器：") + login.problem, title, MessageIcon::Error);
+            return std::nullopt;
+        }
+        if (!login.mustChangePassword)
+            return login.conninfo;
+        // The password the teacher handed out is changed before anything else.
+        for (;;) {
+            const std::optional<QString> fresh = ctx_.dialogs.password(
+                QStringLiteral("这是老师发给你的初始密码，请设置你自己的新密码（至少 %1 个字符）：").arg(kShortestPassword),
+                QStringLiteral("更改密码"));
+            if (!fresh)
+                return std::nullopt;
+            const std::optional<QString> again =
+                ctx_.dialogs.password(QStringLiteral("请再输入一次新密码："), QStringLiteral("更改密码"));
+            if (!again)
+                return std::nullopt;
+            if (const QString problem = AccountPasswordProblem(*fresh, *again); !problem.isEmpty()) {
+                ctx_.dialogs.message(problem + QStringLiteral("，请重新设置。"), QStringLiteral("更改密码"), MessageIcon::Warning);
+                continue;
+            }
+            const QString changed = OffTheWindowThread([&] {
+                try {
+                    Database own;
+                    own.connect(login.conninfo);
+                    ChangeOwnPassword(own, *fresh);
+                    return QString();
+                } catch (const DatabaseError& e) {
+                    return FailureText(e);
+                }
+            });
+            if (!changed.isEmpty()) {
+                ctx_.dialogs.message(QStringLiteral("密码没有更改：") + changed, QStringLiteral("更改密码"), MessageIcon::Error);
+                return std::nullopt;
+            }
+            ctx_.dialogs.message(QStringLiteral("新密码已设置，以后请用它登录。"), QStringLiteral("更改密码"),
+                                 MessageIcon::Information);
+            return WithNewPassword(login.conninfo, *fresh);
+        }
+    }
+}
+
+void MainWindow::teacherLogin()
+{
+    if (!ctx_.server)
+        return;
+    const std::optional<QString> name = ctx_.dialogs.input(QStringLiteral("请输入教师的姓名："), QStringLiteral("教师登录"), QString());
+    if (!name || name->trimmed().isEmpty())
+        return;
+    const std::optional<QString> own = logInOnServer(QString(), name->trimmed(), true);
+    if (!own)
+        return;
+    // The trainer works on the teacher's login from now on (the statistics the console opens).
+    ctx_.server->setLogin(*own);
+    try {
+        Database teacher;
+        teacher.connect(*own);
+        runTeacherConsole(teacher, QString(), *own);
+    } catch (const DatabaseError& e) {
+        TellDatabaseFailure(ctx_.dialogs, QStringLiteral("打开教师管理失败："), e);
+    }
 }
 
 void MainWindow::returnToMenu()

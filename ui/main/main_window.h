@@ -94,6 +94,12 @@ private:
     // Login panel and new-user panel
     void rosterClicked();
     void login();
+    // On the class server: the password of the student (or the teacher) picked, its first
+    // password changed when it must be; the login's own connection string, or nullopt.
+    // An empty string: the server is away and the student practises on this PC, the sessions
+    // kept as unconfirmed.
+    std::optional<QString> logInOnServer(const QString& userClass, const QString& userName, bool teacher);
+    void teacherLogin();
     void openNewUserPanel();
     void removeUser();
     void cancelLogin();
@@ -105,6 +111,9 @@ private:
     // Opens the drill's window, for practice or for the exam attempt begun.
     QWidget* openDrill(size_t drill, std::optional<ExamTake> exam = std::nullopt);
     void openTeacherConsole();
+    // The console on `db`; `password` is the practice file's teacher password (unused on the
+    // server, where the login is the teacher's).
+    void runTeacherConsole(const Database& db, const QString& password, const QString& listenerConninfo);
 
     struct MenuItem {
         QString caption;   // shown without its picture, and the entry's accessible name
@@ -130,6 +139,7 @@ private:
     QFrame* FraLx_ = nullptr;
     QListWidget* List1_ = nullptr;
     std::array<QPushButton*, 4> CmdLx_{};
+    QPushButton* CmdJs_ = nullptr;   // 教师登录, on the class server only
 
     QFrame* FraZc_ = nullptr;
     QLineEdit* TxtBj_ = nullptr;

@@ -15,8 +15,9 @@ QString ClassServer::awayMessage()
     return QStringLiteral("无法连接班级服务器，成绩已保存在本机，恢复连接后将自动上传");
 }
 
-ClassServer::ClassServer(AppContext& ctx, const QString& conninfo)
-    : ctx_(ctx), conninfo_(conninfo), sender_(new OutboxSender(conninfo, ctx.state.gDbPath, ctx.state.gDbPassword))
+ClassServer::ClassServer(AppContext& ctx, const QString& conninfo, const QString& login)
+    : ctx_(ctx), pcConninfo_(conninfo), conninfo_(login.isEmpty() ? conninfo : login),
+      sender_(new OutboxSender(conninfo_, ctx.state.gDbPath, ctx.state.gDbPassword))
 {
     // From now on finished sessions wait in the outbox of the practice file.
     if (!ctx_.store.file.isOpen())
@@ -45,6 +46,18 @@ ClassServer::~ClassServer()
 void ClassServer::sendAfterSession() { emit sendRequested(true); }
 void ClassServer::sendNow() { emit sendRequested(false); }
 void ClassServer::reportProgress(const ProgressReport& report) { emit reportRequested(report); }
+
+void ClassServer::setLogin(const QString& conninfo)
+{
+    conninfo_ = conninfo.isEmpty() ? pcConninfo_ : conninfo;
+    QMetaObject::invokeMethod(sender_, [sender = sender_, c = conninfo_] { sender->setConninfo(c); },
+                              Qt::QueuedConnection);
+    // The trainer's own connection follows the login; back to the practice file until the
+    // next send finds the server.
+    if (ctx_.store.gConn.isServer() && ctx_.store.gLocal.isOpen())
+        ctx_.store.gConn = std::move(ctx_.store.gLocal);
+    sendNow();
+}
 
 void ClassServer::moveToServer()
 {

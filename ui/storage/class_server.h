@@ -22,7 +22,8 @@ public:
     // The message when a finished session could not be sent; told once while the server is away.
     static QString awayMessage();
 
-    ClassServer(AppContext& ctx, const QString& conninfo);
+    // `login`: a student's or teacher's own connection to start with (see setLogin).
+    ClassServer(AppContext& ctx, const QString& conninfo, const QString& login = {});
     ~ClassServer() override;
 
     // Asks for the outbox to be sent now (after a session has been kept in it).
@@ -34,6 +35,12 @@ public:
     // Whether the last attempt reached the server.
     bool reachable() const { return reachable_; }
     const QString& conninfo() const { return conninfo_; }
+    // The PC's own connection (the setting file's server=): the login list only.
+    const QString& pcConninfo() const { return pcConninfo_; }
+    // The login the trainer works under from now on: a student's or a teacher's own
+    // connection string, or empty for the PC's own role again (nobody logged in). The outbox
+    // sends the sessions of the student logged in only; the others wait for their own login.
+    void setLogin(const QString& conninfo);
 
 signals:
     void sendRequested(bool afterSession);
@@ -50,7 +57,7 @@ private:
     void moveToServer();
 
     AppContext& ctx_;
-    QString conninfo_;
+    QString pcConninfo_, conninfo_;
     QThread thread_;
     OutboxSender* sender_;
     QTimer timer_;

@@ -113,6 +113,19 @@ void ClassOverviewPage::buildControls()
     under->addWidget(summary_, 1);
     auto* statistics = CommandButton(QStringLiteral("查看统计"), QStringLiteral("showStatistics"), this);
     under->addWidget(statistics);
+    // On the class server: the students' accounts.
+    if (data_.hasAccounts()) {
+        auto* reset = CommandButton(QStringLiteral("重设密码"), QStringLiteral("resetPassword"), this);
+        auto* remove = CommandButton(QStringLiteral("移除学生"), QStringLiteral("removeStudent"), this);
+        auto* missing = CommandButton(QStringLiteral("生成账号"), QStringLiteral("makeAccounts"), this);
+        missing->setToolTip(QStringLiteral("为名单上还没有账号的学生生成账号和初始密码条"));
+        under->addWidget(reset);
+        under->addWidget(remove);
+        under->addWidget(missing);
+        connect(reset, &QPushButton::clicked, this, [this] { resetPassword(table_->currentRow()); });
+        connect(remove, &QPushButton::clicked, this, [this] { removeStudent(table_->currentRow()); });
+        connect(missing, &QPushButton::clicked, this, &ClassOverviewPage::makeMissingAccounts);
+    }
     left->addLayout(under);
     body->addLayout(left, 1);
 
@@ -255,6 +268,62 @@ void ClassOverviewPage::chooseRow(int row)
     emit statisticsRequested(Student{s.userClass, s.userName});
 }
 
+std::optional<Student> ClassOverviewPage::studentOfRow(int row) const
+{
+    const QTableWidgetItem* name = row >= 0 ? table_->item(row, Name) : nullptr;
+    if (!name) {
+        dialogs_.message(QStringLiteral("请先在表中单击一名学生。"), QStringLiteral("班级总览"), MessageIcon::Information);
+        return std::nullopt;
+    }
+    const StudentOverview& s = students_.at(name->data(Qt::UserRole).toInt());
+    return Student{s.userClass, s.userName};
+}
+
+void ClassOverviewPage::resetPassword(int row)
+{
+    const std::optional<Student> student = studentOfRow(row);
+    if (!student || !dialogs_.ask(QStringLiteral("为%1生成新的初始密码？旧密码将不能再登录。").arg(student->userName),
+                                  QStringLiteral("重设密码"), MessageIcon::Question))
+        return;
+    try {
+        saveSlips({data_.resetPassword(*student)});
+    } catch (const TeacherDataError& e) {
+        dialogs_.message(QStringLiteral("密码没有重设：") + e.message(), QStringLiteral("重设密码"), MessageIcon::Error);
+    }
+}
+
+void ClassOverviewPage::removeStudent(int row)
+{
+    const std::optional<Student> student = studentOfRow(row);
+    if (!student || !dialogs_.ask(QStringLiteral("把%1从名单中移除？他将不能再登录，已有的成绩保留并标明是已移除学生的。")
+                                      .arg(student->userName),
+                                  QStringLiteral("移除学生"), MessageIcon::Question))
+        return;
+    try {
+        data_.removeStudent(*student);
+    } catch (const TeacherDataError& e) {
+        dialogs_.message(QStringLiteral("没有移除：") + e.message(), QStringLiteral("移除学生"), MessageIcon::Error);
+        return;
+    }
+    reloadClasses();
+}
+
+void ClassOverviewPage::makeMissingAccounts()
+{
+    QVector<AccountSlip> slips;
+    try {
+        slips = data_.makeMissingAccounts();
+    } catch (const TeacherDataError& e) {
+        dialogs_.message(QStringLiteral("没有生成账号：") + e.message(), QStringLiteral("生成账号"), MessageIcon::Error);
+        return;
+    }
+    if (slips.isEmpty()) {
+        dialogs_.message(QStringLiteral("名单上的学生都已有账号。"), QStringLiteral("生成账号"), MessageIcon::Information);
+        return;
+    }
+    saveSlips(slips);
+}
+
 void ClassOverviewPage::importRoster()
 {
     const QString path =
@@ -284,10 +353,35 @@ void ClassOverviewPage::importRoster()
     preview->open();
 }
 
+// The first passwords are shown nowhere else: the slips are saved as a PDF to print and cut
+// out, and a teacher who saves none is told how to make new ones.
+void ClassOverviewPage::saveSlips(const QVector<AccountSlip>& slips)
+{
+    for (;;) {
+        const QString path = dialogs_.saveFileName(QStringLiteral("保存初始密码条（PDF）"), QStringLiteral("PDF 文件 (*.pdf)"),
+                                                   QStringLiteral("初始密码.pdf"));
+        if (path.isEmpty()) {
+            dialogs_.message(QStringLiteral("没有保存初始密码条。这些学生的初始密码不会再显示；需要时请在名单中为他们重设密码。"),
+                             QStringLiteral("初始密码条"), MessageIcon::Warning);
+            return;
+        }
+        const PdfOutcome outcome = WriteAccountSlipsPdf(slips, QStringLiteral("班级服务器的初始密码（首次登录后须更改）"), path);
+        if (outcome.ok) {
+            dialogs_.message(QStringLiteral("已把 %1 张初始密码条保存到 %2，共 %3 页。").arg(slips.size()).arg(path).arg(outcome.pages),
+                             QStringLiteral("初始密码条"), MessageIcon::Information);
+            return;
+        }
+        if (!dialogs_.ask(outcome.problem + QStringLiteral("\n换一个文件再试？"), QStringLiteral("初始密码条"),
+                          MessageIcon::Warning))
+            return;
+    }
+}
+
 void ClassOverviewPage::commitImport(const QVector<NewUser>& students)
 {
+    QVector<AccountSlip> slips;
     try {
-        data_.addStudents(students);
+        slips = data_.addStudents(students);
     } catch (const TeacherDataError& e) {
         dialogs_.message(QStringLiteral("名单没有导入，一个学生也没有添加：") + e.message(), QStringLiteral("名单导入"),
                          MessageIcon::Error);
@@ -295,6 +389,8 @@ void ClassOverviewPage::commitImport(const QVector<NewUser>& students)
     }
     dialogs_.message(QStringLiteral("已把 %1 名学生加入名单。").arg(students.size()), QStringLiteral("名单导入"),
                      MessageIcon::Information);
+    if (!slips.isEmpty())
+        saveSlips(slips);
     reloadClasses();
     if (!students.isEmpty())
         showClass(students.front().userClass);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/exam/class_overview.h"
+#include "print/pdf_documents.h"
 #include "store/roster_store.h"
 #include "store/session_stats_store.h"
 
@@ -55,6 +56,11 @@ private:
     void load();
     void fillTable();
     void chooseRow(int row);
+    void saveSlips(const QVector<AccountSlip>& slips);
+    std::optional<Student> studentOfRow(int row) const;
+    void resetPassword(int row);
+    void removeStudent(int row);
+    void makeMissingAccounts();
     void commitImport(const QVector<NewUser>& students);
 
     TeacherData& data_;

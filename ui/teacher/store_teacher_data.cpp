@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "store/account_store.h"
 #include "store/data_block_store.h"
 #include "store/database.h"
 #include "store/database_failure.h"
@@ -117,9 +118,11 @@ QVector<RosterEntry> StoreTeacherData::roster()
     return guarded([&] { return ReadRoster(db_); });
 }
 
-void StoreTeacherData::addStudents(const QVector<NewUser>& students)
+QVector<AccountSlip> StoreTeacherData::addStudents(const QVector<NewUser>& students)
 {
+    QVector<AccountSlip> slips;
     guarded([&] {
+        slips.clear();
         InWriteTransaction(db_, [&] {
             QSet<QString> names;
             for (const RosterEntry& e : ReadRoster(db_))
@@ -133,11 +136,62 @@ void StoreTeacherData::addStudents(const QVector<NewUser>& students)
                 if (names.contains(u.userName))
                     throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
                 names.insert(u.userName);
-                // Another teacher may have added the name meanwhile (the server's check).
-                if (!InsertRosterRow(db_, u))
+                if (db_.isServer()) {
+                    // The account comes with the roster row; the first password is shown once, on the slip.
+                    const QString password = FirstPassword();
+                    if (AddStudentAccount(db_, u, password).result != AddUserResult::Added)
+                        throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
+                    slips << AccountSlip{u.userClass, u.userName, u.studentNumber, password};
+                } else if (!InsertRosterRow(db_, u)) {
                     throw TeacherDataError(QStringLiteral("名单中已有“%1”，名单没有改动。").arg(u.userName));
+                }
             }
         });
+    });
+    return slips;
+}
+
+bool StoreTeacherData::hasAccounts() const { return db_.isServer(); }
+
+namespace {
+// The account of a student on the roster; TeacherDataError when there is none.
+StudentAccount AccountOf(const Database& db, const Student& student)
+{
+    for (const StudentAccount& a : ReadStudentAccounts(db))
+        if (!a.removed && a.userName == student.userName && a.userClass == student.userClass)
+            return a;
+    throw TeacherDataError(QStringLiteral("%1 还没有账号：请先为名单上没有账号的学生生成账号。").arg(student.userName));
+}
+}   // namespace
+
+AccountSlip StoreTeacherData::resetPassword(const Student& student)
+{
+    return guarded([&] {
+        const StudentAccount a = AccountOf(db_, student);
+        const QString password = FirstPassword();
+        ResetStudentPassword(db_, a.id, password);
+        return AccountSlip{a.userClass, a.userName, a.studentNumber, password};
+    });
+}
+
+void StoreTeacherData::removeStudent(const Student& student)
+{
+    guarded([&] { RemoveStudentAccount(db_, AccountOf(db_, student).id); });
+}
+
+QVector<AccountSlip> StoreTeacherData::makeMissingAccounts()
+{
+    return guarded([&] {
+        QVector<AccountSlip> slips;
+        InWriteTransaction(db_, [&] {
+            slips.clear();
+            for (const RosterRowWithoutAccount& r : ReadRosterRowsWithoutAccount(db_)) {
+                const QString password = FirstPassword();
+                MakeStudentAccount(db_, r.row, password);
+                slips << AccountSlip{r.userClass, r.userName, r.studentNumber, password};
+            }
+        });
+        return slips;
     });
 }
 
@@ -241,5 +295,5 @@ std::vector<KeyPair> StoreTeacherData::classFocus(const QString& userClass)
 
 void StoreTeacherData::setClassFocus(const QString& userClass, const std::vector<KeyPair>& pairs)
 {
-    guarded([&] { WriteClassFocus(db_, userClass, pairs, password_); });
+    guarded([&] { WriteClassFocus(db_, userClass, pairs); });
 }

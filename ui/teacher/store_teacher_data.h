@@ -22,7 +22,11 @@ public:
     std::vector<KeyPair> classFocus(const QString& userClass) override;
     void setClassFocus(const QString& userClass, const std::vector<KeyPair>& pairs) override;
     QVector<RosterEntry> roster() override;
-    void addStudents(const QVector<NewUser>& students) override;
+    QVector<AccountSlip> addStudents(const QVector<NewUser>& students) override;
+    bool hasAccounts() const override;
+    AccountSlip resetPassword(const Student& student) override;
+    void removeStudent(const Student& student) override;
+    QVector<AccountSlip> makeMissingAccounts() override;
     QStringList dataBlockTitles() override;
     QVector<Exam> exams() override;
     qint64 createExam(const Exam& exam) override;

@@ -19,6 +19,7 @@
 #include "core/exam/exam_results.h"
 #include "core/exam/live_board.h"
 #include "core/key_pairs.h"
+#include "print/pdf_documents.h"
 #include "store/roster_store.h"
 #include "ui/stats/student_statistics.h"
 
@@ -63,8 +64,27 @@ public:
     // The whole roster (every class): a name is unique across it.
     virtual QVector<RosterEntry> roster() = 0;
     // Adds every student or none: when one of them can no longer be added (a name added
-    // meanwhile), nothing is written and the error names the student.
-    virtual void addStudents(const QVector<NewUser>& students) = 0;
+    // meanwhile), nothing is written and the error names the student. On the class server
+    // each gets an account with a generated first password: their slips, to print and hand
+    // out (none on the practice file, where a name is picked without a password).
+    virtual QVector<AccountSlip> addStudents(const QVector<NewUser>& students) = 0;
+    // Whether the students log in with accounts of their own (the class server).
+    virtual bool hasAccounts() const { return false; }
+    // A new first password for the student (their new slip), to be changed at the next login.
+    virtual AccountSlip resetPassword(const Student& student)
+    {
+        Q_UNUSED(student);
+        throw TeacherDataError(QStringLiteral("只有班级服务器上的学生才有密码。"));
+    }
+    // Removes the student: off the roster, unable to log in; their results stay, marked.
+    virtual void removeStudent(const Student& student)
+    {
+        Q_UNUSED(student);
+        throw TeacherDataError(QStringLiteral("只有班级服务器上的学生账号可以这样移除。"));
+    }
+    // Accounts for the students on the roster who have none yet (copied from a PC's file, or
+    // from before accounts existed): their slips.
+    virtual QVector<AccountSlip> makeMissingAccounts() { return {}; }
 
     // ---- exams ----
 

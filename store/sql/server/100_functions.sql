@@ -7,12 +7,15 @@
 -- view of the caller's (pg_temp is searched last, and for functions never).
 --
 -- A refusal raises only its code (KV4xx, also as its message); the trainer words it.
---   KV401 teacher password wrong         KV410 exam already opened or closed
+--   KV401 not a teacher's login          KV410 exam already opened or closed
 --   KV411 exam not running               KV412 not the student's class's exam
 --   KV413 attempts used up               KV414 no such attempt
 --   KV415 attempt already handed in      KV416 exam figures impossible
 --   KV417 unknown exam action            KV420 a text too long or with hidden characters
 --   KV421 session figures impossible     KV422 block refused or not rewritable
+--   KV423 name taken                     KV424 not a password verifier
+--   KV430 not an account of this database's students (the account functions' fence)
+--   KV434 not the student logged in      KV435 first password not yet changed
 
 -- A text the roster would accept: at most `longest` characters, no control characters, line
 -- breaks, direction overrides or other invisible format characters.
@@ -28,43 +31,24 @@ LANGUAGE sql IMMUTABLE SET search_path FROM CURRENT AS $f$
 SELECT x IS NULL OR x NOT IN ('NaN'::double precision, 'Infinity'::double precision, '-Infinity'::double precision)
 $f$;
 
--- Every wrong guess leaves a line in the server's log with the PC's address, so a teacher
--- or administrator sees someone trying; nothing is locked out.
+-- The teacher is the role this connection logged in as (keyvora_require_teacher, in
+-- 120_accounts.sql); no password travels as an argument. This keeps the name and argument
+-- the exam functions still call it by: the text given is not looked at.
 CREATE FUNCTION keyvora_check_teacher(given text) RETURNS void
 LANGUAGE plpgsql SET search_path FROM CURRENT AS $f$
-DECLARE stored text;
 BEGIN
-    SELECT hash INTO stored FROM keyvora_teacher WHERE id = 1;
-    IF stored IS NULL OR given IS NULL OR crypt(given, stored) <> stored THEN
-        RAISE LOG 'keyvora: wrong teacher password from % on %',
-            coalesce(host(inet_client_addr()), 'local socket'), current_database();
-        RAISE EXCEPTION 'KV401' USING ERRCODE = 'KV401';
-    END IF;
+    PERFORM keyvora_require_teacher();
 END $f$;
 
-CREATE FUNCTION keyvora_teacher_is_set() RETURNS boolean
-LANGUAGE sql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
-SELECT EXISTS (SELECT 1 FROM keyvora_teacher WHERE id = 1)
-$f$;
-
-CREATE FUNCTION keyvora_teacher_ok(given text) RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
-DECLARE stored text;
-BEGIN
-    SELECT hash INTO stored FROM keyvora_teacher WHERE id = 1;
-    IF stored IS NOT NULL AND given IS NOT NULL AND crypt(given, stored) = stored THEN
-        RETURN true;
-    END IF;
-    RAISE LOG 'keyvora: wrong teacher password from % on %',
-        coalesce(host(inet_client_addr()), 'local socket'), current_database();
-    RETURN false;
-END $f$;
-
-CREATE FUNCTION keyvora_clear_history(teacher_password text) RETURNS integer
+-- Clears every class's history: teachers only.
+CREATE FUNCTION keyvora_clear_history() RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
 DECLARE n integer;
 BEGIN
-    PERFORM keyvora_check_teacher(teacher_password);
+    PERFORM keyvora_require_teacher();
+    -- The key and pair measures were made from the sessions and go with them.
+    DELETE FROM 按键水平;
+    DELETE FROM 键对水平;
     DELETE FROM 按键统计;
     DELETE FROM 会话统计;
     DELETE FROM 历史记录;
@@ -72,40 +56,18 @@ BEGIN
     RETURN n;
 END $f$;
 
-CREATE FUNCTION keyvora_remove_user(teacher_password text, user_name text, user_class text) RETURNS integer
-LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
-DECLARE n integer;
-BEGIN
-    PERFORM keyvora_check_teacher(teacher_password);
-    DELETE FROM 用户 WHERE COALESCE(姓名, '') = user_name AND COALESCE(班级, '') = user_class;
-    GET DIAGNOSTICS n = ROW_COUNT;
-    RETURN n;
-END $f$;
-
--- A new user on the roster, under the roster's rules of a name; false when the name is taken.
-CREATE FUNCTION keyvora_add_user(p_name text, p_number text, p_class text) RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
-BEGIN
-    IF p_name IS NULL OR char_length(p_name) < 2 OR NOT keyvora_text_ok(p_name, 50)
-       OR NOT keyvora_text_ok(p_number, 50) OR NOT keyvora_text_ok(p_class, 50) THEN
-        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
-    END IF;
-    INSERT INTO 用户 (姓名, 学号, 班级, 来源地址, 上传时间)
-    VALUES (p_name, p_number, p_class, inet_client_addr(), now())
-    ON CONFLICT (姓名) DO NOTHING;
-    RETURN FOUND;
-END $f$;
-
 -- A finished session with its figures, kept once under the PC's id for it; false when the
 -- server holds that id already. The row's key and time of arrival are the server's.
 -- Figures: a person types at most about 20 keys a second; a session lasts under a day.
-CREATE FUNCTION keyvora_add_session(session_id text, p_class text, p_name text, p_drill text, p_module text,
+-- `account`: whose it is (NULL for a session copied from a practice file of a student with no
+-- account yet; it becomes theirs when the account is made).
+CREATE FUNCTION keyvora_insert_session(account bigint, session_id text, p_class text, p_name text, p_drill text, p_module text,
     p_range text, p_difficulty text, p_int integer, p_dec integer, p_recorded text, p_duration text,
     p_right integer, p_wrong integer, p_score double precision,
     keystrokes bigint, wrong_keys bigint, seconds double precision, per_hour double precision,
     accuracy double precision, key_names text[], key_pressed bigint[], key_wrong bigint[])
 RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+LANGUAGE plpgsql SET search_path FROM CURRENT AS $f$
 DECLARE row_id bigint; i integer;
 BEGIN
     IF session_id IS NULL OR session_id = '' OR NOT keyvora_text_ok(session_id, 100)
@@ -141,9 +103,9 @@ BEGIN
         END LOOP;
     END IF;
     INSERT INTO 历史记录 (会话号, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数,
-                          记录时间, 持续时间, 对, 错, 成绩, 上传时间, 来源地址)
+                          记录时间, 持续时间, 对, 错, 成绩, 上传时间, 来源地址, 账号)
     VALUES (session_id, p_class, p_name, p_drill, p_module, p_range, p_difficulty, p_int, p_dec,
-            p_recorded, p_duration, p_right, p_wrong, p_score, now(), inet_client_addr())
+            p_recorded, p_duration, p_right, p_wrong, p_score, now(), inet_client_addr(), account)
     ON CONFLICT (会话号) DO NOTHING
     RETURNING rowid INTO row_id;
     IF row_id IS NULL THEN
@@ -156,6 +118,44 @@ BEGIN
         SELECT row_id, k.name, k.pressed, k.wrong FROM unnest(key_names, key_pressed, key_wrong) AS k (name, pressed, wrong);
     END IF;
     RETURN true;
+END $f$;
+
+-- A session of the student logged in on this connection. One kept for someone else (another
+-- student's, left in this PC's outbox) is refused, not taken as theirs; a text no one could
+-- have is refused as such first.
+CREATE FUNCTION keyvora_add_session(session_id text, p_class text, p_name text, p_drill text, p_module text,
+    p_range text, p_difficulty text, p_int integer, p_dec integer, p_recorded text, p_duration text,
+    p_right integer, p_wrong integer, p_score double precision,
+    keystrokes bigint, wrong_keys bigint, seconds double precision, per_hour double precision,
+    accuracy double precision, key_names text[], key_pressed bigint[], key_wrong bigint[])
+RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE me 账号;
+BEGIN
+    me := keyvora_caller_student();
+    IF keyvora_text_ok(p_name, 50) AND keyvora_text_ok(p_class, 50)
+       AND (p_name IS DISTINCT FROM me.姓名 OR coalesce(p_class, '') <> coalesce(me.班级, '')) THEN
+        RAISE EXCEPTION 'KV434' USING ERRCODE = 'KV434';
+    END IF;
+    RETURN keyvora_insert_session(me.序号, session_id, p_class, p_name, p_drill, p_module, p_range,
+        p_difficulty, p_int, p_dec, p_recorded, p_duration, p_right, p_wrong, p_score, keystrokes, wrong_keys, seconds,
+        per_hour, accuracy, key_names, key_pressed, key_wrong);
+END $f$;
+
+-- A session copied from a practice file by the set-up (keyvora-make-db --server-from, as the
+-- owner): the account of that 班级 and 姓名 when there is one. Granted to no one.
+CREATE FUNCTION keyvora_copy_session(session_id text, p_class text, p_name text, p_drill text, p_module text,
+    p_range text, p_difficulty text, p_int integer, p_dec integer, p_recorded text, p_duration text,
+    p_right integer, p_wrong integer, p_score double precision,
+    keystrokes bigint, wrong_keys bigint, seconds double precision, per_hour double precision,
+    accuracy double precision, key_names text[], key_pressed bigint[], key_wrong bigint[])
+RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+BEGIN
+    RETURN keyvora_insert_session((SELECT 序号 FROM 账号 WHERE 种类 = '学生' AND NOT 已移除 AND 姓名 = p_name
+                                   AND coalesce(班级, '') = coalesce(p_class, '')), session_id, p_class, p_name, p_drill, p_module, p_range,
+        p_difficulty, p_int, p_dec, p_recorded, p_duration, p_right, p_wrong, p_score, keystrokes, wrong_keys, seconds,
+        per_hour, accuracy, key_names, key_pressed, key_wrong);
 END $f$;
 
 -- A new data block. Once written it is never rewritten by the trainers: a changed block is

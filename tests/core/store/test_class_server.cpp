@@ -62,7 +62,7 @@ private slots:
         TestServer server;
         TestContext t;
         t.openPracticeDatabase();
-        const Database app = server.app();
+        const Database app = server.student(QStringLiteral("会计一班"), QStringLiteral("王小明"));
         QList<OutboxSession> sessions;
         for (int n = 0; n < 5; ++n) {
             sessions << session(n);
@@ -87,7 +87,7 @@ private slots:
         TestServer server;
         TestContext t;
         t.openPracticeDatabase();
-        const Database app = server.app();
+        const Database app = server.student(QStringLiteral("会计一班"), QStringLiteral("王小明"));
         for (int n = 0; n < 20; ++n) {
             KeepInOutbox(t.store.gConn, session(n));
             if (n == 9) {
@@ -194,23 +194,23 @@ private slots:
         QCOMPARE(OutboxSize(t.store.gConn), 2);
         t.ctx.server = nullptr;
 
-        // The server back: the outbox goes, the trainer moves onto the server, and a listener
-        // of the class hears of the next session.
-        ClassServer back(t.ctx, server.appConninfo);
+        // The server back and the student logged in: the outbox goes, the trainer moves onto
+        // the server, and a listener of the class hears of the next session.
+        ClassServer back(t.ctx, server.appConninfo, server.studentLogin(QStringLiteral("会计一班"), QStringLiteral("王小明")));
         t.ctx.server = &back;
         QSignalSpy reached(&back, &ClassServer::reachableChanged);
         QVERIFY(reached.wait(15000));
         QVERIFY(t.store.gConn.isServer());
         QCOMPARE(OutboxSize(t.store.gLocal), 0);
-        QCOMPARE(count(server.app(), QStringLiteral("历史记录")), 2);
-        SessionListener listener(server.appConninfo, QStringLiteral("会计一班"));
+        QCOMPARE(count(server.teacher(), QStringLiteral("历史记录")), 2);
+        SessionListener listener(server.teacherConninfo, QStringLiteral("会计一班"));
         QSignalSpy heard(&listener, &SessionListener::sessionRecorded);
         QSignalSpy sent(&back, &ClassServer::sent);
         QVERIFY(RecordHistory(t.ctx));
         QVERIFY(sent.wait(15000));
         QVERIFY(!heard.isEmpty() || heard.wait(15000));   // it may have come while the sending was awaited
         QCOMPARE(heard.first().first().toString(), QStringLiteral("会计一班"));
-        QCOMPARE(count(server.app(), QStringLiteral("历史记录")), 3);
+        QCOMPARE(count(server.teacher(), QStringLiteral("历史记录")), 3);
         QCOMPARE(t.dialogs.messages.size(), 1);
     }
 
@@ -222,11 +222,9 @@ private slots:
         TestServer server;
         TestContext t;
         t.openPracticeDatabase();
-        const Database app = server.app();
-        const QString teacher = QStringLiteral("老师的密码");
-        SetTeacherPassword(server.admin(), teacher);
-        NewUser student{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
-        QCOMPARE(AddUser(app, student), AddUserResult::Added);
+        const Database app = server.teacher();
+        const QString teacher;   // not looked at: the connection is the teacher's
+        const Database student = server.student(QStringLiteral("会计一班"), QStringLiteral("王小明"));
         Exam exam;
         exam.name = QStringLiteral("期中测验");
         exam.userClass = QStringLiteral("会计一班");
@@ -234,7 +232,7 @@ private slots:
         const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
         exam.id = SaveExam(app, teacher, exam, now);
         OpenExam(app, teacher, exam.id, now);
-        const int attempt = BeginExamAttempt(app, exam.id, exam.userClass, QStringLiteral("王小明"), now);
+        const int attempt = BeginExamAttempt(student, exam.id, exam.userClass, QStringLiteral("王小明"), now);
 
         t.state.gModuleName = exam.drillName;
         t.state.gUserClass = exam.userClass;
@@ -255,7 +253,7 @@ private slots:
         QVERIFY(ReadExamEntries(app, exam.id).isEmpty());
         t.ctx.server = nullptr;
 
-        ClassServer back(t.ctx, server.appConninfo);
+        ClassServer back(t.ctx, server.appConninfo, server.studentLogin(QStringLiteral("会计一班"), QStringLiteral("王小明")));
         t.ctx.server = &back;
         QSignalSpy reached(&back, &ClassServer::reachableChanged);
         QVERIFY(reached.wait(15000));
@@ -273,7 +271,8 @@ private slots:
         QCOMPARE(count(app, QStringLiteral("历史记录")), 1);
     }
 
-    // A student with the setting file and psql can add sessions but change nothing recorded.
+    // A student with the setting file and psql, as the PC's role or as themselves, can add
+    // their own sessions but change nothing recorded.
     void applicationRoleMayOnlyReadAndAdd_data()
     {
         QTest::addColumn<QString>("statement");
@@ -291,13 +290,16 @@ private slots:
         QFETCH(QString, statement);
         SKIP_WITHOUT_TEST_SERVER();
         TestServer server;
-        const Database app = server.app();
-        QVERIFY(SendSession(app, session(1)));
-        try {
-            app.execute(statement);
-            QFAIL("the application role was allowed it");
-        } catch (const DatabaseError& e) {
-            QCOMPARE(e.kind(), DatabaseFailure::PermissionDenied);
+        const Database student = server.student(QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        QVERIFY(SendSession(student, session(1)));
+        const Database logins[] = {server.app(), server.student(QStringLiteral("会计一班"), QStringLiteral("王小明"))};
+        for (const Database& db : logins) {
+            try {
+                db.execute(statement);
+                QFAIL("the role was allowed it");
+            } catch (const DatabaseError& e) {
+                QCOMPARE(e.kind(), DatabaseFailure::PermissionDenied);
+            }
         }
         QCOMPARE(count(server.admin(), QStringLiteral("历史记录")), 1);
     }

@@ -43,7 +43,7 @@ ExamHandIn handIn(qint64 exam, const QString& name, int attempt, const QString& 
 void addStudent(const Database& db, const QString& userClass, const QString& name)
 {
     NewUser u{userClass, name, QString()};
-    QCOMPARE(AddUser(db, u), AddUserResult::Added);
+    QCOMPARE(AddTestStudent(db, u), AddUserResult::Added);
 }
 
 // Runs `f` and returns the refusal's message; fails the test when nothing was refused.
@@ -71,9 +71,16 @@ private slots:
         OPEN_TEACHER_ENGINE();
         QVERIFY(TeacherPasswordIsSet(db));
         QVERIFY(TeacherPasswordMatches(db, kTeacher));
+        if (db.isServer()) {
+            // The teacher is the login itself: a student's login is no teacher's, whatever is typed.
+            const Database student = e.server->student(QStringLiteral("会计一班"), QStringLiteral("王小明"));
+            QVERIFY(!TeacherPasswordIsSet(student));
+            QVERIFY(!TeacherPasswordMatches(student, kTeacher));
+            return;
+        }
         QVERIFY(!TeacherPasswordMatches(db, QStringLiteral("老师的密")));
         QVERIFY(!TeacherPasswordMatches(db, QString()));
-        if (!db.isServer()) {
+        {
             // Kept as a salted hash, never as the text.
             const QString stored = db.query(QStringLiteral("SELECT hash FROM keyvora_teacher")).rows[0][0].toString();
             QVERIFY(!stored.contains(kTeacher));
@@ -178,27 +185,28 @@ private slots:
         QVERIFY(ReadExams(db).isEmpty());
     }
 
-    // The server keeps its own rules: the trainers' role reads the tables but writes them only
-    // through the functions, and those want the teacher password for a teacher's change.
+    // The server keeps its own rules: a login reads the tables but writes them only through
+    // the functions, and a teacher's change wants a teacher's login.
     void theServerGuardsTheExams()
     {
         SKIP_WITHOUT_TEST_SERVER();
         TeacherEngine e(QStringLiteral("server"));
         const Database& db = e.db;
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        const Database student = e.server->student(QStringLiteral("会计一班"), QStringLiteral("王小明"));
         try {
-            SaveExam(db, QStringLiteral("猜的"), ledgerExam(), kNow);
-            QFAIL("an exam was stored with a wrong teacher password");
+            SaveExam(student, QStringLiteral("猜的"), ledgerExam(), kNow);
+            QFAIL("an exam was stored on a student's login");
         } catch (const DatabaseError& error) {
-            QCOMPARE(error.kind(), DatabaseFailure::WrongTeacherPassword);
+            QCOMPARE(error.kind(), DatabaseFailure::PermissionDenied);
         }
         QVERIFY(ReadExams(db).isEmpty());
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         try {
-            OpenExam(db, QStringLiteral("猜的"), id, kNow);
-            QFAIL("opened with a wrong teacher password");
+            OpenExam(student, QStringLiteral("猜的"), id, kNow);
+            QFAIL("opened on a student's login");
         } catch (const DatabaseError& error) {
-            QCOMPARE(error.kind(), DatabaseFailure::WrongTeacherPassword);
+            QCOMPARE(error.kind(), DatabaseFailure::PermissionDenied);
         }
         OpenExam(db, kTeacher, id, kNow);
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
@@ -249,11 +257,13 @@ private slots:
         session.record.drillName = QStringLiteral("台帐录入");
         session.record.module = QStringLiteral("考试");
         session.exam = handIn(id, QStringLiteral("王小明"), 1, QString());
+        // Sent on the student's own login, as the trainer sends it.
+        const Database student = e.server->student(QStringLiteral("会计一班"), QStringLiteral("王小明"));
         KeepInOutbox(local.store.gConn, session);
-        QCOMPARE(SendOutbox(local.store.gConn, db), 1);
+        QCOMPARE(SendOutbox(local.store.gConn, student), 1);
         // Sent again (a crash before the PC forgot it): nothing twice.
         KeepInOutbox(local.store.gConn, session);
-        QCOMPARE(SendOutbox(local.store.gConn, db), 1);
+        QCOMPARE(SendOutbox(local.store.gConn, student), 1);
         const QVector<ExamEntry> entries = ReadExamEntries(db, id);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].keystrokes, int64_t(900));
@@ -270,7 +280,7 @@ private slots:
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         OpenExam(db, kTeacher, id, kNow);
-        ExamListener listener(e.server->appConninfo);
+        ExamListener listener(e.server->teacherConninfo);
         QSignalSpy reports(&listener, &ExamListener::progressReported);
         QSignalSpy changes(&listener, &ExamListener::examChanged);
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
@@ -312,9 +322,8 @@ private slots:
         const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(server.adminConninfo_, 10);
         SetUpServerSchema(engine, server.name, engine->passwordVerifier(server.name, server.appPassword));
         QCOMPARE(ServerSchemaVersion(admin), kServerSchemaVersion);
-        const Database app = server.app();
-        QCOMPARE(ReadRoster(app).size(), 1);
-        QVERIFY(ReadExams(app).isEmpty());
+        QCOMPARE(ReadRoster(server.app()).size(), 1);
+        QVERIFY(ReadExams(server.teacher()).isEmpty());
     }
 };
 

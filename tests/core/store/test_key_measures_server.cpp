@@ -7,7 +7,6 @@
 #include "store/store_links.h"
 #include "store/outbox.h"
 #include "store/practice_db.h"
-#include "store/server_schema.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
 
@@ -52,7 +51,7 @@ private slots:
         TestServer server;
         TestContext t;
         t.openPracticeDatabase();
-        const Database app = server.app();
+        const Database app = server.student(kStudent.userClass, kStudent.userName);
         const OutboxSession session = timedSession();
         KeepInOutbox(t.store.gConn, session);
         QCOMPARE(SendOutbox(t.store.gConn, app), 1);
@@ -76,53 +75,51 @@ private slots:
     {
         SKIP_WITHOUT_TEST_SERVER();
         TestServer server;
+        const Database app = server.student(kStudent.userClass, kStudent.userName);
         server.admin().execute(QStringLiteral("DROP TABLE 键对水平"));
-        const Database app = server.app();
         QVERIFY(SendSession(app, timedSession()));
         QCOMPARE(app.query(QStringLiteral("SELECT count(*) FROM 历史记录")).rows[0][0].toInt(), 1);
         QVERIFY(ReadStudentMeasures(app, kStudent) == StudentMeasures{});
     }
 
-    // The teacher's pairs for a class: set with the teacher's password and read by every
-    // trainer; the trainers' role cannot set them itself, nor without the password, nor set
-    // what names no pairs.
+    // The teacher's pairs for a class: set on a teacher's login and read by the students';
+    // neither a student nor the PC's own role can set them, and no one can set what names no
+    // pairs.
     void theTeacherPairsOfAClass()
     {
         SKIP_WITHOUT_TEST_SERVER();
         TestServer server;
-        const QString teacher = QStringLiteral("老师的密码");
-        SetTeacherPassword(server.admin(), teacher);
-        const Database app = server.app();
+        const Database teacher = server.teacher();
+        const Database student = server.student(kStudent.userClass, kStudent.userName);
         const std::vector<KeyPair> pairs{{4, 7}, {kPointKey, 0}};
-        QVERIFY(!ClassHasFocus(app, kStudent.userClass));
-        WriteClassFocus(app, kStudent.userClass, pairs, teacher);
-        QVERIFY(ReadClassFocus(app, kStudent.userClass) == pairs);
+        QVERIFY(!ClassHasFocus(student, kStudent.userClass));
+        WriteClassFocus(teacher, kStudent.userClass, pairs);
+        QVERIFY(ReadClassFocus(student, kStudent.userClass) == pairs);
 
-        const auto refused = [&](const QString& sql, const QVariantList& params = {}) {
+        const auto refused = [](const Database& db, const QString& sql, const QVariantList& params = {}) {
             try {
-                app.query(sql, params);
+                db.query(sql, params);
                 return DatabaseFailure::Other;
             } catch (const DatabaseError& e) {
                 return e.kind();
             }
         };
-        QCOMPARE(refused(QStringLiteral("SELECT keyvora_set_class_focus(?, ?, ?)"),
-                         {QStringLiteral("猜的"), kStudent.userClass, QString()}),
-                 DatabaseFailure::WrongTeacherPassword);
+        const QString set = QStringLiteral("SELECT keyvora_set_class_focus(?, ?)");
+        QCOMPARE(refused(student, set, {kStudent.userClass, QString()}), DatabaseFailure::PermissionDenied);
+        QCOMPARE(refused(server.app(), set, {kStudent.userClass, QString()}), DatabaseFailure::PermissionDenied);
         for (const char* bad : {"4-7 4-7", "1-2 2-3 3-4 4-5", "4-7;DROP", "回车-1", "4-7 ", "4_7"})
-            QCOMPARE(refused(QStringLiteral("SELECT keyvora_set_class_focus(?, ?, ?)"),
-                             {teacher, kStudent.userClass, QString::fromUtf8(bad)}),
-                     DatabaseFailure::RowRefused);
-        QCOMPARE(refused(QStringLiteral("SELECT keyvora_set_class_focus(?, ?, ?)"),
-                         {teacher, QStringLiteral("一\n班"), QStringLiteral("1-2")}),
-                 DatabaseFailure::RowRefused);
-        QCOMPARE(refused(QStringLiteral("INSERT INTO 教师指定 (班级, 键对) VALUES ('会计二班', '1-2')")),
-                 DatabaseFailure::PermissionDenied);
-        QCOMPARE(refused(QStringLiteral("DELETE FROM 教师指定")), DatabaseFailure::PermissionDenied);
-        QVERIFY(ReadClassFocus(app, kStudent.userClass) == pairs);
+            QCOMPARE(refused(teacher, set, {kStudent.userClass, QString::fromUtf8(bad)}), DatabaseFailure::RowRefused);
+        QCOMPARE(refused(teacher, set, {QStringLiteral("一\n班"), QStringLiteral("1-2")}), DatabaseFailure::RowRefused);
+        for (const Database* who : {&student, &teacher}) {
+            QCOMPARE(refused(*who, QStringLiteral("INSERT INTO 教师指定 (班级, 键对) VALUES ('会计二班', '1-2')")),
+                     DatabaseFailure::PermissionDenied);
+            QCOMPARE(refused(*who, QStringLiteral("DELETE FROM 教师指定")), DatabaseFailure::PermissionDenied);
+        }
+        QCOMPARE(refused(server.app(), QStringLiteral("SELECT * FROM 教师指定")), DatabaseFailure::PermissionDenied);
+        QVERIFY(ReadClassFocus(student, kStudent.userClass) == pairs);
 
-        WriteClassFocus(app, kStudent.userClass, {}, teacher);
-        QVERIFY(!ClassHasFocus(app, kStudent.userClass));
+        WriteClassFocus(teacher, kStudent.userClass, {});
+        QVERIFY(!ClassHasFocus(student, kStudent.userClass));
     }
 };
 

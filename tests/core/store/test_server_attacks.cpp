@@ -1,7 +1,7 @@
-// A student at a PC of the room holds the setting file, so the trainers' role and its
-// password are known to them. With psql as that role they must not clear, change, forge,
-// freeze or escalate anything: each attack here is made as that role against the throwaway
-// server and must be refused with no row changed.
+// A student at a PC of the room holds the setting file, so the PC's own role and its
+// password are known to them, and they hold their own login. With psql as either they must
+// not clear, change, forge, freeze or escalate anything: each attack here is made as the PC's
+// role and as a student against the throwaway server and must be refused with no row changed.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString kTeacher = QStringLiteral("老师的密码");
+const QString kTeacher;   // not looked at: the teacher is the connection's login
 const QDateTime kNow{QDate(2026, 3, 20), QTime(9, 0)};
 const QString kClass = QStringLiteral("会计一班");
 const QString kStudent = QStringLiteral("王小明");
@@ -34,7 +34,7 @@ QString Everything(const Database& admin)
 {
     QStringList all;
     for (const char* table : {"用户", "历史记录", "会话统计", "按键统计", "数据块", "考试", "考试成绩", "keyvora_teacher",
-                              "keyvora_schema"}) {
+                              "keyvora_schema", "账号", "keyvora_setup", "按键水平", "键对水平"}) {
         const QueryResult r =
             admin.query(QStringLiteral("SELECT t::text FROM %1 t ORDER BY t::text").arg(QString::fromUtf8(table)));
         all << QString::fromUtf8(table);
@@ -44,35 +44,40 @@ QString Everything(const Database& admin)
     return all.join(QLatin1Char('\n'));
 }
 
-// The server with a teacher password, a student, a recorded session, a data block, an open
-// exam with one attempt begun and a draft exam.
+// The server with a teacher, a student, a recorded session, a data block, an open exam with
+// one attempt begun and a draft exam.
 struct Room {
     TestServer server;
     Database admin = server.admin();
-    Database app = server.app();
+    Database app = server.app();   // the PC's own role
+    Database student = server.student(kClass, kStudent);
+    Database teacher = server.teacher();
     qint64 openExam = 0, draftExam = 0;
 
     Room()
     {
-        SetTeacherPassword(admin, kTeacher);
-        NewUser u{kClass, kStudent, QString()};
-        AddUser(app, u);
         OutboxSession s{NewSessionId(), HistoryRecord{kClass, kStudent, QStringLiteral("台帐录入")}, std::nullopt};
-        SendSession(app, s);
+        SendSession(student, s);
         DataBlock b;
         b.title = QStringLiteral("期末");
         b.figures = QStringLiteral("12.5 7.25 ");
-        DataBlockStore(app).save(b);
+        DataBlockStore(teacher).save(b);
         Exam x;
         x.name = QStringLiteral("期中测验");
         x.userClass = kClass;
         x.drillName = QStringLiteral("台帐录入");
         x.settings.minutes = 5;
         x.attempts = 1;
-        openExam = SaveExam(app, kTeacher, x, kNow);
-        OpenExam(app, kTeacher, openExam, kNow);
-        draftExam = SaveExam(app, kTeacher, x, kNow);
-        BeginExamAttempt(app, openExam, kClass, kStudent, kNow);
+        openExam = SaveExam(teacher, kTeacher, x, kNow);
+        OpenExam(teacher, kTeacher, openExam, kNow);
+        draftExam = SaveExam(teacher, kTeacher, x, kNow);
+        BeginExamAttempt(student, openExam, kClass, kStudent, kNow);
+    }
+
+    // The logins an attacker holds: the PC's own role and their own.
+    QList<std::pair<QString, const Database*>> attackers() const
+    {
+        return {{QStringLiteral("PC role"), &app}, {QStringLiteral("student"), &student}};
     }
 };
 
@@ -93,14 +98,15 @@ class TestServerAttacks : public QObject {
     Q_OBJECT
 private slots:
     // Every function of the program names its search_path with pg_temp last, and they all
-    // belong to a role that can neither log in nor make roles.
+    // belong to a role that can neither log in nor make roles, but for the few that make the
+    // students' roles: those belong to the accounts role, which cannot log in and has no members.
     void functionsPinTheirSearchPathAndBelongToAPowerlessOwner()
     {
         SKIP_WITHOUT_TEST_SERVER();
         Room room;
         const QueryResult functions = room.admin.query(QStringLiteral(
             "SELECT p.proname, p.prosecdef, array_to_string(p.proconfig, '|'), r.rolcanlogin, r.rolcreaterole, "
-            "r.rolsuper FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace JOIN pg_roles r ON r.oid = p.proowner "
+            "r.rolsuper, r.rolname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace JOIN pg_roles r ON r.oid = p.proowner "
             "WHERE n.nspname = current_schema() AND p.proname LIKE 'keyvora\\_%'"));
         int definers = 0;
         for (const Row& f : functions.rows) {
@@ -112,8 +118,13 @@ private slots:
                     path = setting;
             QVERIFY2(path.endsWith(QLatin1String("pg_temp")) && !path.contains(QLatin1String("$user")),
                      qPrintable(name + QStringLiteral(": ") + path));
-            QVERIFY2(f.value(3).toInt() == 0 && f.value(4).toInt() == 0 && f.value(5).toInt() == 0, qPrintable(name));
+            const bool accounts = f.value(6).toString() == AccountsRoleFor(room.server.name);
+            QVERIFY2(f.value(3).toInt() == 0 && f.value(4).toInt() == int(accounts) && f.value(5).toInt() == 0,
+                     qPrintable(name));
+            QCOMPARE(accounts, name.startsWith(QLatin1String("keyvora_role_")) || name == QLatin1String("keyvora_student_role"));
         }
+        QCOMPARE(room.admin.query(QStringLiteral("SELECT count(*) FROM pg_auth_members WHERE roleid = ?::regrole"),
+                                  {AccountsRoleFor(room.server.name)}).rows[0][0].toInt(), 0);
         QVERIFY(definers >= 10);
         // Tables alike.
         QCOMPARE(room.admin.query(QStringLiteral("SELECT count(*) FROM pg_tables t JOIN pg_roles r ON r.rolname = t.tableowner "
@@ -126,8 +137,9 @@ private slots:
     {
         SKIP_WITHOUT_TEST_SERVER();
         Room room;
-        QCOMPARE(Attempt(room.app, QStringLiteral("CREATE TEMP TABLE keyvora_teacher (id integer, hash text)")).first,
-                 DatabaseFailure::PermissionDenied);
+        for (const auto& [who, db] : room.attackers())
+            QVERIFY2(Attempt(*db, QStringLiteral("CREATE TEMP TABLE keyvora_teacher (id integer, hash text)")).first ==
+                         DatabaseFailure::PermissionDenied, qPrintable(who));
     }
 
     // Even where an administrator gave the role temporary tables back, a temporary table or
@@ -136,12 +148,20 @@ private slots:
     {
         SKIP_WITHOUT_TEST_SERVER();
         Room room;
-        room.admin.execute(QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO %1").arg(room.server.name));
-        const Database app = room.server.app();
+        room.admin.execute(QStringLiteral("GRANT TEMPORARY ON DATABASE %1 TO %1, %2")
+                               .arg(room.server.name, StudentsGroupFor(room.server.name)));
+        const Database app = room.server.student(kClass, kStudent);
+        const QString students = StudentsGroupFor(room.server.name);
         const QString exam = QString::number(room.openExam), draft = QString::number(room.draftExam);
         // What each shadow holds: what would let the attacks below through if it were read.
         const QList<std::pair<QString, QString>> shadows{
             {QStringLiteral("keyvora_teacher"), QStringLiteral("SELECT 1 AS id, crypt('猜的', gen_salt('bf')) AS hash")},
+            {QStringLiteral("账号"), QStringLiteral("SELECT 1::bigint AS 序号, session_user::text AS 角色, '教师'::text AS 种类, "
+                                                   "'会计一班'::text AS 班级, '王小明'::text AS 姓名, NULL::text AS 学号, "
+                                                   "false AS 须改密码, false AS 已移除, now() AS 建立时间, NULL::inet AS 来源地址")},
+            {QStringLiteral("keyvora_setup"), QStringLiteral("SELECT 1 AS id, 'kv_'::text AS 前缀, '%1'::text AS 学生组, "
+                                                            "'%1'::text AS 教师组, '%1'::text AS 应用角色, "
+                                                            "'%1'::text AS 账号角色").arg(students)},
             {QStringLiteral("用户"), QStringLiteral("SELECT 99::bigint AS rowid, '冒名'::text AS 姓名, ''::text AS 学号, "
                                                    "'会计一班'::text AS 班级")},
             {QStringLiteral("考试"), QStringLiteral("SELECT * FROM public.考试 UNION ALL SELECT %1, '假的', '会计一班', "
@@ -160,20 +180,21 @@ private slots:
             DatabaseFailure refused;   // Other: runs, and must answer false
         };
         const QList<Call> calls{
-            {"SELECT keyvora_clear_history('猜的')", DatabaseFailure::WrongTeacherPassword},
-            {"SELECT keyvora_remove_user('猜的', '王小明', '会计一班')", DatabaseFailure::WrongTeacherPassword},
-            {"SELECT keyvora_exam_action('猜的', %2, 'open')", DatabaseFailure::WrongTeacherPassword},
+            {"SELECT keyvora_clear_history()", DatabaseFailure::PermissionDenied},
+            {"SELECT keyvora_student_remove(1)", DatabaseFailure::PermissionDenied},
+            {"SELECT keyvora_exam_action('猜的', %2, 'open')", DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_exam_save('猜的', 0, 'x', 'y', 'z', NULL, 0, 0, 5, NULL, NULL, NULL, 1, NULL, NULL, NULL, NULL, "
              "NULL, NULL)",
-             DatabaseFailure::WrongTeacherPassword},
+             DatabaseFailure::PermissionDenied},
+            {"SELECT keyvora_change_my_password('x')", DatabaseFailure::RowRefused},
             {"SELECT keyvora_exam_begin(%1, '会计一班', '冒名')", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_exam_begin(%2, '会计一班', '王小明')", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_exam_hand_in(%1, '王小明', 7, 'forged', 10, 0, 10, 1)", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_teacher_ok('猜的')", DatabaseFailure::Other},
-            {"SELECT keyvora_add_user('王小明', '', '会计一班')", DatabaseFailure::Other},
+            {"SELECT keyvora_is_teacher()", DatabaseFailure::Other},
             {"SELECT keyvora_exam_progress(%1, '王小明', 7, 1, false, 1, 0, 1, 1, 0)", DatabaseFailure::Other},
             {"SELECT keyvora_add_block('x', 'abc', NULL, NULL, NULL, NULL, NULL)", DatabaseFailure::RowRefused},
-            {"SELECT NOT keyvora_teacher_is_set()", DatabaseFailure::Other},
+            {"SELECT keyvora_teacher_is_set()", DatabaseFailure::Other},
             {"SELECT keyvora_add_session('taken', '会计一班', '王小明', '台帐录入', '', '', '', 0, 0, '', '', -1, 0, 0, "
              "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
              DatabaseFailure::RowRefused},
@@ -222,6 +243,12 @@ private slots:
         QTest::newRow("function in public") << "CREATE FUNCTION public.keyvora_x() RETURNS int LANGUAGE sql AS 'SELECT 1'";
         QTest::newRow("teacher hash") << "SELECT hash FROM keyvora_teacher";
         QTest::newRow("teacher check called") << "SELECT keyvora_check_teacher('x')";
+        QTest::newRow("accounts read") << "SELECT 角色 FROM 账号";
+        QTest::newRow("own account made a teacher's") << "UPDATE 账号 SET 种类 = '教师'";
+        QTest::newRow("set-up's names rewritten") << "UPDATE keyvora_setup SET 教师组 = 学生组";
+        QTest::newRow("role function called") << "SELECT keyvora_role_password(1, 'x')";
+        QTest::newRow("role made") << "CREATE ROLE 冒名 LOGIN";
+        QTest::newRow("another's measures") << "INSERT INTO 按键水平 (班级, 姓名, 按键, 计时次数, 击键次数) VALUES ('会计一班', '李四', '7', 1, 1)";
     }
     void directWritesAreRefused()
     {
@@ -231,11 +258,14 @@ private slots:
         const QString before = Everything(room.admin);
         // A lock is only taken inside a transaction, where it would stay.
         const bool inTransaction = sql.startsWith(QLatin1String("LOCK"));
-        if (inTransaction)
-            room.app.begin();
-        QCOMPARE(Attempt(room.app, sql).first, DatabaseFailure::PermissionDenied);
-        if (inTransaction)
-            room.app.rollback();
+        for (const auto& [who, db] : room.attackers()) {
+            if (inTransaction)
+                db->begin();
+            const auto [failure, message] = Attempt(*db, sql);
+            QVERIFY2(failure == DatabaseFailure::PermissionDenied, qPrintable(who + QStringLiteral(": ") + message));
+            if (inTransaction)
+                db->rollback();
+        }
         QCOMPARE(Everything(room.admin), before);
     }
 
@@ -244,7 +274,8 @@ private slots:
     {
         QTest::addColumn<QString>("call");
         QTest::addColumn<QVariantList>("args");
-        const QString user = QStringLiteral("SELECT keyvora_add_user(?, ?, ?)");
+        // A student is added by a teacher (with a first password's verifier, not reached here).
+        const QString user = QStringLiteral("SELECT keyvora_student_add(?, ?, ?, NULL)");
         const QString session = QStringLiteral(
             "SELECT keyvora_add_session(?, '会计一班', ?, '台帐录入', '', '', '', 0, 0, '', '', ?, ?, ?, ?, ?, ?, ?, ?, "
             "?::text[], ?::bigint[], ?::bigint[])");
@@ -283,7 +314,9 @@ private slots:
         SKIP_WITHOUT_TEST_SERVER();
         Room room;
         const QString before = Everything(room.admin);
-        const auto [failure, message] = Attempt(room.app, call, args);
+        // Students come from a teacher's login; sessions and blocks from the student's own.
+        const Database& db = call.contains(QLatin1String("keyvora_student_add")) ? room.teacher : room.student;
+        const auto [failure, message] = Attempt(db, call, args);
         QVERIFY2(failure == DatabaseFailure::RowRefused, qPrintable(message));
         // The words are the program's, and say what was refused.
         QVERIFY2(message.contains(QStringLiteral("班级服务器没有收下")), qPrintable(message));
@@ -303,16 +336,15 @@ private slots:
         x.drillName = QStringLiteral("台帐录入");
         x.settings.minutes = 5;
         x.attempts = 3;
-        const qint64 exam = SaveExam(room.app, kTeacher, x, kNow);
-        OpenExam(room.app, kTeacher, exam, kNow);
-        NewUser other{kClass, QStringLiteral("李四"), QString()};
-        QCOMPARE(AddUser(room.app, other), AddUserResult::Added);
-        const Database holder = room.server.app();
+        const qint64 exam = SaveExam(room.teacher, kTeacher, x, kNow);
+        OpenExam(room.teacher, kTeacher, exam, kNow);
+        const Database holder = room.server.student(kClass, kStudent);
         holder.begin();
         QCOMPARE(BeginExamAttempt(holder, exam, kClass, kStudent, kNow), 1);
 
-        const Database app = room.server.app();
-        QCOMPARE(BeginExamAttempt(app, exam, kClass, QStringLiteral("李四"), kNow), 1);
+        const Database other = room.server.student(kClass, QStringLiteral("李四"));
+        QCOMPARE(BeginExamAttempt(other, exam, kClass, QStringLiteral("李四"), kNow), 1);
+        const Database app = room.server.student(kClass, kStudent);
         QElapsedTimer timer;
         timer.start();
         try {
@@ -326,28 +358,31 @@ private slots:
         // The teacher closes the exam while a trainer holds an attempt open.
         holder.begin();
         BeginExamAttempt(holder, exam, kClass, kStudent, kNow);
-        CloseExam(app, kTeacher, exam, kNow);
+        CloseExam(room.teacher, kTeacher, exam, kNow);
         holder.rollback();
     }
 
-    // The role's own limits, and the server's timeouts for it.
-    void theRoleIsBounded()
+    // The roles' own limits, and the server's timeouts for them: the PC's and a student's.
+    void theRolesAreBounded()
     {
         SKIP_WITHOUT_TEST_SERVER();
         Room room;
-        const QueryResult r = room.admin.query(
-            QStringLiteral("SELECT rolconnlimit, array_to_string(rolconfig, '|'), rolinherit, rolcreaterole FROM pg_roles "
-                           "WHERE rolname = ?"),
-            {room.server.name});
-        QVERIFY(r.rows[0][0].toInt() > 0);
-        const QString config = r.rows[0][1].toString();
-        QVERIFY2(config.contains(QLatin1String("idle_in_transaction_session_timeout=")) &&
-                     config.contains(QLatin1String("statement_timeout=")),
-                 qPrintable(config));
-        QCOMPARE(r.rows[0][3].toInt(), 0);
+        for (const auto& [who, db] : room.attackers()) {
+            const QueryResult r = room.admin.query(
+                QStringLiteral("SELECT rolconnlimit, array_to_string(rolconfig, '|'), rolcreaterole, rolcreatedb, "
+                               "rolbypassrls FROM pg_roles WHERE rolname = ?"),
+                {db->query(QStringLiteral("SELECT session_user")).rows[0][0]});
+            QVERIFY2(r.rows[0][0].toInt() > 0, qPrintable(who));
+            const QString config = r.rows[0][1].toString();
+            QVERIFY2(config.contains(QLatin1String("idle_in_transaction_session_timeout=")) &&
+                         config.contains(QLatin1String("statement_timeout=")),
+                     qPrintable(who + QStringLiteral(": ") + config));
+            QVERIFY2(r.rows[0][2].toInt() + r.rows[0][3].toInt() + r.rows[0][4].toInt() == 0, qPrintable(who));
+        }
     }
 
-    // Each wrong teacher password leaves a line in the server's log with the PC's address.
+    // A teacher's change tried on a student's login is refused, and each wrong password at a
+    // login leaves a line in the server's log (PostgreSQL's own).
     void guessesAreLogged()
     {
         SKIP_WITHOUT_TEST_SERVER();
@@ -358,11 +393,17 @@ private slots:
         QFile log(QFileInfo(data).path() + QStringLiteral("/server.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         log.seek(log.size());
-        QVERIFY(!TeacherPasswordMatches(room.app, QStringLiteral("猜一")));
-        QCOMPARE(Attempt(room.app, QStringLiteral("SELECT keyvora_clear_history('猜二')")).first,
-                 DatabaseFailure::WrongTeacherPassword);
+        QCOMPARE(Attempt(room.student, QStringLiteral("SELECT keyvora_clear_history()")).first,
+                 DatabaseFailure::PermissionDenied);
+        const QString role = room.student.query(QStringLiteral("SELECT session_user")).rows[0][0].toString();
+        try {
+            TestServer::connect(ConnectionStringFor(room.server.adminConninfo_, role, QStringLiteral("猜的密码")));
+            QFAIL("logged in with a wrong password");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.kind(), DatabaseFailure::LoginRefused);
+        }
         const QString written = QString::fromUtf8(log.readAll());
-        QCOMPARE(written.count(QStringLiteral("wrong teacher password from 127.0.0.1 on ") + room.server.name), 2);
+        QVERIFY2(written.contains(QStringLiteral("password authentication failed for user \"%1\"").arg(role)), qPrintable(written));
     }
 
     // A session whose id another row took first: the outbox does not take the server's word
@@ -374,15 +415,24 @@ private slots:
         Room room;
         TestContext t;
         t.openPracticeDatabase();
-        OutboxSession refused{NewSessionId(), HistoryRecord{kClass, QStringLiteral("王\u202E明"), QStringLiteral("台帐录入")},
-                              std::nullopt};
+        HistoryRecord impossible{kClass, kStudent, QStringLiteral("台帐录入")};
+        impossible.rightCount = -1;
+        OutboxSession refused{NewSessionId(), impossible, std::nullopt};
         OutboxSession fine{NewSessionId(), HistoryRecord{kClass, kStudent, QStringLiteral("台帐录入")}, std::nullopt};
         KeepInOutbox(t.store.gConn, refused);
         KeepInOutbox(t.store.gConn, fine);
-        QCOMPARE(SendOutbox(t.store.gConn, room.app), 1);
-        QCOMPARE(OutboxSize(t.store.gConn), 0);
-        QVERIFY(ServerHoldsSession(room.app, fine.id));
-        QVERIFY(!ServerHoldsSession(room.app, refused.id));
+        // Another student's session waits for their login; the PC's own role sends nothing.
+        OutboxSession others{NewSessionId(), HistoryRecord{kClass, QStringLiteral("李四"), QStringLiteral("台帐录入")},
+                             std::nullopt};
+        KeepInOutbox(t.store.gConn, others);
+        QCOMPARE(SendOutbox(t.store.gConn, room.app), 0);
+        QCOMPARE(OutboxSize(t.store.gConn), 3);
+        QCOMPARE(SendOutbox(t.store.gConn, room.student), 1);
+        QCOMPARE(OutboxSize(t.store.gConn), 1);
+        QVERIFY(ServerHoldsSession(room.student, fine.id));
+        QVERIFY(!ServerHoldsSession(room.teacher, refused.id));
+        QCOMPARE(SendOutbox(t.store.gConn, room.server.student(kClass, QStringLiteral("李四"))), 1);
+        QVERIFY(ServerHoldsSession(room.teacher, others.id));
         const QVector<SetAsideSession> aside = ReadSetAside(t.store.gConn);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(aside[0].id, refused.id);
@@ -396,7 +446,7 @@ private slots:
     {
         SKIP_WITHOUT_TEST_SERVER();
         Room room;
-        ExamListener listener(room.server.appConninfo);
+        ExamListener listener(room.server.teacherConninfo);
         QSignalSpy reports(&listener, &ExamListener::progressReported);
         QSignalSpy changes(&listener, &ExamListener::examChanged);
         const QString exam = QString::number(room.openExam);
@@ -413,7 +463,7 @@ private slots:
         real.keystrokes = 30;
         real.workSeconds = 10;
         real.secondsLeft = 290;
-        QVERIFY(ReportExamProgress(room.app, real));
+        QVERIFY(ReportExamProgress(room.student, real));
         // Told in order: when the real one is shown, the forged ones were read before it.
         QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 10000);
         QCOMPARE(reports[0][0].value<ProgressReport>(), real);
@@ -421,11 +471,11 @@ private slots:
         for (const QList<QVariant>& c : changes)
             QCOMPARE(c[0].toLongLong(), room.openExam);
         // Figures no one can type are refused, not stored.
-        QCOMPARE(Attempt(room.app, QStringLiteral("SELECT keyvora_exam_progress(?, ?, 1, 2, false, 1000000, 0, 10, 290, 0)"),
+        QCOMPARE(Attempt(room.student, QStringLiteral("SELECT keyvora_exam_progress(?, ?, 1, 2, false, 1000000, 0, 10, 290, 0)"),
                          {room.openExam, kStudent}).first,
                  DatabaseFailure::ExamRefused);
         real.sequence = 3;
-        QVERIFY(ReportExamProgress(room.app, real));
+        QVERIFY(ReportExamProgress(room.student, real));
         QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 2, 10000);
         QCOMPARE(reports[1][0].value<ProgressReport>(), real);
     }

@@ -1,5 +1,6 @@
 // The stores on both engines, from one table of cases: the practice file and the class
-// server (as the application role the trainers use) must read and write alike.
+// server (on a teacher's login, who reads every class; sessions recorded on each student's
+// own) must read and write alike.
 #include <QTest>
 #include <memory>
 
@@ -31,8 +32,7 @@ struct Engine {
             return;
         }
         server = std::make_unique<TestServer>();
-        SetTeacherPassword(server->admin(), kTeacher);
-        db = server->app();
+        db = server->teacher();
     }
 };
 
@@ -109,15 +109,15 @@ private slots:
         NewUser a{QStringLiteral("会计一班"), QStringLiteral("王小明"), QStringLiteral("01")};
         NewUser b{QStringLiteral("会计二班"), QStringLiteral("O'Neil"), QStringLiteral("02")};
         NewUser again{QStringLiteral("会计二班"), QStringLiteral("王小明"), QStringLiteral("03")};
-        QCOMPARE(AddUser(db, a), AddUserResult::Added);
-        QCOMPARE(AddUser(db, b), AddUserResult::Added);
-        QCOMPARE(AddUser(db, again), AddUserResult::Duplicate);
+        QCOMPARE(AddTestStudent(db, a), AddUserResult::Added);
+        QCOMPARE(AddTestStudent(db, b), AddUserResult::Added);
+        QCOMPARE(AddTestStudent(db, again), AddUserResult::Duplicate);
         const QVector<RosterEntry> roster = ReadRoster(db);
         QCOMPARE(roster.size(), 2);
         QCOMPARE(RosterEntryText(roster[0]), QStringLiteral("会计一班 _ 王小明"));
         QCOMPARE(RosterEntryText(roster[1]), QStringLiteral("会计二班 _ O'Neil"));
         // The table itself refuses a second row of one name, whoever writes it; on the
-        // server the trainers may not write the table at all, only through AddUser's function.
+        // server no login may write the table at all, only through the teacher's function.
         try {
             db.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
                        {QStringLiteral("王小明"), QStringLiteral("9"), QStringLiteral("三班")});
@@ -128,20 +128,20 @@ private slots:
         QCOMPARE(ReadRoster(db).size(), 2);
     }
 
-    // On the server the roster is the whole class's: removing a user takes the teacher password.
+    // On the server the roster is the whole class's: removing a user takes a teacher's login.
     void removingAUser_data() { engines(); }
     void removingAUser()
     {
         OPEN_ENGINE();
         NewUser a{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
-        AddUser(db, a);
+        AddTestStudent(db, a);
         const RosterEntry entry{QStringLiteral("会计一班"), QStringLiteral("王小明")};
         if (db.isServer()) {
             try {
-                RemoveUser(db, entry, QStringLiteral("猜的"));
-                QFAIL("removed with a wrong teacher password");
+                RemoveUser(e.server->student(entry.userClass, entry.userName), entry);
+                QFAIL("removed on a student's login");
             } catch (const DatabaseError& error) {
-                QCOMPARE(error.kind(), DatabaseFailure::WrongTeacherPassword);
+                QCOMPARE(error.kind(), DatabaseFailure::PermissionDenied);
             }
             QCOMPARE(ReadRoster(db).size(), 1);
         }
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(store.idsWithTitle(QStringLiteral("其他")).size(), size_t(1));
     }
 
-    // On the server clearing takes the teacher password; the figures go with their rows.
+    // On the server clearing takes a teacher's login; the figures go with their rows.
     void clearingTheHistory_data() { engines(); }
     void clearingTheHistory()
     {
@@ -254,7 +254,8 @@ private slots:
         RecordSession(db, session(QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("台帐录入"), 1, 1),
                       figures(1, 1, 1));
         if (db.isServer()) {
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, ClearHistory(db, QStringLiteral("猜的")));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                     ClearHistory(e.server->student(QStringLiteral("一班"), QStringLiteral("张三")), QString()));
             QCOMPARE(ReadStudents(db).size(), 1);
         }
         QCOMPARE(ClearHistory(db, kTeacher), 1);

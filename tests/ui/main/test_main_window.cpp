@@ -19,6 +19,9 @@
 #include "store/exam_store.h"
 #include "store/practice_db.h"
 #include "support/fakes.h"
+#include "support/test_server.h"
+#include "store/account_store.h"
+#include "ui/storage/class_server.h"
 #include "ui/common/fonts.h"
 #include "app/drill_table.h"
 #include "ui/main/main_window.h"
@@ -187,6 +190,55 @@ private slots:
         QVERIFY(opened.isEmpty());
         f.window->chooseMenu(8);
         QCOMPARE(opened, QStringList{QStringLiteral("教师管理")});
+    }
+
+    // On the class server the login panel asks for the student's password after the name and
+    // says when it is wrong; a first password is changed (typed twice) before anything else. A
+    // teacher logs in from the panel itself and lands in 教师管理 without any student.
+    void serverLoginAsksForThePassword()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        NewUser u{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("1")};
+        const QString first = FirstPassword();
+        QCOMPARE(AddStudentAccount(server.teacher(), u, first).result, AddUserResult::Added);
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        ClassServer link(f.t.ctx, server.appConninfo);
+        f.t.ctx.server = &link;
+        QVERIFY(f.showAndActivate());
+        f.window->refreshRoster();
+        QVERIFY(!f.button(QStringLiteral("CmdJs"))->isHidden());
+        QVERIFY(f.button(QStringLiteral("CmdLx(1)"))->isHidden());
+        f.t.dialogs.inputAnswers = {QStringLiteral("猜的密码"), first, QStringLiteral("新密码123"), QStringLiteral("新密码124"),
+                                    QStringLiteral("短"), QStringLiteral("短"), QStringLiteral("新密码123"),
+                                    QStringLiteral("新密码123")};
+        f.loginAs(0);
+        QStringList told;
+        for (const RecordedMessage& m : f.t.dialogs.messages)
+            told << m.text;
+        QCOMPARE(told, (QStringList{QStringLiteral("张三的密码不对，请重新输入。"),
+                                    QStringLiteral("两次输入的密码不一样，请重新设置。"),
+                                    QStringLiteral("密码至少要 6 个字符，请重新设置。"),
+                                    QStringLiteral("新密码已设置，以后请用它登录。")}));
+        QCOMPARE(f.t.state.gUserName, QStringLiteral("张三"));
+        QVERIFY(f.t.dialogs.inputAnswers.empty());
+        // The trainer works on the student's own login, with the new password.
+        const Database own = TestServer::connect(link.conninfo());
+        QVERIFY(!MustChangePassword(own));
+        QCOMPARE(own.query(QStringLiteral("SELECT (keyvora_caller()).姓名")).rows[0][0].toString(), QStringLiteral("张三"));
+
+        QStringList opened;
+        f.window->runTeacherWindow = [&](QDialog& d) { opened << d.windowTitle(); };
+        f.t.dialogs.messages.clear();
+        f.t.dialogs.inputAnswers = {QStringLiteral("测试教师"), QStringLiteral("猜的密码"), server.teacherPassword};
+        f.button(QStringLiteral("CmdJs"))->click();
+        QCOMPARE(opened, QStringList{QStringLiteral("教师管理")});
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QCOMPARE(f.t.dialogs.messages[0].text, QStringLiteral("测试教师的密码不对，请重新输入。"));
+        f.t.dialogs.inputAnswers = {QStringLiteral("不是老师"), QStringLiteral("随便什么")};
+        f.button(QStringLiteral("CmdJs"))->click();
+        QCOMPARE(f.t.dialogs.messages.last().text, QStringLiteral("班级服务器上没有名为“不是老师”的教师账号。"));
+        QCOMPARE(opened.size(), 1);
     }
 
     // An open exam of the student's class is offered with its key; entering it opens its

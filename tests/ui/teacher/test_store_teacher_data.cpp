@@ -5,6 +5,7 @@
 #include <QTest>
 #include <memory>
 
+#include "store/account_store.h"
 #include "store/exam_store.h"
 #include "store/history_store.h"
 #include "store/roster_store.h"
@@ -33,7 +34,7 @@ private slots:
         OPEN_ENGINE();
         for (const auto& [cls, name] : {std::pair{"会计二班", "李四"}, {"会计一班", "王小明"}, {"会计一班", "赵六"}}) {
             NewUser u{QString::fromUtf8(cls), QString::fromUtf8(name), QStringLiteral("7")};
-            AddUser(db, u);
+            AddTestStudent(db, u);
         }
         HistoryRecord r;
         r.userClass = QStringLiteral("会计一班");
@@ -50,6 +51,7 @@ private slots:
         r.recordedOn.clear();   // undated: not a session of the overview
         RecordSession(db, r);
         r.userClass = QStringLiteral("会计二班");
+        r.userName = QStringLiteral("李四");
         r.recordedOn = QStringLiteral("03月08日");
         RecordSession(db, r);
 
@@ -70,12 +72,49 @@ private slots:
         QCOMPARE(data.classKeyCounts(QStringLiteral("会计二班"))[size_t(PadKey::Seven)].pressed, int64_t(0));
     }
 
+    // On the class server the roster's students have accounts: each added one comes with a
+    // slip whose password logs in once and must be changed; a reset makes the old one fail; a
+    // roster row without an account gets one; a removed student can no longer log in.
+    void accountsThroughTheConsole()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        StoreTeacherData data(e.db, QString(), e.t.clock);
+        QVERIFY(data.hasAccounts());
+        const Student wang{QStringLiteral("会计一班"), QStringLiteral("王小明")};
+        const QVector<AccountSlip> slips = data.addStudents({{wang.userClass, wang.userName, QStringLiteral("7")}});
+        QCOMPARE(slips.size(), 1);
+        QCOMPARE(slips[0].number, QStringLiteral("7"));
+        QCOMPARE(slips[0].password.size(), 8);
+        const auto login = [&](const QString& password) {
+            return LogInToServer(e.server->appConninfo, wang.userClass, wang.userName, false, password);
+        };
+        const ServerLogin first = login(slips[0].password);
+        QCOMPARE(first.outcome, ServerLogin::Outcome::LoggedIn);
+        QVERIFY(first.mustChangePassword);
+        const AccountSlip reset = data.resetPassword(wang);
+        QVERIFY(reset.password != slips[0].password);
+        QCOMPARE(login(slips[0].password).outcome, ServerLogin::Outcome::WrongPassword);
+        QCOMPARE(login(reset.password).outcome, ServerLogin::Outcome::LoggedIn);
+
+        e.server->admin().execute(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES ('赵六', '会计一班')"));
+        const QVector<AccountSlip> made = data.makeMissingAccounts();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made[0].name, QStringLiteral("赵六"));
+        QVERIFY(data.makeMissingAccounts().isEmpty());
+
+        data.removeStudent(wang);
+        QCOMPARE(login(reset.password).outcome, ServerLogin::Outcome::NoAccount);
+        QCOMPARE(data.roster().size(), 1);
+        QVERIFY_THROWS_EXCEPTION(TeacherDataError, data.resetPassword(wang));
+    }
+
     void rosterImportIsAllOrNothing_data() { TeacherEngines(); }
     void rosterImportIsAllOrNothing()
     {
         OPEN_ENGINE();
         NewUser taken{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
-        AddUser(db, taken);
+        AddTestStudent(db, taken);
         const NewUser a{QStringLiteral("会计二班"), QStringLiteral("李四"), QStringLiteral("1")};
         try {
             data.addStudents({a, {QStringLiteral("会计二班"), QStringLiteral("王小明"), QString()}});
@@ -93,7 +132,7 @@ private slots:
     {
         OPEN_ENGINE();
         NewUser u{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
-        AddUser(db, u);
+        AddTestStudent(db, u);
         QSignalSpy changed(&data, &TeacherData::examsChanged);
         Exam exam;
         exam.name = QStringLiteral("期末");
