@@ -278,14 +278,30 @@ void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId
 
 namespace {
 
-QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, bool finished)
+// Every attempt of the exam, or only those handed in or only those not. An attempt not handed
+// in carries what its trainer last reported (the server keeps it; the file has no reports),
+// and is cut off once the exam is closed or its time and a minute more have passed by the
+// store's clock (the server's, or this PC's for the file).
+QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, std::optional<bool> handedIn, const QDateTime& now)
 {
+    const bool server = db.isServer();
+    const QString figures = server
+        ? QStringLiteral("coalesce(a.击键数, a.进度击键, 0), coalesce(a.错键数, a.进度错键, 0), "
+                         "coalesce(a.练习秒数, a.进度秒数, 0), coalesce(a.成绩, a.进度成绩, 0)")
+        : QStringLiteral("coalesce(a.击键数, 0), coalesce(a.错键数, 0), coalesce(a.练习秒数, 0), coalesce(a.成绩, 0)");
+    const QString cutOff = server
+        ? QStringLiteral("(e.状态 = 2 OR now() > a.开始时间 + make_interval(mins => e.分钟 + 1))")
+        : QStringLiteral("(e.状态 = 2 OR ? > a.开始时间 + (e.分钟 + 1) * 60000)");
+    QString which;
+    if (handedIn)
+        which = *handedIn ? QStringLiteral(" AND a.交卷时间 IS NOT NULL") : QStringLiteral(" AND a.交卷时间 IS NULL");
     QVector<ExamEntry> entries;
-    db.queryEach(QStringLiteral("SELECT 班级, 姓名, 次数, %1, %2, 击键数, 错键数, 练习秒数, 成绩 FROM 考试成绩 "
-                                "WHERE 考试序号 = ? AND 交卷时间 IS %3 NULL ORDER BY 交卷时间, 开始时间, 姓名, 次数")
-                     .arg(timeColumn(db, QStringLiteral("开始时间")), timeColumn(db, QStringLiteral("交卷时间")),
-                          finished ? QStringLiteral("NOT") : QString()),
-                 {examId}, [&](const Row& r) {
+    db.queryEach(QStringLiteral("SELECT a.班级, a.姓名, a.次数, %1, %2, %3, a.交卷时间 IS NOT NULL, %4 "
+                                "FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号 WHERE a.考试序号 = ?%5 "
+                                "ORDER BY a.交卷时间, a.开始时间, a.姓名, a.次数")
+                     .arg(timeColumn(db, QStringLiteral("a.开始时间")), timeColumn(db, QStringLiteral("a.交卷时间")),
+                          figures, cutOff, which),
+                 server ? QVariantList{examId} : QVariantList{msOf(now), examId}, [&](const Row& r) {
                      ExamEntry e;
                      e.userClass = r.at(0).toString();
                      e.userName = r.at(1).toString();
@@ -296,6 +312,9 @@ QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, bool finished
                      e.wrongKeystrokes = r.at(6).toLongLong();
                      e.workSeconds = r.at(7).toDouble();
                      e.score = r.at(8).toDouble();
+                     e.state = r.at(9).toBool()    ? AttemptState::HandedIn
+                               : r.at(10).toBool() ? AttemptState::Interrupted
+                                                   : AttemptState::Typing;
                      entries << e;
                      return true;
                  });
@@ -304,9 +323,17 @@ QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, bool finished
 
 }   // namespace
 
-QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId) { return readAttempts(db, examId, true); }
+QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId) { return readAttempts(db, examId, true, {}); }
 
-QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId) { return readAttempts(db, examId, false); }
+QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId, const QDateTime& now)
+{
+    return readAttempts(db, examId, false, now);
+}
+
+QVector<ExamEntry> ReadExamAttempts(const Database& db, qint64 examId, const QDateTime& now)
+{
+    return readAttempts(db, examId, std::nullopt, now);
+}
 
 QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass)
 {

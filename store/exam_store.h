@@ -43,8 +43,12 @@ void OpenExam(const Database& db, const QString& teacherPassword, qint64 examId,
 void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now);
 // Every finished attempt of the exam, in the order they were handed in.
 QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId);
-// Every attempt begun and not yet handed in (its figures zero).
-QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId);
+// Every attempt begun and not yet handed in, with what its trainer last reported (typing, or
+// interrupted once the exam is closed or the attempt's time and a minute more are over by
+// the store's clock: the server's own, `now` for the file).
+QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId, const QDateTime& now);
+// Both: every attempt begun, handed in or not, each with its state.
+QVector<ExamEntry> ReadExamAttempts(const Database& db, qint64 examId, const QDateTime& now);
 
 // ---- the student's side ----
 

@@ -7,7 +7,7 @@ CommandTable ExamCommands(const CommandTable& drill)
     CommandTable exam = drill;
     for (auto* row : {&exam.closed, &exam.open}) {
         for (size_t p = 0; p < row->size(); ++p) {
-            Commands c = (*row)[p].without(Command::Settings).without(Command::View);
+            Commands c = (*row)[p].without(Command::Settings).without(Command::View).without(Command::Pause);
             const auto phase = SessionPhase(p);
             // Once the session has run, the attempt is spent.
             if (phase == SessionPhase::Ended || phase == SessionPhase::Reviewable)

@@ -18,7 +18,8 @@ struct ExamTake {
 
 // The drill's command table for an exam: the settings and View are never offered (the
 // exam's settings hold, and nothing of the attempt may be looked at before it is handed in),
-// and Start only before the attempt's one session.
+// nor Pause (the exam's time runs on, as it does for the whole room), and Start only before
+// the attempt's one session. Stop hands in what was typed, graded over the exam's whole time.
 CommandTable ExamCommands(const CommandTable& drill);
 
 // The session's time in minutes.

@@ -4,8 +4,9 @@
 
 #include "core/kph.h"
 
-LiveBoard::LiveBoard(qint64 examId, const GradeBands& bands, const QVector<StudentName>& classStudents)
-    : examId_(examId), bands_(bands)
+LiveBoard::LiveBoard(qint64 examId, const GradeBands& bands, int examMinutes,
+                     const QVector<StudentName>& classStudents)
+    : examId_(examId), bands_(bands), examMinutes_(examMinutes)
 {
     for (const StudentName& s : classStudents) {
         BoardStudent b;
@@ -72,6 +73,6 @@ bool LiveBoard::apply(const ProgressReport& report, qsizetype* changed)
     finished_[at] << e;
     s.phase = BoardPhase::Finished;
     s.secondsLeft = 0;
-    s.result = RankResults(finished_[at], bands_).value(0);
+    s.result = RankResults(finished_[at], bands_, examMinutes_).value(0);
     return true;
 }

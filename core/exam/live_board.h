@@ -43,7 +43,8 @@ struct BoardStudent {
 
 class LiveBoard {
 public:
-    LiveBoard(qint64 examId, const GradeBands& bands, const QVector<StudentName>& classStudents);
+    // Finished attempts are graded as the results are: `bands` over the exam's `examMinutes`.
+    LiveBoard(qint64 examId, const GradeBands& bands, int examMinutes, const QVector<StudentName>& classStudents);
 
     // Takes one report; true when the board changed, and then `changed` (when given) is the
     // place of the student whose line changed. Reports of another exam, older ones (a lower
@@ -59,6 +60,7 @@ public:
 private:
     qint64 examId_;
     GradeBands bands_;
+    int examMinutes_;
     QVector<BoardStudent> students_;
     QVector<QVector<ExamEntry>> finished_;   // per student: every finished attempt
 };

@@ -42,7 +42,7 @@ private slots:
     // Each step: a report (or none) and what the student's tile shows after it.
     void aStudentGoesFromNotStartedThroughTypingToFinished()
     {
-        LiveBoard board(kExam, GradeBands{}, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李华")}});
+        LiveBoard board(kExam, GradeBands{}, 5, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李华")}});
         const auto wang = [&] { return Phase(board.students().at(0)); };
         QCOMPARE(wang(), QStringLiteral("未开始"));
         QCOMPARE(board.count(BoardPhase::NotStarted), 2);
@@ -73,7 +73,7 @@ private slots:
 
     void reportsOfAnotherExamAreIgnoredAndNewStudentsAdded()
     {
-        LiveBoard board(kExam, GradeBands{}, {});
+        LiveBoard board(kExam, GradeBands{}, 5, {});
         ProgressReport other = Report(QStringLiteral("王小明"), 1, 1, 10, 5);
         other.examId = kExam + 1;
         QVERIFY(!board.apply(other));

@@ -176,6 +176,8 @@ private:
     void closeSettingsPanel();
     void resume();
     void farewell();
+    // An exam attempt's session ended: it is recorded and handed in now, once.
+    void handInExam();
     void leaveWindow();
     void showTime(double seconds);
     SessionBeat trainingBeat(double seconds);
@@ -230,6 +232,7 @@ private:
     bool workShown_ = false;            // the working area shows (a session, or its review)
     bool settingsRemembered_ = false;
     bool leaving_ = false;
+    bool examHandedIn_ = false;
     bool checkingTimeBox_ = false;
     QPoint dragStart_;
 

@@ -32,14 +32,15 @@ QString ExamTimeText(const QDateTime& time)
 
 QStringList ResultCells(const RankedResult& r, bool examOver)
 {
-    if (r.absent)
+    if (r.absent && !r.unfinished)
         return {QString(), r.userName, QString(), QString(), QString(), AbsentText(examOver), QString(), QString()};
-    return {QString::number(r.rank),
+    // An attempt not handed in shows what was last reported of it, unranked.
+    return {r.absent ? QString() : QString::number(r.rank),
             r.userName,
             r.kph ? QString::number(ShownKph(*r.kph)) : QString(),
             r.accuracy ? AccuracyText(*r.accuracy) : QString(),
             ShortestDecimal(r.entry.score),
-            GradeName(r.grade),
+            r.absent ? UnrankedText(r, examOver) : GradeName(r.grade),
             ExamTimeText(r.entry.startedAt),
             ExamTimeText(r.entry.finishedAt)};
 }
@@ -55,7 +56,7 @@ QStringList ExamResultsCsvRecord(const Exam& exam, const RankedResult& r)
             cells[3],
             cells[4],
             cells[5],
-            r.absent ? QStringLiteral("0") : QString::number(r.attemptsTaken),
+            QString::number(r.attemptsTaken),
             cells[6],
             cells[7]};
 }

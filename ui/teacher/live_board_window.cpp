@@ -78,7 +78,7 @@ void LiveBoardWindow::refresh()
     } catch (const TeacherDataError& e) {
         dialogs_.message(QStringLiteral("读取看板失败：") + e.message(), QStringLiteral("实时看板"), MessageIcon::Error);
     }
-    board_ = std::make_unique<LiveBoard>(exam_.id, exam_.bands, names);
+    board_ = std::make_unique<LiveBoard>(exam_.id, exam_.bands, exam_.settings.minutes, names);
     for (const ProgressReport& r : reports)
         board_->apply(r);
     showBoard();

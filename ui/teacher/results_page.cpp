@@ -144,7 +144,7 @@ void ResultsPage::load()
             QVector<StudentName> names;
             for (const ClassStudent& s : data_.classStudents(exam->userClass))
                 names << StudentName{s.userClass, s.userName};
-            results_ = RankResults(data_.examEntries(exam->id), exam->bands, names);
+            results_ = RankResults(data_.examEntries(exam->id), exam->bands, exam->settings.minutes, names);
         } catch (const TeacherDataError& e) {
             dialogs_.message(QStringLiteral("读取考试“%1”的成绩失败：").arg(exam->name) + e.message(), kTitle,
                              MessageIcon::Error);

@@ -194,7 +194,7 @@ void StoreTeacherData::closeExam(qint64 examId)
 
 QVector<ExamEntry> StoreTeacherData::examEntries(qint64 examId)
 {
-    return guarded([&] { return ReadExamEntries(db_, examId); });
+    return guarded([&] { return ReadExamAttempts(db_, examId, now()); });
 }
 
 QVector<ProgressReport> StoreTeacherData::boardSnapshot(qint64 examId)
@@ -202,7 +202,7 @@ QVector<ProgressReport> StoreTeacherData::boardSnapshot(qint64 examId)
     return guarded([&] {
         QVector<ProgressReport> reports;
         // Attempts begun and not handed in show as typing, with what is known of them.
-        for (const ExamEntry& a : ReadUnfinishedAttempts(db_, examId)) {
+        for (const ExamEntry& a : ReadUnfinishedAttempts(db_, examId, now())) {
             ProgressReport r;
             r.examId = examId;
             r.userClass = a.userClass;

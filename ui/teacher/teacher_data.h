@@ -75,7 +75,7 @@ public:
     // server's, never a trainer's) sets openedAt and closedAt.
     virtual void openExam(qint64 examId) = 0;
     virtual void closeExam(qint64 examId) = 0;
-    // Every finished attempt of the exam.
+    // Every attempt of the exam begun, each with its state (handed in, typing, interrupted).
     virtual QVector<ExamEntry> examEntries(qint64 examId) = 0;
 
     // ---- the live board ----

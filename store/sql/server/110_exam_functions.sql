@@ -80,10 +80,13 @@ END $f$;
 
 -- A hand-in kept while the server was away arrives late: it is taken when its attempt was
 -- begun in time, and ends at the latest at the attempt's start and the exam's time.
+-- The attempt's working time is the server's own: from its begin to this hand-in, at most the
+-- exam's minutes. A trainer that claims more time than that, or more keys than anyone can
+-- type in it, is refused (KV418: more time than the server saw; KV416: impossible figures).
 CREATE FUNCTION keyvora_exam_hand_in(exam_id bigint, p_name text, p_attempt integer, session_id text,
     keys bigint, wrong bigint, seconds double precision, p_score double precision) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
-DECLARE started timestamptz; handed timestamptz; minutes integer;
+DECLARE started timestamptz; handed timestamptz; minutes integer; seen double precision;
 BEGIN
     IF EXISTS (SELECT 1 FROM 考试成绩 WHERE 会话号 = session_id) THEN
         RETURN false;
@@ -98,15 +101,23 @@ BEGIN
     IF handed IS NOT NULL THEN
         RAISE EXCEPTION 'KV415' USING ERRCODE = 'KV415';
     END IF;
+    seen := LEAST(GREATEST(extract(epoch FROM clock_timestamp() - started), 0), minutes * 60);
     IF keys IS NULL OR wrong IS NULL OR seconds IS NULL OR keys < 0 OR wrong < 0 OR wrong > keys
-       OR NOT keyvora_finite(seconds) OR seconds < 0 OR seconds > minutes * 60 + 5
-       OR keys > 20 * seconds + 20 OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9
+       OR NOT keyvora_finite(seconds) OR seconds < 0
+       OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9
        OR session_id IS NULL OR NOT keyvora_text_ok(session_id, 100) THEN
+        RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
+    END IF;
+    -- Two seconds for the begin's answer on its way and the trainer's clock beside the server's.
+    IF seconds > seen + 2 THEN
+        RAISE EXCEPTION 'KV418' USING ERRCODE = 'KV418';
+    END IF;
+    IF keys > 20 * seen + 20 THEN
         RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
     END IF;
     UPDATE 考试成绩 SET 会话号 = session_id,
         交卷时间 = LEAST(now(), started + make_interval(mins => minutes + 1)),
-        击键数 = keys, 错键数 = wrong, 练习秒数 = seconds, 成绩 = p_score
+        击键数 = keys, 错键数 = wrong, 练习秒数 = seen, 成绩 = p_score
     WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
     PERFORM pg_notify('keyvora_exam', exam_id::text);
     RETURN true;

@@ -235,6 +235,8 @@ private slots:
         exam.id = SaveExam(app, teacher, exam, now);
         OpenExam(app, teacher, exam.id, now);
         const int attempt = BeginExamAttempt(app, exam.id, exam.userClass, QStringLiteral("王小明"), now);
+        // The four minutes typed pass on the server's clock too (it takes the attempt's time from it).
+        server.admin().execute(QStringLiteral("UPDATE 考试成绩 SET 开始时间 = 开始时间 - interval '5 minutes'"));
 
         t.state.gModuleName = exam.drillName;
         t.state.gUserClass = exam.userClass;

@@ -123,7 +123,9 @@ private slots:
                  QStringLiteral("这场考试不是你所在班级的考试。"));
 
         QCOMPARE(BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("王小明"), kNow.addSecs(10)), 1);
-        QCOMPARE(ReadUnfinishedAttempts(db, draft.id).size(), 1);
+        QCOMPARE(ReadUnfinishedAttempts(db, draft.id, kNow.addSecs(20)).size(), 1);
+        QCOMPARE(ReadUnfinishedAttempts(db, draft.id, kNow.addSecs(20))[0].state, AttemptState::Typing);
+        LetExamTimePass(e, draft.id, 290);
         QCOMPARE(refusal([&] { BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("王小明"), kNow); }),
                  QStringLiteral("这场考试的次数已经用完。"));
         QVERIFY(HandInExamAttempt(db, handIn(draft.id, QStringLiteral("王小明"), 1, QStringLiteral("s-1")), kNow.addSecs(300)));
@@ -138,10 +140,11 @@ private slots:
         QCOMPARE(entries[0].userClass, QStringLiteral("会计一班"));
         QCOMPARE(entries[0].keystrokes, int64_t(900));
         QCOMPARE(entries[0].wrongKeystrokes, int64_t(12));
-        QCOMPARE(entries[0].workSeconds, 290.0);
+        // The server keeps its own time worked (290 s by its clock, give or take the test's run).
+        QCOMPARE(qRound(entries[0].workSeconds), 290);
         QCOMPARE(entries[0].score, 88.5);
         QVERIFY(entries[0].startedAt.isValid() && entries[0].finishedAt >= entries[0].startedAt);
-        QVERIFY(ReadUnfinishedAttempts(db, draft.id).isEmpty());
+        QVERIFY(ReadUnfinishedAttempts(db, draft.id, kNow.addSecs(300)).isEmpty());
 
         CloseExam(db, kTeacher, draft.id, kNow.addSecs(600));
         QCOMPARE(ReadExam(db, draft.id)->state, ExamState::Closed);
@@ -161,12 +164,86 @@ private slots:
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         OpenExam(db, kTeacher, id, kNow);
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        LetExamTimePass(e, id, 600);
         ExamHandIn tooLong = handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("a"), 5 * 60 + 30);
         ExamHandIn tooWrong = handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("b"));
         tooWrong.wrongKeystrokes = tooWrong.keystrokes + 1;
-        for (const ExamHandIn& h : {tooLong, tooWrong})
-            QCOMPARE(refusal([&] { HandInExamAttempt(db, h, kNow); }), QStringLiteral("考试成绩不合理，没有记录。"));
+        // Longer than the exam: on the server, longer than it saw the attempt run.
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, tooLong, kNow); }),
+                 e.server ? QStringLiteral("交上的考试用时比服务器记下的长，没有记录。")
+                          : QStringLiteral("考试成绩不合理，没有记录。"));
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, tooWrong, kNow); }), QStringLiteral("考试成绩不合理，没有记录。"));
         QVERIFY(ReadExamEntries(db, id).isEmpty());
+    }
+
+    // The server keeps an attempt's time by its own clock, from the begin to the hand-in and at
+    // most the exam's minutes: a trainer that claims more time than that, or more keys than
+    // anyone types in it, is refused; an honest hand-in is taken with the server's time.
+    void aHandInClaimingMoreTimeThanTheServerSawIsRefused()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        const Database& db = e.db;
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("赵六"));
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        LetExamTimePass(e, id, 60);
+        const QString tooLong = QStringLiteral("交上的考试用时比服务器记下的长，没有记录。");
+        struct Claim {
+            const char* what;
+            double seconds;
+            int64_t keys;
+            QString refusal;
+        };
+        const QVector<Claim> claims{
+            {"twice the time seen", 120, 300, tooLong},
+            {"the exam's whole time after one minute", 300, 300, tooLong},
+            {"more keys than a minute holds", 60, 2000, QStringLiteral("考试成绩不合理，没有记录。")},
+        };
+        for (const Claim& c : claims) {
+            ExamHandIn h = handIn(id, QStringLiteral("王小明"), 1, QString::fromUtf8(c.what), c.seconds);
+            h.keystrokes = c.keys;
+            QVERIFY2(refusal([&] { HandInExamAttempt(db, h, kNow); }) == c.refusal, c.what);
+        }
+        QVERIFY(ReadExamEntries(db, id).isEmpty());
+
+        QVERIFY(HandInExamAttempt(db, handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("honest"), 59), kNow));
+        const double seen = ReadExamEntries(db, id).value(0).workSeconds;
+        QVERIFY2(seen >= 60 && seen < 90, qPrintable(QString::number(seen)));
+
+        // Handed in long after (kept in the outbox): the time is the exam's, no more.
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("赵六"), kNow);
+        LetExamTimePass(e, id, 3600);
+        QVERIFY(HandInExamAttempt(db, handIn(id, QStringLiteral("赵六"), 1, QStringLiteral("late"), 300), kNow));
+        for (const ExamEntry& entry : ReadExamEntries(db, id))
+            if (entry.userName == QStringLiteral("赵六"))
+                QCOMPARE(entry.workSeconds, 300.0);
+    }
+
+    // An attempt begun and never handed in (the trainer was cut off) is typing while its time
+    // may run and interrupted after it, or once the exam is closed: never 缺考.
+    void anAttemptNeverHandedInIsInterrupted_data() { TeacherEngines(); }
+    void anAttemptNeverHandedInIsInterrupted()
+    {
+        OPEN_TEACHER_ENGINE();
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        const auto state = [&](const QDateTime& at) { return ReadExamAttempts(db, id, at).value(0).state; };
+        QCOMPARE(state(kNow.addSecs(5 * 60 + 50)), AttemptState::Typing);
+        LetExamTimePass(e, id, 7 * 60);
+        QCOMPARE(state(kNow.addSecs(7 * 60)), AttemptState::Interrupted);
+        QVERIFY(ReadExamEntries(db, id).isEmpty());
+
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow.addSecs(7 * 60));
+        CloseExam(db, kTeacher, id, kNow.addSecs(8 * 60));
+        const QVector<ExamEntry> attempts = ReadExamAttempts(db, id, kNow.addSecs(8 * 60));
+        QCOMPARE(attempts.size(), 2);
+        for (const ExamEntry& a : attempts)
+            QCOMPARE(a.state, AttemptState::Interrupted);
     }
 
     void deletingADraft_data() { TeacherEngines(); }
@@ -202,6 +279,7 @@ private slots:
         }
         OpenExam(db, kTeacher, id, kNow);
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        LetExamTimePass(e, id, 300);
         HandInExamAttempt(db, handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("s")), kNow);
         const QStringList writes{
             QStringLiteral("UPDATE 考试 SET 状态 = 0"),
@@ -223,7 +301,7 @@ private slots:
         const QDateTime farAway(QDate(1999, 1, 1), QTime(0, 0));
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("赵六"));
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("赵六"), farAway);
-        const QVector<ExamEntry> open = ReadUnfinishedAttempts(db, id);
+        const QVector<ExamEntry> open = ReadUnfinishedAttempts(db, id, farAway);
         QCOMPARE(open.size(), 1);
         QVERIFY(qAbs(open[0].startedAt.secsTo(QDateTime::currentDateTime())) < 120);
     }
@@ -239,6 +317,7 @@ private slots:
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         OpenExam(db, kTeacher, id, kNow);
         QCOMPARE(BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow), 1);
+        LetExamTimePass(e, id, 300);
 
         TestContext local;
         local.openPracticeDatabase();

@@ -508,8 +508,9 @@ private slots:
         QCOMPARE(f.historyRows(), 1);
     }
 
-    // An exam: the panel stays shut and View is off, the session ends at the exam's time,
-    // "再见" records it as an exam and hands it in, and Start does not work again.
+    // An exam: the panel stays shut and View is off, the session ends at the exam's time and
+    // is recorded as an exam and handed in then, before anyone answers "再见"; Start does not
+    // work again.
     void anExamIsTakenOnceOnItsOwnSettings()
     {
         ExamFixture f;
@@ -529,13 +530,14 @@ private slots:
         QVERIFY(f.w->clockRunning());
         f.drive({"+1"});
         QCOMPARE(f.w->phase(), SessionPhase::Ended);
-        f.drive({"Enter"});
         QCOMPARE(f.historyRows(), 1);
         QCOMPARE(f.t.store.gConn.query(QStringLiteral("SELECT 模块 FROM 历史记录")).rows[0][0].toString(),
                  QStringLiteral("考试"));
         const QVector<ExamEntry> entries = ReadExamEntries(f.t.store.gConn, f.take.exam.id);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].workSeconds, 120.0);
+        f.drive({"Enter"});   // "再见" closes the notice, nothing more
+        QCOMPARE(f.historyRows(), 1);
 
         QCOMPARE(f.menuStates(), QStringLiteral("000001"));
         f.drive({"F2"});
@@ -543,6 +545,49 @@ private slots:
         QCOMPARE(f.w->phase(), SessionPhase::Reviewable);
         f.drive({"Esc"});
         QVERIFY(!f.w || !f.w->isVisible());
+    }
+
+    // No pause in an exam: its time runs on as it does for the whole room. Stopping early or
+    // closing the window hands in what was typed at once, with the time worked; the grade is
+    // taken over the exam's whole time elsewhere.
+    void anExamHasNoPauseAndIsHandedInTheMomentItEnds()
+    {
+        struct Case {
+            const char* how;
+            QStringList steps;   // after Start
+            bool closeWindow;
+            double seconds;
+        };
+        const QVector<Case> cases{
+            {"stopped at 30 s", {"+30", "F4"}, false, 30},
+            {"F3 does not pause", {"+10", "F3", "+20", "F4"}, false, 30},
+            {"window closed at 45 s", {"+45"}, true, 45},
+        };
+        for (const Case& c : cases) {
+            ExamFixture f;
+            QVERIFY(f.show());
+            f.drive({"F2"});
+            QCOMPARE(f.menuStates(), QStringLiteral("000100"));
+            for (int i = 0; i < 4; ++i) {
+                auto* image = f.child<ImageButton>(QStringLiteral("ImgCmd(%1)").arg(i));
+                QVERIFY2(!(image->isVisible() && image->tag().startsWith(QStringLiteral("F3"))), c.how);
+            }
+            f.drive(c.steps);
+            QVERIFY2(f.w->phase() != SessionPhase::Paused, c.how);
+            if (c.closeWindow)
+                f.w->close();
+            else
+                QCOMPARE(f.w->phase(), SessionPhase::Ended);
+            const QVector<ExamEntry> entries = ReadExamEntries(f.t.store.gConn, f.take.exam.id);
+            QVERIFY2(entries.size() == 1, c.how);
+            QCOMPARE(entries[0].workSeconds, c.seconds);
+            QCOMPARE(f.historyRows(), 1);
+            if (!c.closeWindow) {
+                f.drive({"Enter"});
+                QCOMPARE(f.historyRows(), 1);
+                QCOMPARE(ReadExamEntries(f.t.store.gConn, f.take.exam.id).size(), 1);
+            }
+        }
     }
 
     void stopBeforeTheFirstTickShowsThisSessionsTime()

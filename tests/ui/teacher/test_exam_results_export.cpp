@@ -48,9 +48,9 @@ ExamEntry Entry(const QString& name, int64_t keys, int64_t wrong, double seconds
 
 QVector<RankedResult> Results()
 {
-    return RankResults({Entry(QStringLiteral("王小明"), 1800, 9, 600, 88.5),    // 10800 KPH, 99.5 %
-                        Entry(QStringLiteral("李一"), 1400, 70, 600, 60)},       // 8400 KPH, 95 %
-                       TheExam().bands, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李一")},
+    return RankResults({Entry(QStringLiteral("王小明"), 1809, 9, 600, 88.5),    // 10800 KPH, 99.5 %
+                        Entry(QStringLiteral("李一"), 1474, 74, 600, 60)},       // 8400 KPH, 95.0 %
+                       TheExam().bands, TheExam().settings.minutes, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李一")},
                                          {kClass, QStringLiteral("-张大")}});
 }
 
@@ -140,7 +140,7 @@ private slots:
             entries << Entry(QStringLiteral("学生%1").arg(i + 1, 2, 10, QLatin1Char('0')), 1000 + i * 20, i % 5, 600, i);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("四十人.pdf"));
-        QVERIFY(ExportExamResultsPdf(TheExam(), RankResults(entries, GradeBands{}), path, QDateTime(), ProgramDrills()).ok);
+        QVERIFY(ExportExamResultsPdf(TheExam(), RankResults(entries, GradeBands{}, TheExam().settings.minutes), path, QDateTime(), ProgramDrills()).ok);
         QVERIFY(Run(QStringLiteral("pdfinfo"), {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
         const QString text = Run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
         QVERIFY(text.contains(QStringLiteral("学生01")));
