@@ -18,6 +18,7 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
+#include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/random.h"
 #include "store/practice_db.h"
@@ -831,6 +832,10 @@ void SessionFrame::startCommand()
 {
     if (!session_->canStart())
         return;
+    if (exam_ && !exam_->begun()) {
+        beginExamAttempt();
+        return;
+    }
     // A finished session whose end panel is still showing is recorded before the new
     // one begins, as its "再见" would have done.
     if (machine_.phase() == Phase::Ended && machine_.noticeShown())
@@ -861,6 +866,27 @@ void SessionFrame::startCommand()
     timer_->start();
     reportExamProgress();
     playCue();
+}
+
+void SessionFrame::beginExamAttempt()
+{
+    // The attempt is spent here, at Start, not when the window opened; the clock starts when
+    // the store has answered (the server's begin stamps the attempt's time).
+    if (examBeginning_)
+        return;
+    examBeginning_ = true;
+    exam_->showBeginning(true);
+    exam_->begin(this, [this](const std::optional<DatabaseError>& failure) {
+        examBeginning_ = false;
+        exam_->showBeginning(false);
+        if (failure) {
+            ctx_.dialogs.message(exam_->failureText(*failure), QStringLiteral("考试"), MessageIcon::Warning);
+            leaveWindow();
+            return;
+        }
+        if (!leaving_)
+            startCommand();
+    });
 }
 
 void SessionFrame::tick()

@@ -178,6 +178,8 @@ private:
     void farewell();
     // An exam attempt's session ended: it is recorded and handed in now, once.
     void handInExam();
+    // An exam's Start: the attempt is begun first, and the session starts on the answer.
+    void beginExamAttempt();
     void leaveWindow();
     void showTime(double seconds);
     SessionBeat trainingBeat(double seconds);
@@ -233,6 +235,7 @@ private:
     bool settingsRemembered_ = false;
     bool leaving_ = false;
     bool examHandedIn_ = false;
+    bool examBeginning_ = false;   // the store's answer to the begin is awaited
     bool checkingTimeBox_ = false;
     QPoint dragStart_;
 

@@ -275,6 +275,39 @@ private slots:
         QCOMPARE(count(app, QStringLiteral("历史记录")), 1);
     }
 
+    // An exam attempt is begun on the worker, the GUI thread not waiting: the answer comes as a
+    // signal with the attempt's number, or the refusal's kind and reason.
+    void anExamAttemptIsBegunOnTheWorker()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        const Database app = server.app();
+        const QString teacher = QStringLiteral("老师的密码");
+        SetTeacherPassword(server.admin(), teacher);
+        NewUser student{QStringLiteral("会计一班"), QStringLiteral("王小明"), QString()};
+        QCOMPARE(AddUser(app, student), AddUserResult::Added);
+        Exam exam;
+        exam.name = QStringLiteral("期中测验");
+        exam.userClass = QStringLiteral("会计一班");
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.id = SaveExam(app, teacher, exam, QDateTime());
+        OpenExam(app, teacher, exam.id, QDateTime());
+
+        ClassServer link(t.ctx, server.appConninfo);
+        QSignalSpy begun(&link, &ClassServer::examBegun);
+        link.beginExam(exam.id, exam.userClass, QStringLiteral("王小明"));
+        QVERIFY(begun.wait(15000));
+        QCOMPARE(begun.last().at(1).toInt(), 1);
+        QCOMPARE(AttemptsTaken(app, exam.id, QStringLiteral("王小明")), 1);
+        link.beginExam(exam.id, exam.userClass, QStringLiteral("王小明"));
+        QVERIFY(begun.wait(15000));
+        QCOMPARE(begun.last().at(1).toInt(), 0);
+        QCOMPARE(DatabaseFailure(begun.last().at(2).toInt()), DatabaseFailure::ExamRefused);
+        QCOMPARE(begun.last().at(3).toString(), QStringLiteral("这场考试的次数已经用完。"));
+    }
+
     // A student with the setting file and psql can add sessions but change nothing recorded.
     void applicationRoleMayOnlyReadAndAdd_data()
     {

@@ -123,8 +123,8 @@ struct Fixture : WindowDriver<PlainDrill> {
     int cues() const { return int(t.sound.waves.count(t.ctx.path(QStringLiteral("\\sound\\2.wav")))); }
 };
 
-// A plain drill opened for an exam attempt on the practice file, begun as the main window
-// begins it: two minutes, though the drill itself would run five.
+// A plain drill opened for an exam on the practice file, as the main window opens it (the
+// attempt is begun by Start): two minutes, though the drill itself would run five.
 struct ExamFixture : WindowDriver<PlainDrill> {
     ExamTake take;
     ExamFixture()
@@ -143,8 +143,7 @@ struct ExamFixture : WindowDriver<PlainDrill> {
         const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
         exam.id = SaveExam(db, teacher, exam, now);
         OpenExam(db, teacher, exam.id, now);
-        take = {*ReadExam(db, exam.id), exam.userClass, QStringLiteral("王小明"),
-                BeginExamAttempt(db, exam.id, exam.userClass, QStringLiteral("王小明"), now)};
+        take = {*ReadExam(db, exam.id), exam.userClass, QStringLiteral("王小明"), 0};
         t.state.gUserClass = take.userClass;
         t.state.gUserName = take.userName;
         t.state.gModuleName = DrillName::Ledger;
@@ -157,6 +156,7 @@ struct ExamFixture : WindowDriver<PlainDrill> {
             s += child<QAction>(QStringLiteral("cz(%1)").arg(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
     }
+    int attemptsTaken() const { return AttemptsTaken(t.store.gConn, take.exam.id, take.userName); }
 };
 
 // A game in the frame: levels with notices that hold the clock, no end at the training time
@@ -525,8 +525,12 @@ private slots:
         f.drive({"F1", "F6"});
         QVERIFY(!f.child<QWidget>(QStringLiteral("FraCs"))->isVisible());
         QCOMPARE(f.w->phase(), SessionPhase::Idle);
+        QCOMPARE(f.attemptsTaken(), 0);   // opening the window spends nothing
 
-        f.drive({"F2", "+119"});
+        f.drive({"F2"});
+        QCOMPARE(f.attemptsTaken(), 1);
+        QCOMPARE(f.w->exam()->take().attempt, 1);
+        f.drive({"+119"});
         QVERIFY(f.w->clockRunning());
         f.drive({"+1"});
         QCOMPARE(f.w->phase(), SessionPhase::Ended);
@@ -588,6 +592,27 @@ private slots:
                 QCOMPARE(ReadExamEntries(f.t.store.gConn, f.take.exam.id).size(), 1);
             }
         }
+    }
+
+    // Leaving before Start spends no attempt; a Start the store refuses (the attempts used
+    // up meanwhile on another PC) says why and leaves the window without a session.
+    void anExamAttemptIsSpentOnlyByStart()
+    {
+        {
+            ExamFixture f;
+            QVERIFY(f.show());
+            f.drive({"Esc"});
+            QVERIFY(!f.w || !f.w->isVisible());
+            QCOMPARE(f.attemptsTaken(), 0);
+        }
+        ExamFixture f;
+        QVERIFY(f.show());
+        BeginExamAttempt(f.t.store.gConn, f.take.exam.id, f.take.userClass, f.take.userName, QDateTime());
+        f.drive({"F2"});
+        QCOMPARE(f.t.dialogs.messages.last().text, QStringLiteral("不能进入考试“期中测验”：这场考试的次数已经用完。"));
+        QVERIFY(!f.w || !f.w->isVisible());
+        QCOMPARE(f.historyRows(), 0);
+        QCOMPARE(f.attemptsTaken(), 1);
     }
 
     void stopBeforeTheFirstTickShowsThisSessionsTime()
