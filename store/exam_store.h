@@ -50,12 +50,24 @@ QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId, con
 // Both: every attempt begun, handed in or not, each with its state.
 QVector<ExamEntry> ReadExamAttempts(const Database& db, qint64 examId, const QDateTime& now);
 
+// What the teacher does about one student's attempts, kept and shown with the results:
+// one more attempt of an open exam (允许重考), or an interrupted attempt (begun, never handed
+// in, its time over or the exam closed) taken out of the count and the results (作废).
+// Refused (ExamRefused) otherwise; the teacher password is checked as for every change.
+void AllowRetake(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
+                 const QDateTime& now);
+void VoidAttempt(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
+                 int attempt, const QDateTime& now);
+QVector<ExamAct> ReadExamActs(const Database& db, qint64 examId);
+
 // ---- the student's side ----
 
 // The open exams of a class, the newest first.
 QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass);
-// How many attempts the student has begun.
+// How many attempts the student has begun (a voided one not counted).
 int AttemptsTaken(const Database& db, qint64 examId, const QString& userName);
+// How many the student may begin: the exam's, and one more for each retake allowed.
+int AttemptsAllowed(const Database& db, qint64 examId, const QString& userName);
 // Begins the student's next attempt and returns its number (from 1). Refused (DatabaseError
 // ExamRefused, with the reason in Chinese) when the exam is not open, is for another class
 // than the student's own on the roster, or has no attempt left.

@@ -11,6 +11,8 @@
 // the rows' addresses (and since then the trainers' role writes through functions only),
 // version 4 a running attempt's progress on its row.
 // Version 5 keeps each student's key and pair measures (按键水平, 键对水平).
+// Version 8 keeps what a teacher did about attempts (考试操作: a retake allowed, an interrupted
+// attempt voided, 考试成绩.作废).
 //
 // Two roles per database: the owner of every table and function (no login, no rights
 // beyond them), and the trainers' role, whose password stands in every PC's setting file
@@ -22,7 +24,7 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 5;
+inline constexpr int kServerSchemaVersion = 8;
 // Each change of an exam, and a trainer's progress in one, told to the live boards: the
 // payload is the exam's number only, a hint to read it again (anyone may notify).
 inline constexpr const char* kExamChannel = "keyvora_exam";

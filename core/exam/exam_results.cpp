@@ -8,6 +8,14 @@
 
 QString AbsentText(bool examOver) { return examOver ? QStringLiteral("缺考") : QStringLiteral("未交卷"); }
 
+QString ExamActText(const ExamAct& act)
+{
+    const QString when = act.at.isValid() ? act.at.toString(QStringLiteral("yyyy-MM-dd HH:mm ")) : QString();
+    if (act.kind == ExamAct::Kind::Void)
+        return when + QStringLiteral("作废%1的第 %2 次考试（中断）").arg(act.userName).arg(act.attempt);
+    return when + QStringLiteral("允许%1重考一次").arg(act.userName);
+}
+
 QString UnrankedText(const RankedResult& r, bool examOver)
 {
     if (r.unfinished == AttemptState::Interrupted)

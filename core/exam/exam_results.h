@@ -55,6 +55,18 @@ struct RankedResult {
     Grade grade = Grade::Fail;
 };
 
+// What the teacher did about a student's attempts, shown with the results.
+struct ExamAct {
+    enum class Kind : uint8_t { Retake, Void };
+    QString userName;
+    Kind kind = Kind::Retake;
+    int attempt = 0;       // the attempt voided
+    QDateTime at;
+    friend bool operator==(const ExamAct&, const ExamAct&) = default;
+};
+// "2026-03-20 09:12 允许张三重考一次", "2026-03-20 09:12 作废张三的第 1 次考试（中断）".
+QString ExamActText(const ExamAct& act);
+
 // The grade column of a student without an entry: "缺考" once the exam is over, "未交卷"
 // while it runs.
 QString AbsentText(bool examOver = true);

@@ -95,7 +95,7 @@ QString ExamEntryQuestion(const ExamOffer& offer)
     return QStringLiteral("进入考试“%1”？限时 %2 分钟，共 %3 次，这是第 %4 次")
         .arg(offer.exam.name)
         .arg(offer.exam.settings.minutes)
-        .arg(offer.exam.attempts)
+        .arg(offer.attempts())
         .arg(offer.taken + 1);
 }
 

@@ -64,11 +64,14 @@ QString ExamInvitation(const Exam& exam, int otherOpen);
 // The exam as its drill window names it for the whole attempt: "考试：名称（限时 5 分钟）".
 QString ExamBanner(const Exam& exam);
 
-// An open exam of the student's class and how many of its attempts the student has begun.
+// An open exam of the student's class, how many of its attempts the student has begun and
+// how many they may (the exam's, with any retake the teacher allowed; 0 for the exam's).
 struct ExamOffer {
     Exam exam;
     int taken = 0;
-    int left() const { return std::max(0, exam.attempts - taken); }
+    int allowed = 0;
+    int attempts() const { return allowed > 0 ? allowed : exam.attempts; }
+    int left() const { return std::max(0, attempts() - taken); }
 };
 // The open exams the student may still enter (attempts left), the one opened first first, as
 // the one likely to be closed first: last week's exam with its attempts used up no longer

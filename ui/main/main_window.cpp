@@ -242,7 +242,8 @@ void MainWindow::refreshExam()
         try {
             const QVector<Exam> exams = OpenExamsOf(ctx_.store.gConn, s.gUserClass);
             for (const Exam& e : exams)
-                open << ExamOffer{e, AttemptsTaken(ctx_.store.gConn, e.id, s.gUserName)};
+                open << ExamOffer{e, AttemptsTaken(ctx_.store.gConn, e.id, s.gUserName),
+                                  AttemptsAllowed(ctx_.store.gConn, e.id, s.gUserName)};
             // The teacher closed the exam under way: its attempt ends now.
             if (examWindow_ && std::none_of(exams.begin(), exams.end(),
                                             [this](const Exam& e) { return e.id == examWindowExam_; }))

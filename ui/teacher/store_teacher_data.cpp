@@ -197,6 +197,23 @@ QVector<ExamEntry> StoreTeacherData::examEntries(qint64 examId)
     return guarded([&] { return ReadExamAttempts(db_, examId, now()); });
 }
 
+void StoreTeacherData::allowRetake(qint64 examId, const QString& userName)
+{
+    guarded([&] { AllowRetake(db_, password_, examId, userName, now()); });
+    emit examsChanged();
+}
+
+void StoreTeacherData::voidAttempt(qint64 examId, const QString& userName, int attempt)
+{
+    guarded([&] { VoidAttempt(db_, password_, examId, userName, attempt, now()); });
+    emit examsChanged();
+}
+
+QVector<ExamAct> StoreTeacherData::examActs(qint64 examId)
+{
+    return guarded([&] { return ReadExamActs(db_, examId); });
+}
+
 QVector<ProgressReport> StoreTeacherData::boardSnapshot(qint64 examId)
 {
     return guarded([&] {

@@ -246,6 +246,55 @@ private slots:
             QCOMPARE(a.state, AttemptState::Interrupted);
     }
 
+    // The teacher gives an attempt back: an interrupted attempt voided no longer counts (its
+    // number is not given again, a late hand-in of it is refused), a retake allows one more;
+    // each act is kept for the results. A typing attempt cannot be voided.
+    void aRetakeAndAVoidedAttemptAreKept_data() { TeacherEngines(); }
+    void aRetakeAndAVoidedAttemptAreKept()
+    {
+        OPEN_TEACHER_ENGINE();
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        Exam exam = ledgerExam();
+        exam.attempts = 1;
+        const qint64 id = SaveExam(db, kTeacher, exam, kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        const QString wang = QStringLiteral("王小明");
+        QCOMPARE(BeginExamAttempt(db, id, exam.userClass, wang, kNow), 1);
+        QCOMPARE(refusal([&] { VoidAttempt(db, kTeacher, id, wang, 1, kNow.addSecs(60)); }),
+                 QStringLiteral("只能作废中断了的考试（开始后没有交卷，而考试时间已过或考试已结束）。"));
+        LetExamTimePass(e, id, 7 * 60);
+        VoidAttempt(db, kTeacher, id, wang, 1, kNow.addSecs(7 * 60));
+        QCOMPARE(AttemptsTaken(db, id, wang), 0);
+        QVERIFY(ReadExamAttempts(db, id, kNow.addSecs(7 * 60)).isEmpty());
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, handIn(id, wang, 1, QStringLiteral("late"), 100), kNow); }),
+                 QStringLiteral("这次考试已被老师作废，成绩没有记录。"));
+
+        QCOMPARE(BeginExamAttempt(db, id, exam.userClass, wang, kNow.addSecs(8 * 60)), 2);
+        QCOMPARE(refusal([&] { BeginExamAttempt(db, id, exam.userClass, wang, kNow); }),
+                 QStringLiteral("这场考试的次数已经用完。"));
+        QCOMPARE(AttemptsAllowed(db, id, wang), 1);
+        AllowRetake(db, kTeacher, id, wang, kNow.addSecs(9 * 60));
+        QCOMPARE(AttemptsAllowed(db, id, wang), 2);
+        QCOMPARE(BeginExamAttempt(db, id, exam.userClass, wang, kNow.addSecs(9 * 60)), 3);
+
+        const QVector<ExamAct> acts = ReadExamActs(db, id);
+        QCOMPARE(acts.size(), 2);
+        QCOMPARE(acts[0].kind, ExamAct::Kind::Void);
+        QCOMPARE(acts[0].attempt, 1);
+        QCOMPARE(acts[1].kind, ExamAct::Kind::Retake);
+        QCOMPARE(acts[1].userName, wang);
+        QVERIFY(acts[1].at.isValid());
+        try {
+            AllowRetake(db, QStringLiteral("猜的"), id, wang, kNow);
+            QFAIL("a retake was allowed with a wrong teacher password");
+        } catch (const DatabaseError& error) {
+            QCOMPARE(error.kind(), DatabaseFailure::WrongTeacherPassword);
+        }
+        CloseExam(db, kTeacher, id, kNow.addSecs(10 * 60));
+        QCOMPARE(refusal([&] { AllowRetake(db, kTeacher, id, wang, kNow.addSecs(10 * 60)); }),
+                 QStringLiteral("这场考试没有在进行。"));
+    }
+
     void deletingADraft_data() { TeacherEngines(); }
     void deletingADraft()
     {
@@ -384,6 +433,7 @@ private slots:
         const Database admin = server.admin();
         admin.execute(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES ('王小明', '会计一班')"));
         // As version 1 left it.
+        admin.execute(QStringLiteral("DROP TABLE 考试操作"));
         admin.execute(QStringLiteral("DROP TABLE 考试成绩"));
         admin.execute(QStringLiteral("DROP TABLE 考试"));
         admin.execute(QStringLiteral("UPDATE keyvora_schema SET version = 1"));
