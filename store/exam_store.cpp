@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "store/database.h"
+#include "store/database_failure.h"
 
 namespace {
 
@@ -297,10 +298,19 @@ namespace {
 QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, std::optional<bool> handedIn, const QDateTime& now)
 {
     const bool server = db.isServer();
+    // On the server an attempt not handed in shows the hand-in refused last (what was sent) or
+    // else its last report; the file has neither reports nor refusals.
     const QString figures = server
-        ? QStringLiteral("coalesce(a.击键数, a.进度击键, 0), coalesce(a.错键数, a.进度错键, 0), "
-                         "coalesce(a.练习秒数, a.进度秒数, 0), coalesce(a.成绩, a.进度成绩, 0)")
-        : QStringLiteral("coalesce(a.击键数, 0), coalesce(a.错键数, 0), coalesce(a.练习秒数, 0), coalesce(a.成绩, 0)");
+        ? QStringLiteral("coalesce(a.击键数, r.击键数, a.进度击键, 0), coalesce(a.错键数, r.错键数, a.进度错键, 0), "
+                         "coalesce(a.练习秒数, r.练习秒数, a.进度秒数, 0), coalesce(a.成绩, r.成绩, a.进度成绩, 0), "
+                         "a.迟交, r.原因")
+        : QStringLiteral("coalesce(a.击键数, 0), coalesce(a.错键数, 0), coalesce(a.练习秒数, 0), coalesce(a.成绩, 0), "
+                         "0, NULL");
+    const QString refusals = server
+        ? QStringLiteral(" LEFT JOIN LATERAL (SELECT 原因, 击键数, 错键数, 练习秒数, 成绩 FROM 考试未收 u "
+                         "WHERE u.考试序号 = a.考试序号 AND u.姓名 = a.姓名 AND u.次数 = a.次数 "
+                         "ORDER BY u.序号 DESC LIMIT 1) r ON true")
+        : QString();
     const QString cutOff = server
         ? QStringLiteral("(e.状态 = 2 OR now() > a.开始时间 + make_interval(mins => e.分钟 + 1))")
         : QStringLiteral("(e.状态 = 2 OR ? > a.开始时间 + (e.分钟 + 1) * 60000)");
@@ -309,10 +319,10 @@ QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, std::optional
         which = *handedIn ? QStringLiteral(" AND a.交卷时间 IS NOT NULL") : QStringLiteral(" AND a.交卷时间 IS NULL");
     QVector<ExamEntry> entries;
     db.queryEach(QStringLiteral("SELECT a.班级, a.姓名, a.次数, %1, %2, %3, a.交卷时间 IS NOT NULL, %4 "
-                                "FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号 WHERE a.考试序号 = ? AND NOT a.作废%5 "
+                                "FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号%6 WHERE a.考试序号 = ? AND NOT a.作废%5 "
                                 "ORDER BY a.交卷时间, a.开始时间, a.姓名, a.次数")
                      .arg(timeColumn(db, QStringLiteral("a.开始时间")), timeColumn(db, QStringLiteral("a.交卷时间")),
-                          figures, cutOff, which),
+                          figures, cutOff, which, refusals),
                  server ? QVariantList{examId} : QVariantList{msOf(now), examId}, [&](const Row& r) {
                      ExamEntry e;
                      e.userClass = r.at(0).toString();
@@ -324,9 +334,17 @@ QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, std::optional
                      e.wrongKeystrokes = r.at(6).toLongLong();
                      e.workSeconds = r.at(7).toDouble();
                      e.score = r.at(8).toDouble();
-                     e.state = r.at(9).toBool()    ? AttemptState::HandedIn
-                               : r.at(10).toBool() ? AttemptState::Interrupted
-                                                   : AttemptState::Typing;
+                     e.late = r.at(9).toBool();
+                     const QString refusal = r.at(10).toString();
+                     e.state = r.at(11).toBool()   ? AttemptState::HandedIn
+                               : !refusal.isEmpty() ? AttemptState::Refused
+                               : r.at(12).toBool()  ? AttemptState::Interrupted
+                                                    : AttemptState::Typing;
+                     if (e.state == AttemptState::Refused) {
+                         e.refusal = ServerRefusalText(refusal);
+                         if (e.refusal.isEmpty())
+                             e.refusal = refusal;
+                     }
                      entries << e;
                      return true;
                  });
@@ -402,11 +420,19 @@ int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass
 
 bool HandInExamAttempt(const Database& db, const ExamHandIn& h, const QDateTime& now)
 {
-    if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {h.examId, h.userName, h.attempt, h.sessionId, qlonglong(h.keystrokes),
-                         qlonglong(h.wrongKeystrokes), h.workSeconds, h.score})
-                   .rows.value(0).value(0).toInt() != 0;
+    if (db.isServer()) {
+        // The server keeps a refusal and answers with its code rather than raising it.
+        const QString answer = db.query(QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        {h.examId, h.userName, h.attempt, h.sessionId, qlonglong(h.keystrokes),
+                                         qlonglong(h.wrongKeystrokes), h.workSeconds, h.score})
+                                   .rows.value(0).value(0).toString();
+        if (answer == QLatin1String("taken") || answer == QLatin1String("late"))
+            return true;
+        if (answer == QLatin1String("again"))
+            return false;
+        const QString why = ServerRefusalText(answer);
+        refuse(why.isEmpty() ? kBadFigures : why);
+    }
     bool recorded = false;
     InWriteTransaction(db, [&] {
         if (!db.query(QStringLiteral("SELECT 1 FROM 考试成绩 WHERE 会话号 = ?"), {h.sessionId}).rows.isEmpty())

@@ -76,6 +76,9 @@ int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass
 
 // A finished attempt, as a trainer hands it in.
 // Records the attempt's figures, once: false when this hand-in (its session id) is recorded
-// already. Refused (ExamRefused) for an attempt never begun, one handed in already, or
-// figures that cannot be (longer than the exam's time, more errors than keys).
+// already. Refused (ExamRefused) for an attempt never begun, one handed in already or voided,
+// or figures that cannot be (longer than the exam's time, more errors than keys). The server
+// also takes the time worked from its own clock and refuses more than it saw; it takes a
+// hand-in up to 30 minutes after the close (marked 迟交) and keeps every refusal of a begun
+// attempt with its reason, shown in the results as 未收.
 bool HandInExamAttempt(const Database& db, const ExamHandIn& handIn, const QDateTime& now);

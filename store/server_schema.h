@@ -12,7 +12,7 @@
 // version 4 a running attempt's progress on its row.
 // Version 5 keeps each student's key and pair measures (按键水平, 键对水平).
 // Version 8 keeps what a teacher did about attempts (考试操作: a retake allowed, an interrupted
-// attempt voided, 考试成绩.作废).
+// attempt voided, 考试成绩.作废); version 9 late and refused hand-ins (考试成绩.迟交, 考试未收).
 //
 // Two roles per database: the owner of every table and function (no login, no rights
 // beyond them), and the trainers' role, whose password stands in every PC's setting file
@@ -24,7 +24,7 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 8;
+inline constexpr int kServerSchemaVersion = 9;
 // Each change of an exam, and a trainer's progress in one, told to the live boards: the
 // payload is the exam's number only, a hint to read it again (anyone may notify).
 inline constexpr const char* kExamChannel = "keyvora_exam";

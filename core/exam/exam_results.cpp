@@ -22,6 +22,8 @@ QString UnrankedText(const RankedResult& r, bool examOver)
         return QStringLiteral("中断");
     if (r.unfinished == AttemptState::Typing)
         return QStringLiteral("答题中");
+    if (r.unfinished == AttemptState::Refused)
+        return QStringLiteral("未收：") + r.entry.refusal;
     return AbsentText(examOver);
 }
 
@@ -142,6 +144,7 @@ GradeCounts CountGrades(const QVector<RankedResult>& results)
             ++counts.absent;
             counts.interrupted += r.unfinished == AttemptState::Interrupted;
             counts.typing += r.unfinished == AttemptState::Typing;
+            counts.refused += r.unfinished == AttemptState::Refused;
         }
         else
             ++counts.byGrade[static_cast<size_t>(r.grade)];
@@ -158,7 +161,9 @@ QString GradeCountsText(const GradeCounts& counts, bool examOver)
         parts << QStringLiteral("中断 %1 人").arg(counts.interrupted);
     if (counts.typing > 0)
         parts << QStringLiteral("答题中 %1 人").arg(counts.typing);
-    if (const int none = counts.absent - counts.interrupted - counts.typing; none > 0)
+    if (counts.refused > 0)
+        parts << QStringLiteral("未收 %1 人").arg(counts.refused);
+    if (const int none = counts.absent - counts.interrupted - counts.typing - counts.refused; none > 0)
         parts << QStringLiteral("%1 %2 人").arg(AbsentText(examOver)).arg(none);
     return parts.join(QStringLiteral("　"));
 }

@@ -26,6 +26,7 @@ enum class AttemptState : uint8_t {
     HandedIn,      // its figures are recorded
     Typing,        // begun, not handed in, and its time may still run
     Interrupted,   // begun and never handed in (the trainer was cut off): what was last reported
+    Refused,       // its hand-in came and was refused (未收): what was sent, and why not
 };
 
 // One attempt as the server recorded it.
@@ -38,6 +39,8 @@ struct ExamEntry {
     double workSeconds = 0;
     double score = 0;                // the drill's own score (成绩)
     AttemptState state = AttemptState::HandedIn;
+    bool late = false;               // handed in after the exam was closed, within the grace time (迟交)
+    QString refusal;                 // Refused: why, in the teacher's words
     friend bool operator==(const ExamEntry&, const ExamEntry&) = default;
 };
 
@@ -70,8 +73,8 @@ QString ExamActText(const ExamAct& act);
 // The grade column of a student without an entry: "缺考" once the exam is over, "未交卷"
 // while it runs.
 QString AbsentText(bool examOver = true);
-// The grade column of an unranked line: "中断" or "答题中" for an attempt not handed in, else
-// AbsentText.
+// The grade column of an unranked line: "中断", "答题中" or "未收：原因" for an attempt not
+// handed in, else AbsentText.
 QString UnrankedText(const RankedResult& r, bool examOver = true);
 
 // An exam's speed: right keystrokes per hour of the exam's whole time. 1 000 right keys in a
@@ -93,6 +96,7 @@ struct GradeCounts {
     int absent = 0;
     int interrupted = 0;   // of the absent, those whose attempt was cut off
     int typing = 0;        // and those whose attempt may still run
+    int refused = 0;       // and those whose hand-in was refused
     int count(Grade g) const { return byGrade[static_cast<size_t>(g)]; }
 };
 GradeCounts CountGrades(const QVector<RankedResult>& results);

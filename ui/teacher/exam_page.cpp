@@ -410,7 +410,7 @@ void ExamPage::closeExam()
         // Not known now: the question says what closing does all the same.
     }
     QString question = QStringLiteral("结束考试“%1”吗？\n结束后学生不能再进入这场考试；正在答题的学生半分钟内自动交卷，"
-                                      "交上的成绩照常记录。")
+                                      "成绩照常记录；断网时存在电脑上的成绩，结束后 30 分钟内交上的也收下，记为迟交。")
                            .arg(e->name);
     question += typing > 0 ? QStringLiteral("\n现在还有 %1 人正在答题。").arg(typing)
                            : QStringLiteral("\n现在没有人正在答题。");

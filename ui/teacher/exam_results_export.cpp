@@ -40,7 +40,7 @@ QStringList ResultCells(const RankedResult& r, bool examOver)
             r.kph ? QString::number(ShownKph(*r.kph)) : QString(),
             r.accuracy ? AccuracyText(*r.accuracy) : QString(),
             ShortestDecimal(r.entry.score),
-            r.absent ? UnrankedText(r, examOver) : GradeName(r.grade),
+            r.absent ? UnrankedText(r, examOver) : GradeName(r.grade) + (r.entry.late ? QStringLiteral("（迟交）") : QString()),
             ExamTimeText(r.entry.startedAt),
             ExamTimeText(r.entry.finishedAt)};
 }

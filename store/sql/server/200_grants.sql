@@ -19,7 +19,7 @@ BEGIN
     EXECUTE format('ALTER DEFAULT PRIVILEGES FOR ROLE %I REVOKE EXECUTE ON FUNCTIONS FROM PUBLIC', owner_role);
 
     EXECUTE format('GRANT USAGE ON SCHEMA %I TO %I', s, app);
-    EXECUTE format('GRANT SELECT ON 用户, 历史记录, 会话统计, 按键统计, 数据块, 考试, 考试成绩, 考试操作, keyvora_schema TO %I', app);
+    EXECUTE format('GRANT SELECT ON 用户, 历史记录, 会话统计, 按键统计, 数据块, 考试, 考试成绩, 考试操作, 考试未收, keyvora_schema TO %I', app);
     -- The key and pair measures are rewritten per student as a session arrives. They grade no
     -- one; a student's own login will fence them to their own rows.
     EXECUTE format('GRANT SELECT, INSERT, DELETE ON 按键水平, 键对水平 TO %I', app);

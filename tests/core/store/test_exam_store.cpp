@@ -295,6 +295,45 @@ private slots:
                  QStringLiteral("这场考试没有在进行。"));
     }
 
+    // Hand-ins kept offline: taken within 30 minutes of the close and marked 迟交; later, or
+    // refused for any reason, kept by the server with the reason and shown as 未收, not lost.
+    void lateAndRefusedHandInsAreSeen()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        const Database& db = e.db;
+        const QStringList names{QStringLiteral("王小明"), QStringLiteral("赵六"), QStringLiteral("钱七")};
+        for (const QString& name : names)
+            addStudent(db, QStringLiteral("会计一班"), name);
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        for (const QString& name : names)
+            BeginExamAttempt(db, id, QStringLiteral("会计一班"), name, kNow);
+        LetExamTimePass(e, id, 300);
+        CloseExam(db, kTeacher, id, kNow);
+
+        QVERIFY(HandInExamAttempt(db, handIn(id, names[0], 1, QStringLiteral("in-grace")), kNow));
+        ExamHandIn tooLong = handIn(id, names[1], 1, QStringLiteral("too-long"), 400);
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, tooLong, kNow); }),
+                 QStringLiteral("交上的考试用时比服务器记下的长，没有记录。"));
+        e.server->admin().execute(QStringLiteral("UPDATE 考试 SET 结束时间 = 结束时间 - interval '31 minutes'"));
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, handIn(id, names[2], 1, QStringLiteral("after")), kNow); }),
+                 QStringLiteral("考试结束已超过 30 分钟，成绩没有收下。"));
+
+        QHash<QString, ExamEntry> shown;
+        for (const ExamEntry& a : ReadExamAttempts(db, id, kNow))
+            shown.insert(a.userName, a);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[names[0]].state, AttemptState::HandedIn);
+        QVERIFY(shown[names[0]].late);
+        QCOMPARE(shown[names[1]].state, AttemptState::Refused);
+        QCOMPARE(shown[names[1]].refusal, QStringLiteral("交上的考试用时比服务器记下的长，没有记录。"));
+        QCOMPARE(shown[names[1]].keystrokes, int64_t(900));   // what was sent
+        QCOMPARE(shown[names[2]].state, AttemptState::Refused);
+        const QVector<RankedResult> results = RankResults(ReadExamAttempts(db, id, kNow), ledgerExam().bands, 5);
+        QCOMPARE(UnrankedText(results.value(2)).left(3), QStringLiteral("未收："));
+    }
+
     void deletingADraft_data() { TeacherEngines(); }
     void deletingADraft()
     {
@@ -434,6 +473,7 @@ private slots:
         admin.execute(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES ('王小明', '会计一班')"));
         // As version 1 left it.
         admin.execute(QStringLiteral("DROP TABLE 考试操作"));
+        admin.execute(QStringLiteral("DROP TABLE 考试未收"));
         admin.execute(QStringLiteral("DROP TABLE 考试成绩"));
         admin.execute(QStringLiteral("DROP TABLE 考试"));
         admin.execute(QStringLiteral("UPDATE keyvora_schema SET version = 1"));

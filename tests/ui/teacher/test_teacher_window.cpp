@@ -415,7 +415,8 @@ private slots:
         c.data.entries[ids[0]] << cut << typing;
         page->showExam(ids[0]);
         c.click("closeExam");
-        QVERIFY2(c.dialogs.prompts.last().endsWith(QStringLiteral("正在答题的学生半分钟内自动交卷，交上的成绩照常记录。\n"
+        QVERIFY2(c.dialogs.prompts.last().endsWith(QStringLiteral("正在答题的学生半分钟内自动交卷，成绩照常记录；断网时存在电脑上的成绩，"
+                                                                   "结束后 30 分钟内交上的也收下，记为迟交。\n"
                                                                    "现在还有 1 人正在答题。")),
                  qPrintable(c.dialogs.prompts.last()));
 
