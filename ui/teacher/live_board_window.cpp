@@ -61,6 +61,9 @@ LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam
     connect(fullScreen_, &QPushButton::clicked, this, [this] { setProjectorView(!projector_); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(&data_, &TeacherData::progressReported, this, &LiveBoardWindow::take);
+    // Every change of the exam (a hand-in arriving later through a PC's outbox, an attempt
+    // begun, voided or allowed again) is read anew: reports alone do not tell all of them.
+    connect(&data_, &TeacherData::examsChanged, this, &LiveBoardWindow::refresh);
     setProjectorView(false);
     refresh();
 }

@@ -217,30 +217,8 @@ QVector<ExamAct> StoreTeacherData::examActs(qint64 examId)
 QVector<ProgressReport> StoreTeacherData::boardSnapshot(qint64 examId)
 {
     return guarded([&] {
-        QVector<ProgressReport> reports;
-        // Attempts begun and not handed in show as typing, with what is known of them.
-        for (const ExamEntry& a : ReadUnfinishedAttempts(db_, examId, now())) {
-            ProgressReport r;
-            r.examId = examId;
-            r.userClass = a.userClass;
-            r.userName = a.userName;
-            r.attempt = a.attempt;
-            reports << r;
-        }
-        for (const ExamEntry& e : ReadExamEntries(db_, examId)) {
-            ProgressReport r;
-            r.examId = examId;
-            r.userClass = e.userClass;
-            r.userName = e.userName;
-            r.attempt = e.attempt;
-            r.sequence = std::numeric_limits<int>::max();
-            r.finished = true;
-            r.keystrokes = e.keystrokes;
-            r.wrongKeystrokes = e.wrongKeystrokes;
-            r.workSeconds = e.workSeconds;
-            r.score = e.score;
-            reports << r;
-        }
-        return reports;
+        const std::optional<Exam> exam = ReadExam(db_, examId);
+        return BoardSnapshot(examId, ReadExamAttempts(db_, examId, now()), exam ? exam->settings.minutes : 0);
     });
 }
+
