@@ -20,6 +20,7 @@
 QStringList ExamResultsCsvHeader()
 {
     return {QStringLiteral("考试"),     QStringLiteral("班级"),       QStringLiteral("名次"),
+            QStringLiteral("学号"),
             QStringLiteral("姓名"),     QStringLiteral("每小时击键"), QStringLiteral("正确率(%)"),
             QStringLiteral("成绩"),     QStringLiteral("等级"),       QStringLiteral("考试次数"),
             QStringLiteral("开始时间"), QStringLiteral("结束时间")};
@@ -51,6 +52,7 @@ QStringList ExamResultsCsvRecord(const Exam& exam, const RankedResult& r)
     return {SpreadsheetText(exam.name),
             SpreadsheetText(r.userClass),
             cells[0],
+            SpreadsheetText(r.number),
             SpreadsheetText(cells[1]),
             cells[2],
             cells[3],

@@ -1,5 +1,6 @@
 #include "ui/teacher/results_page.h"
 
+#include <QHash>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -156,9 +157,14 @@ void ResultsPage::load()
     } else {
         try {
             QVector<StudentName> names;
-            for (const ClassStudent& s : data_.classStudents(exam->userClass))
+            QHash<QString, QString> numbers;   // name → 学号: schools match grade sheets by it
+            for (const ClassStudent& s : data_.classStudents(exam->userClass)) {
                 names << StudentName{s.userClass, s.userName};
+                numbers.insert(s.userName, s.studentNumber);
+            }
             results_ = RankResults(data_.examEntries(exam->id), exam->bands, exam->settings.minutes, names);
+            for (RankedResult& r : results_)
+                r.number = numbers.value(r.userName);
             QStringList acts;
             for (const ExamAct& a : data_.examActs(exam->id))
                 acts << ExamActText(a);
