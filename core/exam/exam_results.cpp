@@ -8,6 +8,18 @@
 
 QString AbsentText(bool examOver) { return examOver ? QStringLiteral("缺考") : QStringLiteral("未交卷"); }
 
+QString BandsUsedText(const GradeBands& bands, int examMinutes)
+{
+    QStringList parts;
+    for (Grade g : {Grade::Excellent, Grade::Good, Grade::Pass})
+        parts << QStringLiteral("%1 ≥ %2 击/小时、正确率 ≥ %3%")
+                     .arg(GradeName(g))
+                     .arg(bands.band(g).minKph)
+                     .arg(QString::number(bands.band(g).minAccuracy, 'f', 1));
+    return QStringLiteral("等级标准：") + parts.join(QStringLiteral("；")) +
+           QStringLiteral("（速度按全场 %1 分钟计）").arg(examMinutes);
+}
+
 QString ExamActText(const ExamAct& act)
 {
     const QString when = act.at.isValid() ? act.at.toString(QStringLiteral("yyyy-MM-dd HH:mm ")) : QString();

@@ -58,6 +58,10 @@ struct RankedResult {
     Grade grade = Grade::Fail;
 };
 
+// The bands the results were graded with, and over which time, for the results page:
+// "等级标准：优秀 ≥ 10000 击/小时、正确率 ≥ 98%；良好 …；及格 …（速度按全场 5 分钟计）".
+QString BandsUsedText(const GradeBands& bands, int examMinutes);
+
 // What the teacher did about a student's attempts, shown with the results.
 struct ExamAct {
     enum class Kind : uint8_t { Retake, Void };

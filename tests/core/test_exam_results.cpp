@@ -108,6 +108,9 @@ private slots:
             QVERIFY2(r.grade == c.grade, c.how);
         }
         QVERIFY(!ExamKph(100, 0, 0));
+        QCOMPARE(BandsUsedText(GradeBands{}, 5),
+                 QStringLiteral("等级标准：优秀 ≥ 10000 击/小时、正确率 ≥ 98.0%；良好 ≥ 8000 击/小时、正确率 ≥ 98.0%；"
+                                "及格 ≥ 6000 击/小时、正确率 ≥ 98.0%（速度按全场 5 分钟计）"));
         QCOMPARE(*ExamKph(100, 400, 5), 0.0);   // more wrong than typed counts as none right
     }
 

@@ -176,7 +176,8 @@ void ResultsPage::load()
         info_->setText(QStringLiteral("%1　%2　%3\n开考：%4　结束：%5")
                            .arg(exam->drillName, ExamSettingsText(*exam, data_.drills), QStringLiteral("可考次数：%1").arg(exam->attempts),
                                 ExamTimeText(exam->openedAt),
-                                exam->closedAt.isValid() ? ExamTimeText(exam->closedAt) : QStringLiteral("考试进行中")));
+                                exam->closedAt.isValid() ? ExamTimeText(exam->closedAt) : QStringLiteral("考试进行中")) +
+                       QLatin1Char('\n') + BandsUsedText(exam->bands, exam->settings.minutes));
     }
     table_->setRowCount(int(results_.size()));
     for (int r = 0; r < results_.size(); ++r) {
