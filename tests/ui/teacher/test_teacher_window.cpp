@@ -413,6 +413,11 @@ private slots:
         typing.userName = QStringLiteral("李华");
         typing.state = AttemptState::Typing;
         c.data.entries[ids[0]] << cut << typing;
+        // Esc while exams run asks first; answered no, the console stays.
+        c.dialogs.askAnswers.clear();
+        QTest::keyClick(c.window.get(), Qt::Key_Escape);
+        QVERIFY(c.dialogs.prompts.last().startsWith(QStringLiteral("考试“第一周”正在进行。关闭教师管理吗？")));
+        QVERIFY(c.window->isVisible());
         page->showExam(ids[0]);
         c.click("closeExam");
         QVERIFY2(c.dialogs.prompts.last().endsWith(QStringLiteral("正在答题的学生半分钟内自动交卷，成绩照常记录；断网时存在电脑上的成绩，"
