@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/drill_table.h"
+#include "app/end_on_signal.h"
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "core/dialogs.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
         QCoreApplication::exit(0);
     };
     AppContext ctx{state, store, clock, random, dialogs, sound, paths.dataDir, endProgram};
+    EndProgramOnSignal(&app, endProgram);
     // The rest of the first window's pictures are decoded on another thread from here on.
     PreloadPictures(MainWindow::startPictures(paths.dataDir, drills));
     // The interface font lies beside the pictures.

@@ -66,7 +66,7 @@ QVector<RankedResult> ClassResults(int students)
         e.finishedAt = e.startedAt.addSecs(600);
         entries << e;
     }
-    QVector<RankedResult> ranked = RankResults(entries, TheExam().bands, roster);
+    QVector<RankedResult> ranked = RankResults(entries, TheExam().bands, TheExam().settings.minutes, roster);
     for (RankedResult& r : ranked)
         r.number = QStringLiteral("2026%1").arg(r.userName.mid(2));
     return ranked;

@@ -21,6 +21,13 @@ public:
     // file name filled in.
     virtual QString openFileName(const QString& title, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& filter, const QString& proposedName) = 0;
+    // A choice of one of `items` (their place in the list); nullopt when cancelled. Without a
+    // way to choose, nothing is chosen.
+    virtual std::optional<int> choose(const QString& prompt, const QString& title, const QStringList& items)
+    {
+        (void)prompt, (void)title, (void)items;
+        return std::nullopt;
+    }
     // An input box that hides what is typed; nullopt when cancelled.
     virtual std::optional<QString> password(const QString& prompt, const QString& title)
     {

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "store/database.h"
+#include "store/database_failure.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ const QString kNoAttemptLeft = QStringLiteral("这场考试的次数已经用完
 const QString kNoAttempt = QStringLiteral("没有这次考试的记录。");
 const QString kHandedIn = QStringLiteral("这次考试已经交卷。");
 const QString kBadFigures = QStringLiteral("考试成绩不合理，没有记录。");
+const QString kVoided = QStringLiteral("这次考试已被老师作废，成绩没有记录。");
+const QString kNotInterrupted = QStringLiteral("只能作废中断了的考试（开始后没有交卷，而考试时间已过或考试已结束）。");
 
 // ---- the practice file's teacher password: PBKDF2-HMAC-SHA256 ----
 
@@ -142,6 +145,16 @@ void EnsureExamTables(const Database& db)
     if (!db.hasTable(QStringLiteral("keyvora_teacher")))
         db.execute(QStringLiteral("CREATE TABLE keyvora_teacher (id INTEGER PRIMARY KEY CHECK (id = 1), "
                                   "hash TEXT NOT NULL)"));
+    // What the teacher did about attempts (a file made before it has neither).
+    try {
+        db.query(QStringLiteral("SELECT 作废 FROM 考试成绩 LIMIT 0"));
+    } catch (const DatabaseError&) {
+        db.execute(QStringLiteral("ALTER TABLE 考试成绩 ADD COLUMN 作废 INTEGER NOT NULL DEFAULT 0"));
+    }
+    if (!db.hasTable(QStringLiteral("考试操作")))
+        db.execute(QStringLiteral("CREATE TABLE 考试操作 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                  "考试序号 INTEGER NOT NULL REFERENCES 考试 (序号), 姓名 TEXT NOT NULL, "
+                                  "操作 TEXT NOT NULL, 次数 INTEGER, 时间 INTEGER NOT NULL)"));
 }
 
 bool TeacherPasswordIsSet(const Database& db)
@@ -278,14 +291,39 @@ void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId
 
 namespace {
 
-QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, bool finished)
+// Every attempt of the exam, or only those handed in or only those not. An attempt not handed
+// in carries what its trainer last reported (the server keeps it; the file has no reports),
+// and is cut off once the exam is closed or its time and a minute more have passed by the
+// store's clock (the server's, or this PC's for the file).
+QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, std::optional<bool> handedIn, const QDateTime& now)
 {
+    const bool server = db.isServer();
+    // On the server an attempt not handed in shows the hand-in refused last (what was sent) or
+    // else its last report; the file has neither reports nor refusals.
+    const QString figures = server
+        ? QStringLiteral("coalesce(a.击键数, r.击键数, a.进度击键, 0), coalesce(a.错键数, r.错键数, a.进度错键, 0), "
+                         "coalesce(a.练习秒数, r.练习秒数, a.进度秒数, 0), coalesce(a.成绩, r.成绩, a.进度成绩, 0), "
+                         "a.迟交, r.原因")
+        : QStringLiteral("coalesce(a.击键数, 0), coalesce(a.错键数, 0), coalesce(a.练习秒数, 0), coalesce(a.成绩, 0), "
+                         "0, NULL");
+    const QString refusals = server
+        ? QStringLiteral(" LEFT JOIN LATERAL (SELECT 原因, 击键数, 错键数, 练习秒数, 成绩 FROM 考试未收 u "
+                         "WHERE u.考试序号 = a.考试序号 AND u.姓名 = a.姓名 AND u.次数 = a.次数 "
+                         "ORDER BY u.序号 DESC LIMIT 1) r ON true")
+        : QString();
+    const QString cutOff = server
+        ? QStringLiteral("(e.状态 = 2 OR now() > a.开始时间 + make_interval(mins => e.分钟 + 1))")
+        : QStringLiteral("(e.状态 = 2 OR ? > a.开始时间 + (e.分钟 + 1) * 60000)");
+    QString which;
+    if (handedIn)
+        which = *handedIn ? QStringLiteral(" AND a.交卷时间 IS NOT NULL") : QStringLiteral(" AND a.交卷时间 IS NULL");
     QVector<ExamEntry> entries;
-    db.queryEach(QStringLiteral("SELECT 班级, 姓名, 次数, %1, %2, 击键数, 错键数, 练习秒数, 成绩 FROM 考试成绩 "
-                                "WHERE 考试序号 = ? AND 交卷时间 IS %3 NULL ORDER BY 交卷时间, 开始时间, 姓名, 次数")
-                     .arg(timeColumn(db, QStringLiteral("开始时间")), timeColumn(db, QStringLiteral("交卷时间")),
-                          finished ? QStringLiteral("NOT") : QString()),
-                 {examId}, [&](const Row& r) {
+    db.queryEach(QStringLiteral("SELECT a.班级, a.姓名, a.次数, %1, %2, %3, a.交卷时间 IS NOT NULL, %4 "
+                                "FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号%6 WHERE a.考试序号 = ? AND NOT a.作废%5 "
+                                "ORDER BY a.交卷时间, a.开始时间, a.姓名, a.次数")
+                     .arg(timeColumn(db, QStringLiteral("a.开始时间")), timeColumn(db, QStringLiteral("a.交卷时间")),
+                          figures, cutOff, which, refusals),
+                 server ? QVariantList{examId} : QVariantList{msOf(now), examId}, [&](const Row& r) {
                      ExamEntry e;
                      e.userClass = r.at(0).toString();
                      e.userName = r.at(1).toString();
@@ -296,6 +334,17 @@ QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, bool finished
                      e.wrongKeystrokes = r.at(6).toLongLong();
                      e.workSeconds = r.at(7).toDouble();
                      e.score = r.at(8).toDouble();
+                     e.late = r.at(9).toBool();
+                     const QString refusal = r.at(10).toString();
+                     e.state = r.at(11).toBool()   ? AttemptState::HandedIn
+                               : !refusal.isEmpty() ? AttemptState::Refused
+                               : r.at(12).toBool()  ? AttemptState::Interrupted
+                                                    : AttemptState::Typing;
+                     if (e.state == AttemptState::Refused) {
+                         e.refusal = ServerRefusalText(refusal);
+                         if (e.refusal.isEmpty())
+                             e.refusal = refusal;
+                     }
                      entries << e;
                      return true;
                  });
@@ -304,9 +353,17 @@ QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, bool finished
 
 }   // namespace
 
-QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId) { return readAttempts(db, examId, true); }
+QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId) { return readAttempts(db, examId, true, {}); }
 
-QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId) { return readAttempts(db, examId, false); }
+QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId, const QDateTime& now)
+{
+    return readAttempts(db, examId, false, now);
+}
+
+QVector<ExamEntry> ReadExamAttempts(const Database& db, qint64 examId, const QDateTime& now)
+{
+    return readAttempts(db, examId, std::nullopt, now);
+}
 
 QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass)
 {
@@ -321,7 +378,16 @@ QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass)
 
 int AttemptsTaken(const Database& db, qint64 examId, const QString& userName)
 {
-    return db.query(QStringLiteral("SELECT count(*) FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ?"), {examId, userName})
+    return db.query(QStringLiteral("SELECT count(*) FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ? AND NOT 作废"),
+                    {examId, userName})
+        .rows.value(0).value(0).toInt();
+}
+
+int AttemptsAllowed(const Database& db, qint64 examId, const QString& userName)
+{
+    return db.query(QStringLiteral("SELECT e.次数 + (SELECT count(*) FROM 考试操作 o WHERE o.考试序号 = e.序号 "
+                                   "AND o.姓名 = ? AND o.操作 = '允许重考') FROM 考试 e WHERE e.序号 = ?"),
+                    {userName, examId})
         .rows.value(0).value(0).toInt();
 }
 
@@ -340,10 +406,12 @@ int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass
             QStringLiteral("SELECT 1 FROM 用户 WHERE 姓名 = ? AND coalesce(班级, '') = ?"), {userName, exam->userClass});
         if (exam->userClass != userClass || onRoster.rows.isEmpty())
             refuse(kOtherClass);
-        const int taken = AttemptsTaken(db, examId, userName);
-        if (taken >= exam->attempts)
+        if (AttemptsTaken(db, examId, userName) >= AttemptsAllowed(db, examId, userName))
             refuse(kNoAttemptLeft);
-        attempt = taken + 1;
+        // A voided attempt keeps its number: the next is after the last ever begun.
+        attempt = db.query(QStringLiteral("SELECT coalesce(max(次数), 0) + 1 FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ?"),
+                           {examId, userName})
+                      .rows.value(0).value(0).toInt();
         db.execute(QStringLiteral("INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (?, ?, ?, ?, ?)"),
                    {examId, exam->userClass, userName, attempt, msOf(now)});
     });
@@ -352,23 +420,33 @@ int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass
 
 bool HandInExamAttempt(const Database& db, const ExamHandIn& h, const QDateTime& now)
 {
-    if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, ?, ?, ?, ?, ?, ?)"),
-                        {h.examId, h.userName, h.attempt, h.sessionId, qlonglong(h.keystrokes),
-                         qlonglong(h.wrongKeystrokes), h.workSeconds, h.score})
-                   .rows.value(0).value(0).toInt() != 0;
+    if (db.isServer()) {
+        // The server keeps a refusal and answers with its code rather than raising it.
+        const QString answer = db.query(QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        {h.examId, h.userName, h.attempt, h.sessionId, qlonglong(h.keystrokes),
+                                         qlonglong(h.wrongKeystrokes), h.workSeconds, h.score})
+                                   .rows.value(0).value(0).toString();
+        if (answer == QLatin1String("taken") || answer == QLatin1String("late"))
+            return true;
+        if (answer == QLatin1String("again"))
+            return false;
+        const QString why = ServerRefusalText(answer);
+        refuse(why.isEmpty() ? kBadFigures : why);
+    }
     bool recorded = false;
     InWriteTransaction(db, [&] {
         if (!db.query(QStringLiteral("SELECT 1 FROM 考试成绩 WHERE 会话号 = ?"), {h.sessionId}).rows.isEmpty())
             return;
         const QueryResult r = db.query(
-            QStringLiteral("SELECT a.开始时间, a.交卷时间, e.分钟 FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号 "
+            QStringLiteral("SELECT a.开始时间, a.交卷时间, e.分钟, a.作废 FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号 "
                            "WHERE a.考试序号 = ? AND a.姓名 = ? AND a.次数 = ?"),
             {h.examId, h.userName, h.attempt});
         if (r.rows.isEmpty())
             refuse(kNoAttempt);
         if (r.rows[0][1].isValid() && !r.rows[0][1].isNull())
             refuse(kHandedIn);
+        if (r.rows[0][3].toBool())
+            refuse(kVoided);
         const int minutes = r.rows[0][2].toInt();
         if (h.keystrokes < 0 || h.wrongKeystrokes < 0 || h.wrongKeystrokes > h.keystrokes || h.workSeconds < 0 ||
             h.workSeconds > minutes * 60.0 + 5)
@@ -382,4 +460,72 @@ bool HandInExamAttempt(const Database& db, const ExamHandIn& h, const QDateTime&
         recorded = true;
     });
     return recorded;
+}
+
+namespace {
+
+void adjust(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
+            const QString& action, int attempt, const QDateTime& now)
+{
+    if (db.isServer()) {
+        db.query(QStringLiteral("SELECT keyvora_exam_adjust(?, ?, ?, ?, ?)"),
+                 {teacherPassword, examId, userName, action, attempt});
+        return;
+    }
+    if (!TeacherPasswordMatches(db, teacherPassword))
+        throw DatabaseError(QStringLiteral("教师密码不对"), DatabaseFailure::WrongTeacherPassword);
+    InWriteTransaction(db, [&] {
+        const std::optional<Exam> exam = ReadExam(db, examId);
+        if (!exam || exam->state == ExamState::Draft)
+            refuse(kNotOpen);
+        if (action == QLatin1String("retake")) {
+            if (exam->state != ExamState::Open)
+                refuse(kNotOpen);
+            if (db.query(QStringLiteral("SELECT 1 FROM 用户 WHERE 姓名 = ? AND coalesce(班级, '') = ?"),
+                         {userName, exam->userClass}).rows.isEmpty())
+                refuse(kOtherClass);
+            db.execute(QStringLiteral("INSERT INTO 考试操作 (考试序号, 姓名, 操作, 时间) VALUES (?, ?, '允许重考', ?)"),
+                       {examId, userName, msOf(now)});
+            return;
+        }
+        const int changed = db.execute(
+            QStringLiteral("UPDATE 考试成绩 SET 作废 = 1 WHERE 考试序号 = ? AND 姓名 = ? AND 次数 = ? AND 交卷时间 IS NULL "
+                           "AND NOT 作废 AND (? OR ? > 开始时间 + ? * 60000)"),
+            {examId, userName, attempt, exam->state == ExamState::Closed ? 1 : 0, msOf(now), exam->settings.minutes + 1});
+        if (changed == 0)
+            refuse(kNotInterrupted);
+        db.execute(QStringLiteral("INSERT INTO 考试操作 (考试序号, 姓名, 操作, 次数, 时间) VALUES (?, ?, '作废', ?, ?)"),
+                   {examId, userName, attempt, msOf(now)});
+    });
+}
+
+}   // namespace
+
+void AllowRetake(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
+                 const QDateTime& now)
+{
+    adjust(db, teacherPassword, examId, userName, QStringLiteral("retake"), 0, now);
+}
+
+void VoidAttempt(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
+                 int attempt, const QDateTime& now)
+{
+    adjust(db, teacherPassword, examId, userName, QStringLiteral("void"), attempt, now);
+}
+
+QVector<ExamAct> ReadExamActs(const Database& db, qint64 examId)
+{
+    QVector<ExamAct> acts;
+    db.queryEach(QStringLiteral("SELECT 姓名, 操作, coalesce(次数, 0), %1 FROM 考试操作 WHERE 考试序号 = ? ORDER BY 序号")
+                     .arg(timeColumn(db, QStringLiteral("时间"))),
+                 {examId}, [&](const Row& r) {
+                     ExamAct a;
+                     a.userName = r.at(0).toString();
+                     a.kind = r.at(1).toString() == QStringLiteral("作废") ? ExamAct::Kind::Void : ExamAct::Kind::Retake;
+                     a.attempt = r.at(2).toInt();
+                     a.at = timeOf(r.at(3));
+                     acts << a;
+                     return true;
+                 });
+    return acts;
 }

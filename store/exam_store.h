@@ -43,15 +43,31 @@ void OpenExam(const Database& db, const QString& teacherPassword, qint64 examId,
 void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now);
 // Every finished attempt of the exam, in the order they were handed in.
 QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId);
-// Every attempt begun and not yet handed in (its figures zero).
-QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId);
+// Every attempt begun and not yet handed in, with what its trainer last reported (typing, or
+// interrupted once the exam is closed or the attempt's time and a minute more are over by
+// the store's clock: the server's own, `now` for the file).
+QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId, const QDateTime& now);
+// Both: every attempt begun, handed in or not, each with its state.
+QVector<ExamEntry> ReadExamAttempts(const Database& db, qint64 examId, const QDateTime& now);
+
+// What the teacher does about one student's attempts, kept and shown with the results:
+// one more attempt of an open exam (允许重考), or an interrupted attempt (begun, never handed
+// in, its time over or the exam closed) taken out of the count and the results (作废).
+// Refused (ExamRefused) otherwise; the teacher password is checked as for every change.
+void AllowRetake(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
+                 const QDateTime& now);
+void VoidAttempt(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
+                 int attempt, const QDateTime& now);
+QVector<ExamAct> ReadExamActs(const Database& db, qint64 examId);
 
 // ---- the student's side ----
 
 // The open exams of a class, the newest first.
 QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass);
-// How many attempts the student has begun.
+// How many attempts the student has begun (a voided one not counted).
 int AttemptsTaken(const Database& db, qint64 examId, const QString& userName);
+// How many the student may begin: the exam's, and one more for each retake allowed.
+int AttemptsAllowed(const Database& db, qint64 examId, const QString& userName);
 // Begins the student's next attempt and returns its number (from 1). Refused (DatabaseError
 // ExamRefused, with the reason in Chinese) when the exam is not open, is for another class
 // than the student's own on the roster, or has no attempt left.
@@ -60,6 +76,9 @@ int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass
 
 // A finished attempt, as a trainer hands it in.
 // Records the attempt's figures, once: false when this hand-in (its session id) is recorded
-// already. Refused (ExamRefused) for an attempt never begun, one handed in already, or
-// figures that cannot be (longer than the exam's time, more errors than keys).
+// already. Refused (ExamRefused) for an attempt never begun, one handed in already or voided,
+// or figures that cannot be (longer than the exam's time, more errors than keys). The server
+// also takes the time worked from its own clock and refuses more than it saw; it takes a
+// hand-in up to 30 minutes after the close (marked 迟交) and keeps every refusal of a begun
+// attempt with its reason, shown in the results as 未收.
 bool HandInExamAttempt(const Database& db, const ExamHandIn& handIn, const QDateTime& now);

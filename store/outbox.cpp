@@ -194,7 +194,8 @@ bool SendSessionThrough(const Database& server, const OutboxSession& s, const QS
         try {
             HandInExamAttempt(server, h, QDateTime::currentDateTime());
         } catch (const DatabaseError& e) {
-            // Refused for good (an attempt the server never began): resending cannot help.
+            // Refused for good: resending cannot help. The server kept the refusal with its
+            // reason and what was sent, and the teacher's results show it as 未收.
             if (e.kind() != DatabaseFailure::ExamRefused)
                 throw;
         }

@@ -60,7 +60,8 @@ bool ServerHoldsSession(const Database& server, const QString& id);
 
 // Adds one session (and its figures) to the server unless it holds that id already; true
 // when it was added. An exam attempt is then handed in, once (the server keeps the id); one
-// the exam's rules refuse (ExamRefused) is not handed in, and the session stays recorded.
+// the exam's rules refuse (ExamRefused) is not handed in but kept by the server with its
+// reason (the results show it as 未收), and the session stays recorded.
 // Throws DatabaseError.
 bool SendSession(const Database& server, const OutboxSession& session);
 

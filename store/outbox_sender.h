@@ -20,15 +20,22 @@ public slots:
     // Tells the live board of an exam attempt's progress; a report that cannot go now is
     // dropped (the next one says more), and never waits for a connection.
     void report(const ProgressReport& report);
+    // Begins the student's next attempt of the exam; answered by examBegun.
+    void beginExam(qint64 examId, const QString& userClass, const QString& userName);
     void stop();
     // Another login from now on: the connection is made anew with it on the next send.
     void setConninfo(const QString& conninfo);
 
 signals:
     void reached(int sent);
+    // The attempt begun (its number), or 0 with the failure's kind and message.
+    void examBegun(qint64 examId, int attempt, int failure, const QString& message);
     void missed(int failure, const QString& message, bool afterSession);
 
 private:
+    // The connection to the server, made when there is none.
+    void connectServer();
+
     QString conninfo_, localPath_, localKey_;
     Database server_, local_;
 };

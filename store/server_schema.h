@@ -14,6 +14,8 @@
 // Version 6 gives each student and teacher a login role of their own (账号), and fences the
 // reads row by row.
 // Version 7 keeps the pairs a teacher chose for a class (教师指定).
+// Version 8 keeps what a teacher did about attempts (考试操作: a retake allowed, an interrupted
+// attempt voided, 考试成绩.作废); version 9 late and refused hand-ins (考试成绩.迟交, 考试未收).
 //
 // The roles of a database: the owner of every table and function (no login, no rights
 // beyond them); the PC's own role, whose password stands in every PC's setting file and is
@@ -28,7 +30,7 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 7;
+inline constexpr int kServerSchemaVersion = 9;
 // The shortest password a student or teacher may choose (checked on the PC: the server
 // never sees a password).
 inline constexpr int kShortestPassword = 6;

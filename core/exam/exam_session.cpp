@@ -7,7 +7,7 @@ CommandTable ExamCommands(const CommandTable& drill)
     CommandTable exam = drill;
     for (auto* row : {&exam.closed, &exam.open}) {
         for (size_t p = 0; p < row->size(); ++p) {
-            Commands c = (*row)[p].without(Command::Settings).without(Command::View);
+            Commands c = (*row)[p].without(Command::Settings).without(Command::View).without(Command::Pause);
             const auto phase = SessionPhase(p);
             // Once the session has run, the attempt is spent.
             if (phase == SessionPhase::Ended || phase == SessionPhase::Reviewable)
@@ -81,13 +81,27 @@ QString ExamInvitation(const Exam& exam, int otherOpen)
     return text + QStringLiteral("　按 0 进入");
 }
 
-std::optional<Exam> ExamToOffer(const QVector<Exam>& open)
+QVector<ExamOffer> ExamsToOffer(QVector<ExamOffer> open)
 {
-    if (open.isEmpty())
-        return std::nullopt;
-    return *std::min_element(open.begin(), open.end(), [](const Exam& a, const Exam& b) {
-        return a.openedAt != b.openedAt ? a.openedAt < b.openedAt : a.id < b.id;
+    open.removeIf([](const ExamOffer& o) { return o.left() == 0; });
+    std::stable_sort(open.begin(), open.end(), [](const ExamOffer& a, const ExamOffer& b) {
+        return a.exam.openedAt != b.exam.openedAt ? a.exam.openedAt < b.exam.openedAt : a.exam.id < b.exam.id;
     });
+    return open;
+}
+
+QString ExamEntryQuestion(const ExamOffer& offer)
+{
+    return QStringLiteral("进入考试“%1”？限时 %2 分钟，共 %3 次，这是第 %4 次")
+        .arg(offer.exam.name)
+        .arg(offer.exam.settings.minutes)
+        .arg(offer.attempts())
+        .arg(offer.taken + 1);
+}
+
+QString ExamChoiceText(const ExamOffer& offer)
+{
+    return QStringLiteral("%1（限时 %2 分钟，还可考 %3 次）").arg(offer.exam.name).arg(offer.exam.settings.minutes).arg(offer.left());
 }
 
 QString ExamRefusalMessage(const QString& examName, const QString& reason)

@@ -1,11 +1,13 @@
 #include "core/exam/live_board.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/kph.h"
 
-LiveBoard::LiveBoard(qint64 examId, const GradeBands& bands, const QVector<StudentName>& classStudents)
-    : examId_(examId), bands_(bands)
+LiveBoard::LiveBoard(qint64 examId, const GradeBands& bands, int examMinutes,
+                     const QVector<StudentName>& classStudents)
+    : examId_(examId), bands_(bands), examMinutes_(examMinutes)
 {
     for (const StudentName& s : classStudents) {
         BoardStudent b;
@@ -24,7 +26,7 @@ int LiveBoard::count(BoardPhase phase) const
     return n;
 }
 
-bool LiveBoard::apply(const ProgressReport& report, qsizetype* changed)
+bool LiveBoard::apply(const ProgressReport& report, qsizetype* changed, double receivedAt)
 {
     if (report.examId != examId_)
         return false;
@@ -51,7 +53,10 @@ bool LiveBoard::apply(const ProgressReport& report, qsizetype* changed)
     }
     s.attempt = report.attempt;
     s.sequence = report.sequence;
-    s.kph = KeystrokesPerHour(report.keystrokes, report.workSeconds);
+    s.reportedAt = receivedAt;
+    s.stale = false;
+    s.kph = report.workSeconds >= kSpeedAfterSeconds ? KeystrokesPerHour(report.keystrokes, report.workSeconds)
+                                                     : std::nullopt;
     s.accuracy = AccuracyPercent(report.keystrokes, report.wrongKeystrokes);
     s.keystrokes = report.keystrokes;
     s.secondsLeft = std::max(0.0, report.secondsLeft);
@@ -72,6 +77,48 @@ bool LiveBoard::apply(const ProgressReport& report, qsizetype* changed)
     finished_[at] << e;
     s.phase = BoardPhase::Finished;
     s.secondsLeft = 0;
-    s.result = RankResults(finished_[at], bands_).value(0);
+    s.result = RankResults(finished_[at], bands_, examMinutes_).value(0);
     return true;
+}
+
+QVector<qsizetype> LiveBoard::markStale(double now)
+{
+    QVector<qsizetype> changed;
+    for (qsizetype i = 0; i < students_.size(); ++i) {
+        BoardStudent& s = students_[i];
+        const bool stale = s.phase == BoardPhase::Typing && now - s.reportedAt >= kStaleSeconds;
+        if (stale != s.stale) {
+            s.stale = stale;
+            changed << i;
+        }
+    }
+    return changed;
+}
+
+QVector<ProgressReport> BoardSnapshot(qint64 examId, const QVector<ExamEntry>& attempts, int examMinutes)
+{
+    QVector<ProgressReport> handedIn, running;
+    for (const ExamEntry& e : attempts) {
+        ProgressReport r;
+        r.examId = examId;
+        r.userClass = e.userClass;
+        r.userName = e.userName;
+        r.attempt = e.attempt;
+        r.keystrokes = e.keystrokes;
+        r.wrongKeystrokes = e.wrongKeystrokes;
+        r.workSeconds = e.workSeconds;
+        r.score = e.score;
+        if (e.state == AttemptState::HandedIn) {
+            r.finished = true;
+            r.sequence = std::numeric_limits<int>::max();
+            handedIn << r;
+        } else {
+            r.secondsLeft = std::max(0.0, examMinutes * 60.0 - e.workSeconds);
+            running << r;
+        }
+    }
+    const auto byAttempt = [](const ProgressReport& a, const ProgressReport& b) { return a.attempt < b.attempt; };
+    std::stable_sort(handedIn.begin(), handedIn.end(), byAttempt);
+    std::stable_sort(running.begin(), running.end(), byAttempt);
+    return handedIn + running;
 }

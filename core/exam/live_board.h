@@ -36,6 +36,8 @@ struct BoardStudent {
     std::optional<double> kph, accuracy;
     int64_t keystrokes = 0;
     double secondsLeft = 0;
+    double reportedAt = 0;            // the board's clock at the last report taken
+    bool stale = false;               // typing, but no report for kStaleSeconds (无响应)
     // Finished: the best finished attempt's figures and grade (while a later attempt is
     // typing they stay here, shown beside it).
     std::optional<RankedResult> result;
@@ -43,14 +45,26 @@ struct BoardStudent {
 
 class LiveBoard {
 public:
-    LiveBoard(qint64 examId, const GradeBands& bands, const QVector<StudentName>& classStudents);
+    // A typing student's speed shows only after this much typing: the first seconds' figures
+    // are noise on a projector (3 keys in 0.4 s would read 27 000 KPH).
+    static constexpr double kSpeedAfterSeconds = 15;
+    // A typing student with no report for this long is marked 无响应 (the PC was cut off or
+    // has hung); a report clears the mark.
+    static constexpr double kStaleSeconds = 30;
+
+    // Finished attempts are graded as the results are: `bands` over the exam's `examMinutes`.
+    LiveBoard(qint64 examId, const GradeBands& bands, int examMinutes, const QVector<StudentName>& classStudents);
 
     // Takes one report; true when the board changed, and then `changed` (when given) is the
     // place of the student whose line changed. Reports of another exam, older ones (a lower
     // attempt, or a lower sequence of the same attempt) and any report after an attempt's
     // finish are ignored. A student not on the list (added to the roster after the board was
     // opened) is added at its end.
-    bool apply(const ProgressReport& report, qsizetype* changed = nullptr);
+    // `at` is the board's own (steady) clock when the report arrived.
+    bool apply(const ProgressReport& report, qsizetype* changed = nullptr, double at = 0);
+    // Marks the typing students whose last report is kStaleSeconds old at `now`, and clears
+    // the mark of those who reported since; the places of the students whose mark changed.
+    QVector<qsizetype> markStale(double now);
 
     const QVector<BoardStudent>& students() const { return students_; }
     // How many students are in each phase, in BoardPhase's order.
@@ -59,9 +73,16 @@ public:
 private:
     qint64 examId_;
     GradeBands bands_;
+    int examMinutes_;
     QVector<BoardStudent> students_;
     QVector<QVector<ExamEntry>> finished_;   // per student: every finished attempt
 };
+
+// What a board opened during an exam takes from the store, as reports to apply in order: the
+// handed-in attempts first (their results, oldest attempt first), then each attempt not
+// handed in with what it last reported, so that a second attempt under way never hides the
+// first one's result. `examMinutes` gives the running attempts their time left.
+QVector<ProgressReport> BoardSnapshot(qint64 examId, const QVector<ExamEntry>& attempts, int examMinutes);
 
 // The trainer's side: a report is due at the start of an attempt and then at most twice a
 // second, by the session clock, so that a class of sixty keeps the server's load small.

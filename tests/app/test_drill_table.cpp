@@ -178,7 +178,7 @@ private slots:
     }
 
     // A drill added by one row is set up by an exam set in it like the five: the main window
-    // opens it for the attempt, on the exam's range and time.
+    // opens it for the exam, on the exam's range and time.
     void aDrillAddedByOneRowIsSetUpByAnExam()
     {
         TestContext t;
@@ -207,9 +207,10 @@ private slots:
         window.refreshExam();
 
         const QWidgetList before = QApplication::topLevelWidgets();
+        t.dialogs.askAnswers.push_back(true);   // "进入考试…？"
         window.enterExam();
         QCOMPARE(t.state.gModuleName, QStringLiteral("试练"));
-        QCOMPARE(AttemptsTaken(t.store.gConn, exam.id, QStringLiteral("张三")), 1);
+        QCOMPARE(AttemptsTaken(t.store.gConn, exam.id, QStringLiteral("张三")), 0);   // its Start begins it
         PracticeDrillWindow* drill = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* d = dynamic_cast<PracticeDrillWindow*>(w); d && !before.contains(w))

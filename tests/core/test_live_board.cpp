@@ -42,7 +42,7 @@ private slots:
     // Each step: a report (or none) and what the student's tile shows after it.
     void aStudentGoesFromNotStartedThroughTypingToFinished()
     {
-        LiveBoard board(kExam, GradeBands{}, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李华")}});
+        LiveBoard board(kExam, GradeBands{}, 5, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李华")}});
         const auto wang = [&] { return Phase(board.students().at(0)); };
         QCOMPARE(wang(), QStringLiteral("未开始"));
         QCOMPARE(board.count(BoardPhase::NotStarted), 2);
@@ -73,7 +73,7 @@ private slots:
 
     void reportsOfAnotherExamAreIgnoredAndNewStudentsAdded()
     {
-        LiveBoard board(kExam, GradeBands{}, {});
+        LiveBoard board(kExam, GradeBands{}, 5, {});
         ProgressReport other = Report(QStringLiteral("王小明"), 1, 1, 10, 5);
         other.examId = kExam + 1;
         QVERIFY(!board.apply(other));
@@ -97,6 +97,71 @@ private slots:
         }
         QCOMPARE(sent, (QStringList{"0.0", "0.5", "1.0", "1.5", "2.0"}));
         QCOMPARE(gate.nextReportAt(), 2.5);
+    }
+
+    // A board opened during a second attempt keeps the first one's result: handed-in attempts
+    // are applied before those still running, whatever order the store read them in.
+    void theSnapshotAppliesHandedInAttemptsFirst()
+    {
+        const QString wang = QStringLiteral("王小明");
+        ExamEntry second;
+        second.userClass = kClass;
+        second.userName = wang;
+        second.attempt = 2;
+        second.keystrokes = 200;
+        second.workSeconds = 60;
+        second.state = AttemptState::Typing;
+        ExamEntry first = second;
+        first.attempt = 1;
+        first.keystrokes = 1500;
+        first.workSeconds = 300;
+        first.state = AttemptState::HandedIn;
+        const QVector<ProgressReport> snapshot = BoardSnapshot(kExam, {second, first}, 5);
+        QCOMPARE(snapshot.size(), 2);
+        QVERIFY(snapshot[0].finished && snapshot[0].attempt == 1);
+        QCOMPARE(snapshot[1].secondsLeft, 240.0);
+        LiveBoard board(kExam, GradeBands{}, 5, {{kClass, wang}});
+        for (const ProgressReport& r : snapshot)
+            board.apply(r);
+        const BoardStudent& s = board.students().at(0);
+        QCOMPARE(s.phase, BoardPhase::Typing);
+        QCOMPARE(s.attempt, 2);
+        QVERIFY(s.result);
+        QCOMPARE(s.result->entry.attempt, 1);
+        QCOMPARE(*s.result->kph, 18000.0);   // graded as the results are: over the exam's 5 minutes
+    }
+
+    // Speeds show only after 15 s of typing; a typing student silent for 30 s is marked
+    // 无响应 until the next report; a finished one never is.
+    void speedsWaitAndSilentStudentsAreMarked()
+    {
+        LiveBoard board(kExam, GradeBands{}, 5, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李华")}});
+        struct Step {
+            double at;                 // the board's clock
+            std::optional<ProgressReport> report;
+            bool speedShown, wangStale, liStale;
+        };
+        const QVector<Step> steps{
+            {100, Report(QStringLiteral("王小明"), 1, 1, 3, 0.4), false, false, false},
+            {101, Report(QStringLiteral("李华"), 1, 1, 0, 0), false, false, false},
+            {114, Report(QStringLiteral("王小明"), 1, 2, 60, 14.9), false, false, false},
+            {116, Report(QStringLiteral("王小明"), 1, 3, 64, 15), true, false, false},
+            {131, std::nullopt, true, false, true},
+            {146, std::nullopt, true, true, true},
+            {147, Report(QStringLiteral("李华"), 1, 2, 50, 46), true, true, false},
+            {150, Report(QStringLiteral("王小明"), 1, 4, 500, 300, true), true, false, false},
+            {999, std::nullopt, true, false, true},
+        };
+        for (const Step& step : steps) {
+            if (step.report)
+                board.apply(*step.report, nullptr, step.at);
+            board.markStale(step.at);
+            const BoardStudent& wang = board.students().at(0);
+            QVERIFY2(bool(wang.phase == BoardPhase::Finished ? wang.result->kph : wang.kph) == step.speedShown,
+                     qPrintable(QString::number(step.at)));
+            QVERIFY2(wang.stale == step.wangStale, qPrintable(QString::number(step.at)));
+            QVERIFY2(board.students().at(1).stale == step.liStale, qPrintable(QString::number(step.at)));
+        }
     }
 };
 

@@ -203,9 +203,8 @@ private slots:
         addColumns();
         QTest::newRow("opened") << QStringList{"ok"} << "idle" << false << "010001"
                                 << QStringList{"F2开始置", "ESC返回"};
-        QTest::newRow("running") << QStringList{"ok", "F2"} << "running" << false << "001100"
-                                 << QStringList{"F3暂停", "F4结束"};
-        QTest::newRow("paused") << QStringList{"ok", "F2", "F3"} << "paused" << false << "001100" << QStringList{};
+        QTest::newRow("running: no pause") << QStringList{"ok", "F2"} << "running" << false << "000100"
+                                           << QStringList{"F4结束"};
         QTest::newRow("ended") << QStringList{"ok", "F2", "F4"} << "ended" << false << "000001" << QStringList{};
         QTest::newRow("handed in: no second start, nothing to view")
             << QStringList{"ok", "F2", "F4", "bye"} << "reviewable" << false << "000001" << QStringList{"ESC返回"};
@@ -221,8 +220,8 @@ private slots:
     void examGame_data()
     {
         addColumns();
-        QTest::newRow("running: the pause image stays") << QStringList{"ok", "F2"} << "running" << false << "001100"
-                                                        << QStringList{"F2暂停", "F4结束"};
+        QTest::newRow("running: no pause image") << QStringList{"ok", "F2"} << "running" << false << "000100"
+                                                 << QStringList{"F4结束"};
         QTest::newRow("over") << QStringList{"ok", "F2", "over", "bye"} << "reviewable" << false << "000001"
                               << QStringList{"ESC返回"};
     }

@@ -84,6 +84,8 @@ public:
     std::deque<bool> askAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<QString> fileAnswers;
+    std::deque<std::optional<int>> chooseAnswers;
+    QList<QStringList> choices;   // the items of each choice asked
     QStringList proposedNames;   // what each save dialog proposed
     QStringList prompts;
     // Runs while a message is "open", as the event loop of a real message box would.
@@ -113,6 +115,16 @@ public:
             return std::nullopt;
         auto a = inputAnswers.front();
         inputAnswers.pop_front();
+        return a;
+    }
+    std::optional<int> choose(const QString& prompt, const QString&, const QStringList& items) override
+    {
+        prompts << prompt;
+        choices << items;
+        if (chooseAnswers.empty())
+            return std::nullopt;
+        auto a = chooseAnswers.front();
+        chooseAnswers.pop_front();
         return a;
     }
     QString openFileName(const QString& title, const QString&) override { return nextFile(title); }

@@ -22,6 +22,7 @@ public:
     QStringList blockTitles{QStringLiteral("传票一")};
     QVector<Exam> examList;                   // newest first
     QHash<qint64, QVector<ExamEntry>> entries;
+    QHash<qint64, QVector<ExamAct>> acts;
     QHash<qint64, QVector<ProgressReport>> reports;
     QDateTime now{QDate(2026, 3, 20), QTime(9, 0)};
     bool live = true;
@@ -179,6 +180,28 @@ public:
     {
         check();
         return entries.value(examId);
+    }
+    void allowRetake(qint64 examId, const QString& userName) override
+    {
+        check();
+        acts[examId] << ExamAct{userName, ExamAct::Kind::Retake, 0, now};
+        emit examsChanged();
+    }
+    void voidAttempt(qint64 examId, const QString& userName, int attempt) override
+    {
+        check();
+        const auto voided = entries[examId].removeIf([&](const ExamEntry& e) {
+            return e.userName == userName && e.attempt == attempt && e.state == AttemptState::Interrupted;
+        });
+        if (voided == 0)
+            throw TeacherDataError(QStringLiteral("只能作废中断了的考试（开始后没有交卷，而考试时间已过或考试已结束）。"));
+        acts[examId] << ExamAct{userName, ExamAct::Kind::Void, attempt, now};
+        emit examsChanged();
+    }
+    QVector<ExamAct> examActs(qint64 examId) override
+    {
+        check();
+        return acts.value(examId);
     }
     QVector<ProgressReport> boardSnapshot(qint64 examId) override
     {

@@ -31,6 +31,17 @@ struct TeacherEngine {
     }
 };
 
+// Lets `seconds` pass on the server's clock for the attempts of the exam begun so far: their
+// begin is moved back, as if the student had typed that long. The server takes an attempt's
+// time from its own clock; the file takes the trainer's and needs nothing.
+inline void LetExamTimePass(const TeacherEngine& e, qint64 examId, int seconds)
+{
+    if (e.server)
+        e.server->admin().execute(
+            QStringLiteral("UPDATE 考试成绩 SET 开始时间 = 开始时间 - make_interval(secs => ?) WHERE 考试序号 = ?"),
+            {seconds, examId});
+}
+
 inline void TeacherEngines()
 {
     QTest::addColumn<QString>("engine");

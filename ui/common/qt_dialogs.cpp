@@ -45,6 +45,15 @@ std::optional<QString> QtDialogs::input(const QString& prompt, const QString& ti
     return text;
 }
 
+std::optional<int> QtDialogs::choose(const QString& prompt, const QString& title, const QStringList& items)
+{
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(parentWindow(), title, prompt, items, 0, false, &ok);
+    if (!ok || !items.contains(chosen))
+        return std::nullopt;
+    return int(items.indexOf(chosen));
+}
+
 QString QtDialogs::openFileName(const QString& title, const QString& filter)
 {
     return QFileDialog::getOpenFileName(parentWindow(), title, QString(), filter);

@@ -10,4 +10,5 @@ public:
     QString openFileName(const QString& title, const QString& filter) override;
     QString saveFileName(const QString& title, const QString& filter, const QString& proposedName) override;
     std::optional<QString> password(const QString& prompt, const QString& title) override;
+    std::optional<int> choose(const QString& prompt, const QString& title, const QStringList& items) override;
 };

@@ -5,12 +5,17 @@
 // was opened for an exam and asks it at the session's steps; the drill itself is asked only
 // to put the exam's settings into its own lists (DrillSettings::applyExam).
 #include <QString>
+#include <functional>
+#include <optional>
 
 #include "core/exam/exam_session.h"
 #include "core/session_machine.h"
+#include "store/database.h"
 
 struct AppContext;
 class QComboBox;
+class QLabel;
+class QObject;
 class QWidget;
 
 class ExamAttempt {
@@ -27,8 +32,19 @@ public:
     // The exam's time is over at this reading of the session clock.
     bool timeUp(double workSeconds) const;
 
+    // The attempt is begun by the store that holds the exam, at the drill's Start: with a
+    // class server on its worker (the GUI does not wait), on a single PC's file at once.
+    // `done` runs on the GUI thread (while `context` lives) with nothing, or with why not.
+    using Begun = std::function<void(const std::optional<DatabaseError>& failure)>;
+    void begin(QObject* context, Begun done);
+    bool begun() const { return take_.attempt > 0; }
+    // The message for an attempt that could not be begun.
+    QString failureText(const DatabaseError& failure) const;
+
     // "考试：名称（限时 N 分钟）" at the foot of the window, for the whole attempt.
-    void showBanner(QWidget* background) const;
+    void showBanner(QWidget* background);
+    // The banner says the attempt is being begun (the server's answer awaited), or names the exam.
+    void showBeginning(bool beginning);
 
     // The progress due now goes to the live board (with a class server only).
     void reportProgress(const AttemptFigures& figures);
@@ -40,6 +56,7 @@ private:
     AppContext& ctx_;
     ExamTake take_;
     ExamProgress progress_;
+    QLabel* banner_ = nullptr;
 };
 
 // A drill's lists carry an exam's settings as their own texts ("水平", "限时模式"): the entry

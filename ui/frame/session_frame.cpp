@@ -18,6 +18,7 @@
 
 #include "core/app_context.h"
 #include "core/clock.h"
+#include "core/dialogs.h"
 #include "core/keys.h"
 #include "core/random.h"
 #include "store/practice_db.h"
@@ -831,6 +832,10 @@ void SessionFrame::startCommand()
 {
     if (!session_->canStart())
         return;
+    if (exam_ && !exam_->begun()) {
+        beginExamAttempt();
+        return;
+    }
     // A finished session whose end panel is still showing is recorded before the new
     // one begins, as its "再见" would have done.
     if (machine_.phase() == Phase::Ended && machine_.noticeShown())
@@ -861,6 +866,27 @@ void SessionFrame::startCommand()
     timer_->start();
     reportExamProgress();
     playCue();
+}
+
+void SessionFrame::beginExamAttempt()
+{
+    // The attempt is spent here, at Start, not when the window opened; the clock starts when
+    // the store has answered (the server's begin stamps the attempt's time).
+    if (examBeginning_)
+        return;
+    examBeginning_ = true;
+    exam_->showBeginning(true);
+    exam_->begin(this, [this](const std::optional<DatabaseError>& failure) {
+        examBeginning_ = false;
+        exam_->showBeginning(false);
+        if (failure) {
+            ctx_.dialogs.message(exam_->failureText(*failure), QStringLiteral("考试"), MessageIcon::Warning);
+            leaveWindow();
+            return;
+        }
+        if (!leaving_)
+            startCommand();
+    });
 }
 
 void SessionFrame::tick()
@@ -967,6 +993,7 @@ void SessionFrame::stopCommand()
     const SessionChange change = machine_.stop(now(), [this] { return endNotice(); });
     showNotice();
     render(change);
+    handInExam();
 }
 
 void SessionFrame::endSession(const Notice& notice)
@@ -975,6 +1002,20 @@ void SessionFrame::endSession(const Notice& notice)
     const SessionChange change = machine_.end(notice, now());
     showNotice();
     render(change);
+    handInExam();
+}
+
+void SessionFrame::handInExam()
+{
+    // An exam's attempt is handed in, and the board told, the moment its session ends: a
+    // student who walks away from the end notice, or a PC switched off before anyone answers
+    // it, loses nothing. The clock is held at the end: its reading is the time worked.
+    if (!exam_ || examHandedIn_)
+        return;
+    examHandedIn_ = true;
+    const AttemptFigures figures = examFigures();
+    RecordExamHistory(ctx_, StatisticsOf(keystrokes_, figures.workSeconds), exam_->handIn(figures));
+    exam_->reportFinished(figures);
 }
 
 void SessionFrame::farewell()
@@ -984,14 +1025,9 @@ void SessionFrame::farewell()
     FraZt->hide();
     // The clock is held at the end of the session: its reading is the time worked.
     workShown_ = false;
-    const SessionStatistics statistics = StatisticsOf(keystrokes_, machine_.clock().elapsed(now()));
-    if (exam_) {
-        const AttemptFigures figures = examFigures();
-        RecordExamHistory(ctx_, statistics, exam_->handIn(figures));
-        exam_->reportFinished(figures);
-    } else {
-        RecordHistory(ctx_, statistics);
-    }
+    // An exam's attempt was handed in when its session ended; "再见" only closes the notice.
+    if (!exam_)
+        RecordHistory(ctx_, StatisticsOf(keystrokes_, machine_.clock().elapsed(now())));
     const SessionChange change = machine_.farewell();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
@@ -1049,12 +1085,8 @@ void SessionFrame::leaveWindow()
     if (leaving_)
         return;
     // An exam's attempt is handed in however the window is left, also while it runs.
-    if (exam_) {
-        if (machine_.allows(Command::Stop))
-            stopCommand();
-        if (machine_.phase() == Phase::Ended && machine_.noticeShown())
-            farewell();
-    }
+    if (exam_ && machine_.allows(Command::Stop))
+        stopCommand();
     leaving_ = true;
     // Nothing is shown after this step: the window hides and goes.
     machine_.leave();

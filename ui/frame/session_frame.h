@@ -176,6 +176,10 @@ private:
     void closeSettingsPanel();
     void resume();
     void farewell();
+    // An exam attempt's session ended: it is recorded and handed in now, once.
+    void handInExam();
+    // An exam's Start: the attempt is begun first, and the session starts on the answer.
+    void beginExamAttempt();
     void leaveWindow();
     void showTime(double seconds);
     SessionBeat trainingBeat(double seconds);
@@ -230,6 +234,8 @@ private:
     bool workShown_ = false;            // the working area shows (a session, or its review)
     bool settingsRemembered_ = false;
     bool leaving_ = false;
+    bool examHandedIn_ = false;
+    bool examBeginning_ = false;   // the store's answer to the begin is awaited
     bool checkingTimeBox_ = false;
     QPoint dragStart_;
 

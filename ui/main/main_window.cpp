@@ -242,13 +242,13 @@ void MainWindow::buildControls()
 void MainWindow::refreshExam()
 {
     const SessionState& s = ctx_.state;
-    std::optional<Exam> offer;
-    int open = 0;
+    QVector<ExamOffer> open;
     if (!s.gUserName.isEmpty() && ctx_.store.gConn.isOpen()) {
         try {
             const QVector<Exam> exams = OpenExamsOf(ctx_.store.gConn, s.gUserClass);
-            offer = ExamToOffer(exams);
-            open = int(exams.size());
+            for (const Exam& e : exams)
+                open << ExamOffer{e, AttemptsTaken(ctx_.store.gConn, e.id, s.gUserName),
+                                  AttemptsAllowed(ctx_.store.gConn, e.id, s.gUserName)};
             // The teacher closed the exam under way: its attempt ends now.
             if (examWindow_ && std::none_of(exams.begin(), exams.end(),
                                             [this](const Exam& e) { return e.id == examWindowExam_; }))
@@ -256,14 +256,15 @@ void MainWindow::refreshExam()
                     frame->examClosed();
         } catch (const DatabaseError&) {
             // A file made before exams, or a server gone meanwhile: nothing to offer now.
+            open.clear();
         }
     }
-    offeredExam_ = offer;
-    if (!offer) {
+    offers_ = ExamsToOffer(open);
+    if (offers_.isEmpty()) {
         CmdKs_->hide();
         return;
     }
-    CmdKs_->setText(ExamInvitation(*offer, open - 1));
+    CmdKs_->setText(ExamInvitation(offers_.first().exam, int(offers_.size()) - 1));
     CmdKs_->setAccessibleName(CmdKs_->text());
     CmdKs_->adjustSize();
     CmdKs_->show();
@@ -271,11 +272,22 @@ void MainWindow::refreshExam()
 
 void MainWindow::enterExam()
 {
-    if (!offeredExam_)
+    if (offers_.isEmpty())
         return;
-    const Exam exam = *offeredExam_;
-    SessionState& s = ctx_.state;
     const QString title = QStringLiteral("考试");
+    // With several open, the student chooses; none is entered without a question.
+    ExamOffer offer = offers_.first();
+    if (offers_.size() > 1) {
+        QStringList items;
+        for (const ExamOffer& o : offers_)
+            items << ExamChoiceText(o);
+        const std::optional<int> chosen = ctx_.dialogs.choose(QStringLiteral("请选择要参加的考试："), title, items);
+        if (!chosen || *chosen < 0 || *chosen >= offers_.size())
+            return;
+        offer = offers_[*chosen];
+    }
+    const Exam& exam = offer.exam;
+    SessionState& s = ctx_.state;
     size_t drill = drills_.size();
     for (size_t i = 0; i < drills_.size(); ++i)
         if (drills_[i].recordedName == exam.drillName && drills_[i].open)
@@ -307,20 +319,11 @@ void MainWindow::enterExam()
             return;
         }
     }
-    ExamTake take{exam, s.gUserClass, s.gUserName, 1};
-    try {
-        take.attempt = BeginExamAttempt(ctx_.store.gConn, exam.id, s.gUserClass, s.gUserName, WallDateTime(ctx_.clock));
-    } catch (const DatabaseError& e) {
-        if (e.kind() == DatabaseFailure::ExamRefused)
-            ctx_.dialogs.message(ExamRefusalMessage(exam.name, e.message()), title, MessageIcon::Warning);
-        else
-            TellDatabaseFailure(ctx_.dialogs, ExamRefusalMessage(exam.name, QString()), e);
-        refreshExam();
+    if (!ctx_.dialogs.ask(ExamEntryQuestion(offer), title, MessageIcon::Question))
         return;
-    }
     PlayWave(ctx_.sound, ctx_.path(QStringLiteral("\\sound\\2.wav")));
-    // The drill's window is opened for the attempt: it runs the session on the exam's terms.
-    examWindow_ = openDrill(drill, std::move(take));
+    // The drill's window is opened for the exam; its Start begins the attempt.
+    examWindow_ = openDrill(drill, ExamTake{exam, s.gUserClass, s.gUserName, 0});
     examWindowExam_ = exam.id;
 }
 
@@ -500,7 +503,7 @@ bool MainWindow::handleKey(QKeyEvent* event)
     }
     // 0 (on the keypad also with Num Lock off) enters the offered exam: the menu keeps 1-9.
     const bool keypad = event->modifiers().testFlag(Qt::KeypadModifier);
-    if (offeredExam_ && FraLx_->isHidden() && !newUserPanelShown() &&
+    if (!offers_.isEmpty() && FraLx_->isHidden() && !newUserPanelShown() &&
         (key == Vk::Numpad0 || key == Vk::Digit0 || (keypad && key == Vk::Insert))) {
         enterExam();
         return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/exam/exam.h"
+#include "core/exam/exam_session.h"
 
 #include "store/practice_db.h"
 #include "ui/main/drill_entry.h"
@@ -66,13 +67,14 @@ public:
 
     // How often the open exams of the student's class are asked for while the window shows.
     static constexpr int kExamRefreshMs = 30'000;
-    // Asks the store which exams of the logged-in student's class are open, and offers one
-    // (the timer calls it; tests call it directly).
+    // Asks the store which exams of the logged-in student's class are open and which of them
+    // have attempts left, and offers those (the timer calls it; tests call it directly).
     void refreshExam();
-    // The exam offered, if any.
-    const std::optional<Exam>& offeredExam() const { return offeredExam_; }
-    // Enters the offered exam as its control or key 0 does: begins an attempt and opens its
-    // drill with the exam's settings; a refusal is told.
+    // The exams offered, the one opened first first.
+    const QVector<ExamOffer>& offeredExams() const { return offers_; }
+    // Enters an offered exam as its control or key 0 does: the student chooses among several,
+    // is asked before entering, and the drill opens with the exam's settings. The attempt is
+    // begun by the drill's Start, not here: leaving before it spends nothing.
     void enterExam();
 
 protected:
@@ -151,7 +153,7 @@ private:
 
     QPushButton* CmdKs_ = nullptr;   // the open exam, and the way into it
     QTimer* examTimer_ = nullptr;
-    std::optional<Exam> offeredExam_;
+    QVector<ExamOffer> offers_;
     QPointer<QWidget> examWindow_;   // the drill window of the attempt under way
     qint64 examWindowExam_ = 0;
 };

@@ -27,6 +27,8 @@ ClassServer::ClassServer(AppContext& ctx, const QString& conninfo, const QString
     connect(&thread_, &QThread::finished, sender_, &QObject::deleteLater);
     connect(this, &ClassServer::sendRequested, sender_, &OutboxSender::send);
     connect(this, &ClassServer::reportRequested, sender_, &OutboxSender::report);
+    connect(this, &ClassServer::beginRequested, sender_, &OutboxSender::beginExam);
+    connect(sender_, &OutboxSender::examBegun, this, &ClassServer::examBegun);
     connect(sender_, &OutboxSender::reached, this, &ClassServer::onReached);
     connect(sender_, &OutboxSender::missed, this, &ClassServer::onMissed);
     thread_.start();
@@ -46,6 +48,10 @@ ClassServer::~ClassServer()
 void ClassServer::sendAfterSession() { emit sendRequested(true); }
 void ClassServer::sendNow() { emit sendRequested(false); }
 void ClassServer::reportProgress(const ProgressReport& report) { emit reportRequested(report); }
+void ClassServer::beginExam(qint64 examId, const QString& userClass, const QString& userName)
+{
+    emit beginRequested(examId, userClass, userName);
+}
 
 void ClassServer::setLogin(const QString& conninfo)
 {

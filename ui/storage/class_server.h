@@ -32,6 +32,8 @@ public:
     void sendNow();
     // Sends an exam attempt's progress on the worker, without waiting for it.
     void reportProgress(const ProgressReport& report);
+    // Begins the student's next attempt on the worker; examBegun answers.
+    void beginExam(qint64 examId, const QString& userClass, const QString& userName);
     // Whether the last attempt reached the server.
     bool reachable() const { return reachable_; }
     const QString& conninfo() const { return conninfo_; }
@@ -45,6 +47,9 @@ public:
 signals:
     void sendRequested(bool afterSession);
     void reportRequested(const ProgressReport& report);
+    void beginRequested(qint64 examId, const QString& userClass, const QString& userName);
+    // The attempt begun (its number), or 0 with the failure's kind (DatabaseFailure) and message.
+    void examBegun(qint64 examId, int attempt, int failure, const QString& message);
     // The server answered after being away (or for the first time), or stopped answering.
     void reachableChanged(bool reachable);
     void sent(int sessions);

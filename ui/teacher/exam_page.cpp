@@ -375,9 +375,19 @@ void ExamPage::openExam()
     const Exam* e = shownExam();
     if (!e)
         return;
-    const QString question =
+    QString question =
         QStringLiteral("开始考试“%1”吗？\n开始后%2的学生就可以参加，考试设置不能再修改。").arg(e->name, e->userClass);
-    if (!dialogs_.ask(question, kTitle, MessageIcon::Question))
+    // A second open exam for one class: the students must choose, and may take the wrong one.
+    QStringList alsoOpen;
+    for (const Exam& other : exams_)
+        if (other.id != e->id && other.state == ExamState::Open && other.userClass == e->userClass)
+            alsoOpen << QStringLiteral("“%1”").arg(other.name);
+    if (!alsoOpen.isEmpty())
+        question += QStringLiteral("\n\n注意：%1还有正在进行的考试%2。学生进入考试时要从中选择；"
+                                   "如果那场已经考完，请先结束它。")
+                        .arg(e->userClass, alsoOpen.join(QStringLiteral("、")));
+    if (!dialogs_.ask(question, alsoOpen.isEmpty() ? kTitle : QStringLiteral("同一班级有两场考试"),
+                      alsoOpen.isEmpty() ? MessageIcon::Question : MessageIcon::Warning))
         return;
     const qint64 id = e->id;
     if (tryStore(QStringLiteral("考试没有开始："), [&] { data_.openExam(id); })) {
@@ -391,8 +401,19 @@ void ExamPage::closeExam()
     const Exam* e = shownExam();
     if (!e)
         return;
-    const QString question =
-        QStringLiteral("结束考试“%1”吗？\n结束后不再接受新的成绩，也不能再开始。").arg(e->name);
+    // How many are still typing: their trainers end the attempt within half a minute and hand it in.
+    int typing = 0;
+    try {
+        for (const ExamEntry& a : data_.examEntries(e->id))
+            typing += a.state == AttemptState::Typing;
+    } catch (const TeacherDataError&) {
+        // Not known now: the question says what closing does all the same.
+    }
+    QString question = QStringLiteral("结束考试“%1”吗？\n结束后学生不能再进入这场考试；正在答题的学生半分钟内自动交卷，"
+                                      "成绩照常记录；断网时存在电脑上的成绩，结束后 30 分钟内交上的也收下，记为迟交。")
+                           .arg(e->name);
+    question += typing > 0 ? QStringLiteral("\n现在还有 %1 人正在答题。").arg(typing)
+                           : QStringLiteral("\n现在没有人正在答题。");
     if (!dialogs_.ask(question, kTitle, MessageIcon::Question))
         return;
     const qint64 id = e->id;

@@ -9,6 +9,7 @@
 QStringList ExamResultsCsvHeader()
 {
     return {QStringLiteral("考试"),     QStringLiteral("班级"),       QStringLiteral("名次"),
+            QStringLiteral("学号"),
             QStringLiteral("姓名"),     QStringLiteral("每小时击键"), QStringLiteral("正确率(%)"),
             QStringLiteral("成绩"),     QStringLiteral("等级"),       QStringLiteral("考试次数"),
             QStringLiteral("开始时间"), QStringLiteral("结束时间")};
@@ -21,14 +22,15 @@ QString ExamTimeText(const QDateTime& time)
 
 QStringList ResultCells(const RankedResult& r, bool examOver)
 {
-    if (r.absent)
+    if (r.absent && !r.unfinished)
         return {QString(), r.userName, QString(), QString(), QString(), AbsentText(examOver), QString(), QString()};
-    return {QString::number(r.rank),
+    // An attempt not handed in shows what was last reported of it, unranked.
+    return {r.absent ? QString() : QString::number(r.rank),
             r.userName,
             r.kph ? QString::number(ShownKph(*r.kph)) : QString(),
             r.accuracy ? AccuracyText(*r.accuracy) : QString(),
             ShortestDecimal(r.entry.score),
-            GradeName(r.grade),
+            r.absent ? UnrankedText(r, examOver) : GradeName(r.grade) + (r.entry.late ? QStringLiteral("（迟交）") : QString()),
             ExamTimeText(r.entry.startedAt),
             ExamTimeText(r.entry.finishedAt)};
 }
@@ -39,12 +41,13 @@ QStringList ExamResultsCsvRecord(const Exam& exam, const RankedResult& r)
     return {SpreadsheetText(exam.name),
             SpreadsheetText(r.userClass),
             cells[0],
+            SpreadsheetText(r.number),
             SpreadsheetText(cells[1]),
             cells[2],
             cells[3],
             cells[4],
             cells[5],
-            r.absent ? QStringLiteral("0") : QString::number(r.attemptsTaken),
+            QString::number(r.attemptsTaken),
             cells[6],
             cells[7]};
 }

@@ -13,12 +13,12 @@
 #include "core/exam/exam_results.h"
 #include "ui/stats/statistics_export.h"
 
-// 考试, 班级, 名次, 姓名, 每小时击键, 正确率(%), 成绩, 等级, 考试次数, 开始时间, 结束时间.
+// 考试, 班级, 名次, 学号, 姓名, 每小时击键, 正确率(%), 成绩, 等级, 考试次数, 开始时间, 结束时间.
 QStringList ExamResultsCsvHeader();
 QStringList ExamResultsCsvRecord(const Exam& exam, const RankedResult& result);
 
 // The cells of one result as the results table and the report show them: 名次 ("" when
-// absent), 姓名, 每小时击键, 正确率, 成绩, 等级 (or AbsentText), 开始时间, 结束时间.
+// unranked), 姓名, 每小时击键, 正确率, 成绩, 等级 (with 迟交, or UnrankedText), 开始时间, 结束时间.
 QStringList ResultCells(const RankedResult& result, bool examOver);
 // Whether an exam's results are final: it has been closed.
 inline bool ExamOver(const Exam& exam) { return exam.state == ExamState::Closed; }

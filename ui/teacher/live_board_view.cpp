@@ -93,6 +93,8 @@ QStringList LiveBoardView::TileLines(const BoardStudent& s)
         QString state = QStringLiteral("%1 键　剩 %2").arg(s.keystrokes).arg(TimeLeftText(s.secondsLeft));
         if (s.attempt > 1)
             state = QStringLiteral("第%1次　").arg(s.attempt) + state;
+        if (s.stale)
+            state = QStringLiteral("无响应　") + state;
         return {s.userName, Figures(s.kph, s.accuracy), state};
     }
     case BoardPhase::Finished:

@@ -61,6 +61,9 @@ LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam
     connect(fullScreen_, &QPushButton::clicked, this, [this] { setProjectorView(!projector_); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(&data_, &TeacherData::progressReported, this, &LiveBoardWindow::take);
+    // Every change of the exam (a hand-in arriving later through a PC's outbox, an attempt
+    // begun, voided or allowed again) is read anew: reports alone do not tell all of them.
+    connect(&data_, &TeacherData::examsChanged, this, &LiveBoardWindow::refresh);
     setProjectorView(false);
     refresh();
 }
@@ -78,7 +81,7 @@ void LiveBoardWindow::refresh()
     } catch (const TeacherDataError& e) {
         dialogs_.message(QStringLiteral("读取看板失败：") + e.message(), QStringLiteral("实时看板"), MessageIcon::Error);
     }
-    board_ = std::make_unique<LiveBoard>(exam_.id, exam_.bands, names);
+    board_ = std::make_unique<LiveBoard>(exam_.id, exam_.bands, exam_.settings.minutes, names);
     for (const ProgressReport& r : reports)
         board_->apply(r);
     showBoard();

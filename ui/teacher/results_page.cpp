@@ -1,5 +1,6 @@
 #include "ui/teacher/results_page.h"
 
+#include <QHash>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -19,6 +20,8 @@
 
 namespace {
 const QString kTitle = QStringLiteral("成绩");
+// The place in the results of a table line's result (the cells sort by a role of their own).
+constexpr int kResultRole = Qt::UserRole + 2;
 
 QColor GradeColour(const RankedResult& r)
 {
@@ -69,12 +72,23 @@ void ResultsPage::buildControls()
     counts_ = new QLabel(this);
     counts_->setObjectName(QStringLiteral("gradeCounts"));
     under->addWidget(counts_, 1);
+    auto* retake = CommandButton(QStringLiteral("允许重考"), QStringLiteral("allowRetake"), this);
+    auto* voidIt = CommandButton(QStringLiteral("作废中断"), QStringLiteral("voidAttempt"), this);
+    under->addWidget(retake);
+    under->addWidget(voidIt);
     auto* csv = CommandButton(QStringLiteral("导出CSV"), QStringLiteral("exportResultsCsv"), this);
     auto* pdf = CommandButton(QStringLiteral("导出PDF"), QStringLiteral("exportResultsPdf"), this);
     under->addWidget(csv);
     under->addWidget(pdf);
     layout->addLayout(under);
+    acts_ = new QLabel(this);
+    acts_->setObjectName(QStringLiteral("examActs"));
+    acts_->setWordWrap(true);
+    acts_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(acts_);
 
+    connect(retake, &QPushButton::clicked, this, &ResultsPage::allowRetake);
+    connect(voidIt, &QPushButton::clicked, this, &ResultsPage::voidAttempt);
     connect(examList_, &QComboBox::currentIndexChanged, this, &ResultsPage::load);
     connect(csv, &QPushButton::clicked, this, &ResultsPage::exportCsv);
     connect(pdf, &QPushButton::clicked, this, &ResultsPage::exportPdf);
@@ -136,15 +150,25 @@ void ResultsPage::reportArrived(const ProgressReport& report)
 void ResultsPage::load()
 {
     results_.clear();
+    acts_->clear();
     const Exam* exam = shownExam();
     if (!exam) {
         info_->setText(QStringLiteral("还没有开始过的考试。"));
     } else {
         try {
             QVector<StudentName> names;
-            for (const ClassStudent& s : data_.classStudents(exam->userClass))
+            QHash<QString, QString> numbers;   // name → 学号: schools match grade sheets by it
+            for (const ClassStudent& s : data_.classStudents(exam->userClass)) {
                 names << StudentName{s.userClass, s.userName};
-            results_ = RankResults(data_.examEntries(exam->id), exam->bands, names);
+                numbers.insert(s.userName, s.studentNumber);
+            }
+            results_ = RankResults(data_.examEntries(exam->id), exam->bands, exam->settings.minutes, names);
+            for (RankedResult& r : results_)
+                r.number = numbers.value(r.userName);
+            QStringList acts;
+            for (const ExamAct& a : data_.examActs(exam->id))
+                acts << ExamActText(a);
+            acts_->setText(acts.isEmpty() ? QString() : QStringLiteral("老师的操作：\n") + acts.join(QLatin1Char('\n')));
         } catch (const TeacherDataError& e) {
             dialogs_.message(QStringLiteral("读取考试“%1”的成绩失败：").arg(exam->name) + e.message(), kTitle,
                              MessageIcon::Error);
@@ -152,19 +176,77 @@ void ResultsPage::load()
         info_->setText(QStringLiteral("%1　%2　%3\n开考：%4　结束：%5")
                            .arg(exam->drillName, ExamSettingsText(*exam, data_.drills), QStringLiteral("可考次数：%1").arg(exam->attempts),
                                 ExamTimeText(exam->openedAt),
-                                exam->closedAt.isValid() ? ExamTimeText(exam->closedAt) : QStringLiteral("考试进行中")));
+                                exam->closedAt.isValid() ? ExamTimeText(exam->closedAt) : QStringLiteral("考试进行中")) +
+                       QLatin1Char('\n') + BandsUsedText(exam->bands, exam->settings.minutes));
     }
     table_->setRowCount(int(results_.size()));
     for (int r = 0; r < results_.size(); ++r) {
         const QStringList cells = ResultCells(results_[r], ExamOver(*exam));
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new SortedCell(cells[c], cells[c]);
+            item->setData(kResultRole, r);   // the line's result, whatever the sorting
             if (c == 5)
                 item->setForeground(GradeColour(results_[r]));
             table_->setItem(r, c, item);
         }
     }
     counts_->setText(exam ? QStringLiteral("成绩分布：") + GradeCountsText(CountGrades(results_), ExamOver(*exam)) : QString());
+}
+
+const RankedResult* ResultsPage::chosenResult() const
+{
+    const int row = table_->currentRow();
+    if (row < 0 || !table_->item(row, 1))
+        return nullptr;
+    const qsizetype at = table_->item(row, 1)->data(kResultRole).toLongLong();
+    return at >= 0 && at < results_.size() ? &results_[at] : nullptr;
+}
+
+void ResultsPage::chooseResult(qsizetype index)
+{
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (table_->item(row, 1) && table_->item(row, 1)->data(kResultRole).toLongLong() == index)
+            table_->setCurrentCell(row, 1);
+}
+
+void ResultsPage::allowRetake()
+{
+    const Exam* exam = shownExam();
+    const RankedResult* r = chosenResult();
+    if (!exam || !r) {
+        dialogs_.message(QStringLiteral("请先在表中选出要重考的学生。"), kTitle, MessageIcon::Information);
+        return;
+    }
+    const QString name = r->userName;
+    if (!dialogs_.ask(QStringLiteral("允许%1再考一次“%2”吗？").arg(name, exam->name), kTitle, MessageIcon::Question))
+        return;
+    const qint64 id = exam->id;
+    try {
+        data_.allowRetake(id, name);
+    } catch (const TeacherDataError& e) {
+        dialogs_.message(QStringLiteral("没有允许重考：") + e.message(), kTitle, MessageIcon::Warning);
+    }
+}
+
+void ResultsPage::voidAttempt()
+{
+    const Exam* exam = shownExam();
+    const RankedResult* r = chosenResult();
+    if (!exam || !r || r->unfinished != AttemptState::Interrupted) {
+        dialogs_.message(QStringLiteral("请先在表中选出考试中断了的学生。"), kTitle, MessageIcon::Information);
+        return;
+    }
+    const QString name = r->userName;
+    const int attempt = r->entry.attempt;
+    if (!dialogs_.ask(QStringLiteral("作废%1的第 %2 次考试吗？\n作废后这次考试不再算作考过，也不计成绩。").arg(name).arg(attempt),
+                      kTitle, MessageIcon::Question))
+        return;
+    const qint64 id = exam->id;
+    try {
+        data_.voidAttempt(id, name, attempt);
+    } catch (const TeacherDataError& e) {
+        dialogs_.message(QStringLiteral("没有作废：") + e.message(), kTitle, MessageIcon::Warning);
+    }
 }
 
 QString ResultsPage::chooseFile(const QString& title, const QString& suffix)

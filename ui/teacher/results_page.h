@@ -29,12 +29,20 @@ public:
     // "导出CSV" and "导出PDF": ask for the file through the Dialogs seam and write it.
     void exportCsv();
     void exportPdf();
+    // "允许重考": one more attempt for the student of the chosen line, after a question.
+    void allowRetake();
+    // "作废中断": the chosen line's interrupted attempt no longer counts, after a question.
+    void voidAttempt();
+    // Chooses the table's line of the results' `index` (tests; the teacher clicks).
+    void chooseResult(qsizetype index);
 
 private:
     void buildControls();
     void load();
     void reportArrived(const ProgressReport& report);
     const Exam* shownExam() const;
+    // The result of the chosen line, if one is chosen.
+    const RankedResult* chosenResult() const;
     // The path chosen for an export with `suffix`, or empty when the teacher gave none.
     QString chooseFile(const QString& title, const QString& suffix);
 
@@ -48,4 +56,5 @@ private:
     QLabel* info_ = nullptr;
     QTableWidget* table_ = nullptr;
     QLabel* counts_ = nullptr;
+    QLabel* acts_ = nullptr;   // what the teacher did about attempts
 };

@@ -249,37 +249,31 @@ void StoreTeacherData::closeExam(qint64 examId)
 
 QVector<ExamEntry> StoreTeacherData::examEntries(qint64 examId)
 {
-    return guarded([&] { return ReadExamEntries(db_, examId); });
+    return guarded([&] { return ReadExamAttempts(db_, examId, now()); });
+}
+
+void StoreTeacherData::allowRetake(qint64 examId, const QString& userName)
+{
+    guarded([&] { AllowRetake(db_, password_, examId, userName, now()); });
+    emit examsChanged();
+}
+
+void StoreTeacherData::voidAttempt(qint64 examId, const QString& userName, int attempt)
+{
+    guarded([&] { VoidAttempt(db_, password_, examId, userName, attempt, now()); });
+    emit examsChanged();
+}
+
+QVector<ExamAct> StoreTeacherData::examActs(qint64 examId)
+{
+    return guarded([&] { return ReadExamActs(db_, examId); });
 }
 
 QVector<ProgressReport> StoreTeacherData::boardSnapshot(qint64 examId)
 {
     return guarded([&] {
-        QVector<ProgressReport> reports;
-        // Attempts begun and not handed in show as typing, with what is known of them.
-        for (const ExamEntry& a : ReadUnfinishedAttempts(db_, examId)) {
-            ProgressReport r;
-            r.examId = examId;
-            r.userClass = a.userClass;
-            r.userName = a.userName;
-            r.attempt = a.attempt;
-            reports << r;
-        }
-        for (const ExamEntry& e : ReadExamEntries(db_, examId)) {
-            ProgressReport r;
-            r.examId = examId;
-            r.userClass = e.userClass;
-            r.userName = e.userName;
-            r.attempt = e.attempt;
-            r.sequence = std::numeric_limits<int>::max();
-            r.finished = true;
-            r.keystrokes = e.keystrokes;
-            r.wrongKeystrokes = e.wrongKeystrokes;
-            r.workSeconds = e.workSeconds;
-            r.score = e.score;
-            reports << r;
-        }
-        return reports;
+        const std::optional<Exam> exam = ReadExam(db_, examId);
+        return BoardSnapshot(examId, ReadExamAttempts(db_, examId, now()), exam ? exam->settings.minutes : 0);
     });
 }
 

@@ -35,6 +35,9 @@ public:
     void openExam(qint64 examId) override;
     void closeExam(qint64 examId) override;
     QVector<ExamEntry> examEntries(qint64 examId) override;
+    void allowRetake(qint64 examId, const QString& userName) override;
+    void voidAttempt(qint64 examId, const QString& userName, int attempt) override;
+    QVector<ExamAct> examActs(qint64 examId) override;
     QVector<ProgressReport> boardSnapshot(qint64 examId) override;
     bool reportsLive() const override { return live_; }
 

@@ -105,8 +105,13 @@ public:
     // server's, never a trainer's) sets openedAt and closedAt.
     virtual void openExam(qint64 examId) = 0;
     virtual void closeExam(qint64 examId) = 0;
-    // Every finished attempt of the exam.
+    // Every attempt of the exam begun, each with its state (handed in, typing, interrupted).
     virtual QVector<ExamEntry> examEntries(qint64 examId) = 0;
+    // One more attempt for a student of an open exam (允许重考); an interrupted attempt taken
+    // out of the count and the results (作废). Each is kept and listed by examActs.
+    virtual void allowRetake(qint64 examId, const QString& userName) = 0;
+    virtual void voidAttempt(qint64 examId, const QString& userName, int attempt) = 0;
+    virtual QVector<ExamAct> examActs(qint64 examId) = 0;
 
     // ---- the live board ----
 

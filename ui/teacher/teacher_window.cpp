@@ -1,12 +1,14 @@
 #include "ui/teacher/teacher_window.h"
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/dialogs.h"
 #include "ui/common/placement.h"
 #include "ui/teacher/class_overview_page.h"
 #include "ui/teacher/exam_page.h"
@@ -14,7 +16,8 @@
 #include "ui/teacher/teacher_controls.h"
 
 TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      dialogs_(dialogs)
 {
     setObjectName(QStringLiteral("teacherWindow"));
     setWindowTitle(QStringLiteral("教师管理"));
@@ -46,4 +49,20 @@ TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(overview_, &ClassOverviewPage::statisticsRequested, this, &TeacherWindow::statisticsRequested);
     PlaceOnScreen(this);
+}
+
+void TeacherWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        QStringList running;
+        for (const Exam& e : exams_->exams())
+            if (e.state == ExamState::Open)
+                running << QStringLiteral("“%1”").arg(e.name);
+        if (!running.isEmpty() &&
+            !dialogs_.ask(QStringLiteral("考试%1正在进行。关闭教师管理吗？\n考试不会因此结束，学生可以继续答题。")
+                              .arg(running.join(QStringLiteral("、"))),
+                          QStringLiteral("教师管理"), MessageIcon::Question))
+            return;
+    }
+    QDialog::keyPressEvent(event);
 }

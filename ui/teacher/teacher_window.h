@@ -11,6 +11,7 @@ class ClassOverviewPage;
 class Clock;
 class Dialogs;
 class ExamPage;
+class QKeyEvent;
 class QTabWidget;
 class ResultsPage;
 class TeacherData;
@@ -29,7 +30,13 @@ signals:
     // The teacher clicked a student of the class overview.
     void statisticsRequested(const Student& student);
 
+protected:
+    // Esc while an exam runs asks first: a key pressed by mistake should not take the board
+    // and the console away in the middle of an exam.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    Dialogs& dialogs_;
     QTabWidget* tabs_ = nullptr;
     ClassOverviewPage* overview_ = nullptr;
     ExamPage* exams_ = nullptr;

@@ -1,6 +1,9 @@
 -- The exam functions, made anew on every set-up after the general ones (100_functions.sql),
 -- under the same rules: run as the owner role, search path pinned with pg_temp last, a
--- refusal raised as its KV4xx code only.
+-- refusal raised as its KV4xx code only. Besides the codes listed there: KV418 a hand-in
+-- claiming more time than the server saw, KV419 a hand-in of an attempt the teacher voided,
+-- KV41A a void of an attempt that was not interrupted, KV41B a hand-in more than 30 minutes
+-- after the close.
 
 -- The exam functions wait at most a second for a lock: a trainer that holds one (a
 -- transaction left open) makes the others fail as busy rather than wait for it.
@@ -59,7 +62,7 @@ END $f$;
 -- trainer that stops half-way holds up no one else.
 CREATE FUNCTION keyvora_exam_begin(exam_id bigint, p_class text, p_name text) RETURNS integer
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
-DECLARE e 考试%ROWTYPE; taken integer;
+DECLARE e 考试%ROWTYPE; taken integer; last integer; extra integer;
 BEGIN
     SELECT * INTO e FROM 考试 WHERE 序号 = exam_id;
     IF NOT FOUND OR e.状态 <> 1 THEN
@@ -69,47 +72,82 @@ BEGIN
         RAISE EXCEPTION 'KV412' USING ERRCODE = 'KV412';
     END IF;
     PERFORM pg_advisory_xact_lock(hashtextextended(exam_id::text || E'\n' || p_name, 0));
-    SELECT count(*) INTO taken FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name;
-    IF taken >= e.次数 THEN
+    -- A voided attempt does not count, and each retake the teacher allowed is one more.
+    SELECT count(*) FILTER (WHERE NOT 作废), coalesce(max(次数), 0) INTO taken, last
+    FROM 考试成绩 WHERE 考试序号 = exam_id AND 姓名 = p_name;
+    SELECT count(*) INTO extra FROM 考试操作 WHERE 考试序号 = exam_id AND 姓名 = p_name AND 操作 = '允许重考';
+    IF taken >= e.次数 + extra THEN
         RAISE EXCEPTION 'KV413' USING ERRCODE = 'KV413';
     END IF;
-    INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (exam_id, e.班级, p_name, taken + 1, now());
+    INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (exam_id, e.班级, p_name, last + 1, now());
     PERFORM pg_notify('keyvora_exam', exam_id::text);
-    RETURN taken + 1;
+    RETURN last + 1;
 END $f$;
 
 -- A hand-in kept while the server was away arrives late: it is taken when its attempt was
--- begun in time, and ends at the latest at the attempt's start and the exam's time.
+-- begun in time (an attempt is begun only while the exam is open) and it arrives at most 30
+-- minutes after the close, marked 迟交 when after it; it ends at the latest at the attempt's
+-- start and the exam's time.
+-- The attempt's working time is the server's own: from its begin to this hand-in, at most the
+-- exam's minutes. A trainer that claims more time than that, or more keys than anyone can
+-- type in it, is refused.
+-- A refusal of a begun attempt is kept in 考试未收 and returned as its code, not raised, so
+-- that the record stays: 'taken', 'late' (taken after the close), 'again' (this session id is
+-- held already), or KV415 (handed in already), KV416 (impossible figures), KV418 (more time
+-- than the server saw), KV419 (voided), KV41B (later than the grace time). An attempt never
+-- begun (KV414) is raised: nothing of it is kept.
 CREATE FUNCTION keyvora_exam_hand_in(exam_id bigint, p_name text, p_attempt integer, session_id text,
-    keys bigint, wrong bigint, seconds double precision, p_score double precision) RETURNS boolean
+    keys bigint, wrong bigint, seconds double precision, p_score double precision) RETURNS text
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
-DECLARE started timestamptz; handed timestamptz; minutes integer;
+DECLARE started timestamptz; handed timestamptz; minutes integer; seen double precision; voided boolean;
+    exam_state integer; closed timestamptz; refusal text;
 BEGIN
     IF EXISTS (SELECT 1 FROM 考试成绩 WHERE 会话号 = session_id) THEN
-        RETURN false;
+        RETURN 'again';
     END IF;
-    SELECT a.开始时间, a.交卷时间, e.分钟 INTO started, handed, minutes
+    SELECT a.开始时间, a.交卷时间, e.分钟, a.作废, e.状态, e.结束时间
+    INTO started, handed, minutes, voided, exam_state, closed
     FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号
     WHERE a.考试序号 = exam_id AND a.姓名 = p_name AND a.次数 = p_attempt
     FOR UPDATE OF a;
     IF NOT FOUND THEN
         RAISE EXCEPTION 'KV414' USING ERRCODE = 'KV414';
     END IF;
-    IF handed IS NOT NULL THEN
-        RAISE EXCEPTION 'KV415' USING ERRCODE = 'KV415';
-    END IF;
-    IF keys IS NULL OR wrong IS NULL OR seconds IS NULL OR keys < 0 OR wrong < 0 OR wrong > keys
-       OR NOT keyvora_finite(seconds) OR seconds < 0 OR seconds > minutes * 60 + 5
-       OR keys > 20 * seconds + 20 OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9
-       OR session_id IS NULL OR NOT keyvora_text_ok(session_id, 100) THEN
+    seen := LEAST(GREATEST(extract(epoch FROM clock_timestamp() - started), 0), minutes * 60);
+    IF session_id IS NULL OR NOT keyvora_text_ok(session_id, 100) THEN
         RAISE EXCEPTION 'KV416' USING ERRCODE = 'KV416';
+    END IF;
+    IF handed IS NOT NULL THEN
+        refusal := 'KV415';
+    ELSIF voided THEN
+        refusal := 'KV419';
+    ELSIF keys IS NULL OR wrong IS NULL OR seconds IS NULL OR keys < 0 OR wrong < 0 OR wrong > keys
+       OR NOT keyvora_finite(seconds) OR seconds < 0
+       OR NOT keyvora_finite(p_score) OR abs(p_score) > 1e9 THEN
+        refusal := 'KV416';
+    -- Two seconds for the begin's answer on its way and the trainer's clock beside the server's.
+    ELSIF seconds > seen + 2 THEN
+        refusal := 'KV418';
+    ELSIF keys > 20 * seen + 20 THEN
+        refusal := 'KV416';
+    ELSIF exam_state = 2 AND now() > closed + interval '30 minutes' THEN
+        refusal := 'KV41B';
+    END IF;
+    IF refusal IS NOT NULL THEN
+        INSERT INTO 考试未收 (考试序号, 姓名, 次数, 会话号, 原因, 击键数, 错键数, 练习秒数, 成绩)
+        VALUES (exam_id, p_name, p_attempt, session_id, refusal,
+                CASE WHEN keys BETWEEN 0 AND 1e12 THEN keys END, CASE WHEN wrong BETWEEN 0 AND 1e12 THEN wrong END,
+                CASE WHEN keyvora_finite(seconds) AND abs(seconds) < 1e9 THEN seconds END,
+                CASE WHEN keyvora_finite(p_score) AND abs(p_score) <= 1e9 THEN p_score END);
+        PERFORM pg_notify('keyvora_exam', exam_id::text);
+        RETURN refusal;
     END IF;
     UPDATE 考试成绩 SET 会话号 = session_id,
         交卷时间 = LEAST(now(), started + make_interval(mins => minutes + 1)),
-        击键数 = keys, 错键数 = wrong, 练习秒数 = seconds, 成绩 = p_score
+        击键数 = keys, 错键数 = wrong, 练习秒数 = seen, 成绩 = p_score, 迟交 = (exam_state = 2)
     WHERE 考试序号 = exam_id AND 姓名 = p_name AND 次数 = p_attempt;
     PERFORM pg_notify('keyvora_exam', exam_id::text);
-    RETURN true;
+    RETURN CASE WHEN exam_state = 2 THEN 'late' ELSE 'taken' END;
 END $f$;
 
 -- A running attempt's progress: kept on the attempt's row (a late report never undoes a newer
@@ -136,4 +174,43 @@ BEGIN
         PERFORM pg_notify('keyvora_exam_progress', exam_id::text);
     END IF;
     RETURN true;
+END $f$;
+
+-- What a teacher does about one student's attempts, with the teacher password, kept in
+-- 考试操作 for the results: 'retake' allows one more attempt of an open exam; 'void' takes an
+-- interrupted attempt (begun, never handed in, its time over or the exam closed) out of the
+-- count and the results.
+CREATE FUNCTION keyvora_exam_adjust(teacher_password text, exam_id bigint, p_name text, action text,
+    p_attempt integer) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+DECLARE e 考试%ROWTYPE;
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    SELECT * INTO e FROM 考试 WHERE 序号 = exam_id;
+    IF NOT FOUND OR e.状态 = 0 THEN
+        RAISE EXCEPTION 'KV411' USING ERRCODE = 'KV411';
+    END IF;
+    IF p_name IS NULL OR NOT keyvora_text_ok(p_name, 100) THEN
+        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
+    END IF;
+    IF action = 'retake' THEN
+        IF e.状态 <> 1 THEN
+            RAISE EXCEPTION 'KV411' USING ERRCODE = 'KV411';
+        END IF;
+        IF NOT EXISTS (SELECT 1 FROM 用户 WHERE 姓名 = p_name AND COALESCE(班级, '') = e.班级) THEN
+            RAISE EXCEPTION 'KV412' USING ERRCODE = 'KV412';
+        END IF;
+        INSERT INTO 考试操作 (考试序号, 姓名, 操作) VALUES (exam_id, p_name, '允许重考');
+    ELSIF action = 'void' THEN
+        UPDATE 考试成绩 a SET 作废 = true
+        WHERE a.考试序号 = exam_id AND a.姓名 = p_name AND a.次数 = p_attempt AND a.交卷时间 IS NULL AND NOT a.作废
+          AND (e.状态 = 2 OR now() > a.开始时间 + make_interval(mins => e.分钟 + 1));
+        IF NOT FOUND THEN
+            RAISE EXCEPTION 'KV41A' USING ERRCODE = 'KV41A';
+        END IF;
+        INSERT INTO 考试操作 (考试序号, 姓名, 操作, 次数) VALUES (exam_id, p_name, '作废', p_attempt);
+    ELSE
+        RAISE EXCEPTION 'KV417' USING ERRCODE = 'KV417';
+    END IF;
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
 END $f$;

@@ -33,7 +33,7 @@ BEGIN
     EXECUTE format('GRANT EXECUTE ON FUNCTION keyvora_caller(), keyvora_caller_id(), keyvora_is_teacher(), '
         'keyvora_must_change_password(), keyvora_teacher_is_set(), keyvora_teacher_ok(text), keyvora_verifier_ok(text), '
         'keyvora_add_block(text, text, text, text, integer, integer, integer) TO %I, %I', students, teachers);
-    EXECUTE format('GRANT SELECT ON 数据块, 考试, 考试成绩 TO %I, %I', students, teachers);
+    EXECUTE format('GRANT SELECT ON 数据块, 考试, 考试成绩, 考试操作, 考试未收 TO %I, %I', students, teachers);
 
     -- A student: the names on the login list; their own history, statistics and measures
     -- (row-level security); adding their own sessions and taking part in exams.
@@ -58,7 +58,7 @@ BEGIN
         'keyvora_student_reset(bigint, text), keyvora_student_remove(bigint), '
         'keyvora_exam_save(text, bigint, text, text, text, text, integer, integer, integer, text, integer, '
             'integer, integer, bigint, double precision, bigint, double precision, bigint, double precision), '
-        'keyvora_exam_action(text, bigint, text) TO %I', teachers);
+        'keyvora_exam_action(text, bigint, text), keyvora_exam_adjust(text, bigint, text, text, integer) TO %I', teachers);
 
     -- The accounts role reads the accounts and the set-up's names; its functions are called
     -- by the owner's, for a teacher, and by no one else.

@@ -233,6 +233,8 @@ private slots:
         exam.id = SaveExam(app, teacher, exam, now);
         OpenExam(app, teacher, exam.id, now);
         const int attempt = BeginExamAttempt(student, exam.id, exam.userClass, QStringLiteral("王小明"), now);
+        // The four minutes typed pass on the server's clock too (it takes the attempt's time from it).
+        server.admin().execute(QStringLiteral("UPDATE 考试成绩 SET 开始时间 = 开始时间 - interval '5 minutes'"));
 
         t.state.gModuleName = exam.drillName;
         t.state.gUserClass = exam.userClass;
@@ -269,6 +271,37 @@ private slots:
         QVERIFY(again.wait(15000));
         QCOMPARE(ReadExamEntries(app, exam.id).size(), 1);
         QCOMPARE(count(app, QStringLiteral("历史记录")), 1);
+    }
+
+    // An exam attempt is begun on the worker, the GUI thread not waiting: the answer comes as a
+    // signal with the attempt's number, or the refusal's kind and reason.
+    void anExamAttemptIsBegunOnTheWorker()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        const Database app = server.teacher();
+        const QString teacher;   // not looked at: the connection is the teacher's
+        const QString login = server.studentLogin(QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        Exam exam;
+        exam.name = QStringLiteral("期中测验");
+        exam.userClass = QStringLiteral("会计一班");
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.id = SaveExam(app, teacher, exam, QDateTime());
+        OpenExam(app, teacher, exam.id, QDateTime());
+
+        ClassServer link(t.ctx, server.appConninfo, login);
+        QSignalSpy begun(&link, &ClassServer::examBegun);
+        link.beginExam(exam.id, exam.userClass, QStringLiteral("王小明"));
+        QVERIFY(begun.wait(15000));
+        QCOMPARE(begun.last().at(1).toInt(), 1);
+        QCOMPARE(AttemptsTaken(app, exam.id, QStringLiteral("王小明")), 1);
+        link.beginExam(exam.id, exam.userClass, QStringLiteral("王小明"));
+        QVERIFY(begun.wait(15000));
+        QCOMPARE(begun.last().at(1).toInt(), 0);
+        QCOMPARE(DatabaseFailure(begun.last().at(2).toInt()), DatabaseFailure::ExamRefused);
+        QCOMPARE(begun.last().at(3).toString(), QStringLiteral("这场考试的次数已经用完。"));
     }
 
     // A student with the setting file and psql, as the PC's role or as themselves, can add

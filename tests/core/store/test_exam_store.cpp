@@ -130,7 +130,9 @@ private slots:
                  QStringLiteral("这场考试不是你所在班级的考试。"));
 
         QCOMPARE(BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("王小明"), kNow.addSecs(10)), 1);
-        QCOMPARE(ReadUnfinishedAttempts(db, draft.id).size(), 1);
+        QCOMPARE(ReadUnfinishedAttempts(db, draft.id, kNow.addSecs(20)).size(), 1);
+        QCOMPARE(ReadUnfinishedAttempts(db, draft.id, kNow.addSecs(20))[0].state, AttemptState::Typing);
+        LetExamTimePass(e, draft.id, 290);
         QCOMPARE(refusal([&] { BeginExamAttempt(db, draft.id, draft.userClass, QStringLiteral("王小明"), kNow); }),
                  QStringLiteral("这场考试的次数已经用完。"));
         QVERIFY(HandInExamAttempt(db, handIn(draft.id, QStringLiteral("王小明"), 1, QStringLiteral("s-1")), kNow.addSecs(300)));
@@ -145,10 +147,11 @@ private slots:
         QCOMPARE(entries[0].userClass, QStringLiteral("会计一班"));
         QCOMPARE(entries[0].keystrokes, int64_t(900));
         QCOMPARE(entries[0].wrongKeystrokes, int64_t(12));
-        QCOMPARE(entries[0].workSeconds, 290.0);
+        // The server keeps its own time worked (290 s by its clock, give or take the test's run).
+        QCOMPARE(qRound(entries[0].workSeconds), 290);
         QCOMPARE(entries[0].score, 88.5);
         QVERIFY(entries[0].startedAt.isValid() && entries[0].finishedAt >= entries[0].startedAt);
-        QVERIFY(ReadUnfinishedAttempts(db, draft.id).isEmpty());
+        QVERIFY(ReadUnfinishedAttempts(db, draft.id, kNow.addSecs(300)).isEmpty());
 
         CloseExam(db, kTeacher, draft.id, kNow.addSecs(600));
         QCOMPARE(ReadExam(db, draft.id)->state, ExamState::Closed);
@@ -168,12 +171,178 @@ private slots:
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         OpenExam(db, kTeacher, id, kNow);
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        LetExamTimePass(e, id, 600);
         ExamHandIn tooLong = handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("a"), 5 * 60 + 30);
         ExamHandIn tooWrong = handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("b"));
         tooWrong.wrongKeystrokes = tooWrong.keystrokes + 1;
-        for (const ExamHandIn& h : {tooLong, tooWrong})
-            QCOMPARE(refusal([&] { HandInExamAttempt(db, h, kNow); }), QStringLiteral("考试成绩不合理，没有记录。"));
+        // Longer than the exam: on the server, longer than it saw the attempt run.
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, tooLong, kNow); }),
+                 e.server ? QStringLiteral("交上的考试用时比服务器记下的长，没有记录。")
+                          : QStringLiteral("考试成绩不合理，没有记录。"));
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, tooWrong, kNow); }), QStringLiteral("考试成绩不合理，没有记录。"));
         QVERIFY(ReadExamEntries(db, id).isEmpty());
+    }
+
+    // The server keeps an attempt's time by its own clock, from the begin to the hand-in and at
+    // most the exam's minutes: a trainer that claims more time than that, or more keys than
+    // anyone types in it, is refused; an honest hand-in is taken with the server's time.
+    void aHandInClaimingMoreTimeThanTheServerSawIsRefused()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        const Database& db = e.db;
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("赵六"));
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        LetExamTimePass(e, id, 60);
+        const QString tooLong = QStringLiteral("交上的考试用时比服务器记下的长，没有记录。");
+        struct Claim {
+            const char* what;
+            double seconds;
+            int64_t keys;
+            QString refusal;
+        };
+        const QVector<Claim> claims{
+            {"twice the time seen", 120, 300, tooLong},
+            {"the exam's whole time after one minute", 300, 300, tooLong},
+            {"more keys than a minute holds", 60, 2000, QStringLiteral("考试成绩不合理，没有记录。")},
+        };
+        for (const Claim& c : claims) {
+            ExamHandIn h = handIn(id, QStringLiteral("王小明"), 1, QString::fromUtf8(c.what), c.seconds);
+            h.keystrokes = c.keys;
+            QVERIFY2(refusal([&] { HandInExamAttempt(db, h, kNow); }) == c.refusal, c.what);
+        }
+        QVERIFY(ReadExamEntries(db, id).isEmpty());
+
+        QVERIFY(HandInExamAttempt(db, handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("honest"), 59), kNow));
+        const double seen = ReadExamEntries(db, id).value(0).workSeconds;
+        QVERIFY2(seen >= 60 && seen < 90, qPrintable(QString::number(seen)));
+
+        // Handed in long after (kept in the outbox): the time is the exam's, no more.
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("赵六"), kNow);
+        LetExamTimePass(e, id, 3600);
+        QVERIFY(HandInExamAttempt(db, handIn(id, QStringLiteral("赵六"), 1, QStringLiteral("late"), 300), kNow));
+        for (const ExamEntry& entry : ReadExamEntries(db, id))
+            if (entry.userName == QStringLiteral("赵六"))
+                QCOMPARE(entry.workSeconds, 300.0);
+    }
+
+    // An attempt begun and never handed in (the trainer was cut off) is typing while its time
+    // may run and interrupted after it, or once the exam is closed: never 缺考.
+    void anAttemptNeverHandedInIsInterrupted_data() { TeacherEngines(); }
+    void anAttemptNeverHandedInIsInterrupted()
+    {
+        OPEN_TEACHER_ENGINE();
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        const auto state = [&](const QDateTime& at) { return ReadExamAttempts(db, id, at).value(0).state; };
+        QCOMPARE(state(kNow.addSecs(5 * 60 + 50)), AttemptState::Typing);
+        LetExamTimePass(e, id, 7 * 60);
+        QCOMPARE(state(kNow.addSecs(7 * 60)), AttemptState::Interrupted);
+        QVERIFY(ReadExamEntries(db, id).isEmpty());
+
+        BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow.addSecs(7 * 60));
+        CloseExam(db, kTeacher, id, kNow.addSecs(8 * 60));
+        const QVector<ExamEntry> attempts = ReadExamAttempts(db, id, kNow.addSecs(8 * 60));
+        QCOMPARE(attempts.size(), 2);
+        for (const ExamEntry& a : attempts)
+            QCOMPARE(a.state, AttemptState::Interrupted);
+    }
+
+    // The teacher gives an attempt back: an interrupted attempt voided no longer counts (its
+    // number is not given again, a late hand-in of it is refused), a retake allows one more;
+    // each act is kept for the results. A typing attempt cannot be voided.
+    void aRetakeAndAVoidedAttemptAreKept_data() { TeacherEngines(); }
+    void aRetakeAndAVoidedAttemptAreKept()
+    {
+        OPEN_TEACHER_ENGINE();
+        addStudent(db, QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        Exam exam = ledgerExam();
+        exam.attempts = 1;
+        const qint64 id = SaveExam(db, kTeacher, exam, kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        const QString wang = QStringLiteral("王小明");
+        QCOMPARE(BeginExamAttempt(db, id, exam.userClass, wang, kNow), 1);
+        QCOMPARE(refusal([&] { VoidAttempt(db, kTeacher, id, wang, 1, kNow.addSecs(60)); }),
+                 QStringLiteral("只能作废中断了的考试（开始后没有交卷，而考试时间已过或考试已结束）。"));
+        LetExamTimePass(e, id, 7 * 60);
+        VoidAttempt(db, kTeacher, id, wang, 1, kNow.addSecs(7 * 60));
+        QCOMPARE(AttemptsTaken(db, id, wang), 0);
+        QVERIFY(ReadExamAttempts(db, id, kNow.addSecs(7 * 60)).isEmpty());
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, handIn(id, wang, 1, QStringLiteral("late"), 100), kNow); }),
+                 QStringLiteral("这次考试已被老师作废，成绩没有记录。"));
+
+        QCOMPARE(BeginExamAttempt(db, id, exam.userClass, wang, kNow.addSecs(8 * 60)), 2);
+        QCOMPARE(refusal([&] { BeginExamAttempt(db, id, exam.userClass, wang, kNow); }),
+                 QStringLiteral("这场考试的次数已经用完。"));
+        QCOMPARE(AttemptsAllowed(db, id, wang), 1);
+        AllowRetake(db, kTeacher, id, wang, kNow.addSecs(9 * 60));
+        QCOMPARE(AttemptsAllowed(db, id, wang), 2);
+        QCOMPARE(BeginExamAttempt(db, id, exam.userClass, wang, kNow.addSecs(9 * 60)), 3);
+
+        const QVector<ExamAct> acts = ReadExamActs(db, id);
+        QCOMPARE(acts.size(), 2);
+        QCOMPARE(acts[0].kind, ExamAct::Kind::Void);
+        QCOMPARE(acts[0].attempt, 1);
+        QCOMPARE(acts[1].kind, ExamAct::Kind::Retake);
+        QCOMPARE(acts[1].userName, wang);
+        QVERIFY(acts[1].at.isValid());
+        // On the practice file the teacher password guards it; on the class server the teacher's
+        // own login does (a student's is refused by the server's attack tests).
+        if (!db.isServer()) {
+            try {
+                AllowRetake(db, QStringLiteral("猜的"), id, wang, kNow);
+                QFAIL("a retake was allowed with a wrong teacher password");
+            } catch (const DatabaseError& error) {
+                QCOMPARE(error.kind(), DatabaseFailure::WrongTeacherPassword);
+            }
+        }
+        CloseExam(db, kTeacher, id, kNow.addSecs(10 * 60));
+        QCOMPARE(refusal([&] { AllowRetake(db, kTeacher, id, wang, kNow.addSecs(10 * 60)); }),
+                 QStringLiteral("这场考试没有在进行。"));
+    }
+
+    // Hand-ins kept offline: taken within 30 minutes of the close and marked 迟交; later, or
+    // refused for any reason, kept by the server with the reason and shown as 未收, not lost.
+    void lateAndRefusedHandInsAreSeen()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        const Database& db = e.db;
+        const QStringList names{QStringLiteral("王小明"), QStringLiteral("赵六"), QStringLiteral("钱七")};
+        for (const QString& name : names)
+            addStudent(db, QStringLiteral("会计一班"), name);
+        const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
+        OpenExam(db, kTeacher, id, kNow);
+        for (const QString& name : names)
+            BeginExamAttempt(db, id, QStringLiteral("会计一班"), name, kNow);
+        LetExamTimePass(e, id, 300);
+        CloseExam(db, kTeacher, id, kNow);
+
+        QVERIFY(HandInExamAttempt(db, handIn(id, names[0], 1, QStringLiteral("in-grace")), kNow));
+        ExamHandIn tooLong = handIn(id, names[1], 1, QStringLiteral("too-long"), 400);
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, tooLong, kNow); }),
+                 QStringLiteral("交上的考试用时比服务器记下的长，没有记录。"));
+        e.server->admin().execute(QStringLiteral("UPDATE 考试 SET 结束时间 = 结束时间 - interval '31 minutes'"));
+        QCOMPARE(refusal([&] { HandInExamAttempt(db, handIn(id, names[2], 1, QStringLiteral("after")), kNow); }),
+                 QStringLiteral("考试结束已超过 30 分钟，成绩没有收下。"));
+
+        QHash<QString, ExamEntry> shown;
+        for (const ExamEntry& a : ReadExamAttempts(db, id, kNow))
+            shown.insert(a.userName, a);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[names[0]].state, AttemptState::HandedIn);
+        QVERIFY(shown[names[0]].late);
+        QCOMPARE(shown[names[1]].state, AttemptState::Refused);
+        QCOMPARE(shown[names[1]].refusal, QStringLiteral("交上的考试用时比服务器记下的长，没有记录。"));
+        QCOMPARE(shown[names[1]].keystrokes, int64_t(900));   // what was sent
+        QCOMPARE(shown[names[2]].state, AttemptState::Refused);
+        const QVector<RankedResult> results = RankResults(ReadExamAttempts(db, id, kNow), ledgerExam().bands, 5);
+        QCOMPARE(UnrankedText(results.value(2)).left(3), QStringLiteral("未收："));
     }
 
     void deletingADraft_data() { TeacherEngines(); }
@@ -210,6 +379,7 @@ private slots:
         }
         OpenExam(db, kTeacher, id, kNow);
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow);
+        LetExamTimePass(e, id, 300);
         HandInExamAttempt(db, handIn(id, QStringLiteral("王小明"), 1, QStringLiteral("s")), kNow);
         const QStringList writes{
             QStringLiteral("UPDATE 考试 SET 状态 = 0"),
@@ -231,7 +401,7 @@ private slots:
         const QDateTime farAway(QDate(1999, 1, 1), QTime(0, 0));
         addStudent(db, QStringLiteral("会计一班"), QStringLiteral("赵六"));
         BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("赵六"), farAway);
-        const QVector<ExamEntry> open = ReadUnfinishedAttempts(db, id);
+        const QVector<ExamEntry> open = ReadUnfinishedAttempts(db, id, farAway);
         QCOMPARE(open.size(), 1);
         QVERIFY(qAbs(open[0].startedAt.secsTo(QDateTime::currentDateTime())) < 120);
     }
@@ -247,6 +417,7 @@ private slots:
         const qint64 id = SaveExam(db, kTeacher, ledgerExam(), kNow);
         OpenExam(db, kTeacher, id, kNow);
         QCOMPARE(BeginExamAttempt(db, id, QStringLiteral("会计一班"), QStringLiteral("王小明"), kNow), 1);
+        LetExamTimePass(e, id, 300);
 
         TestContext local;
         local.openPracticeDatabase();
@@ -315,6 +486,8 @@ private slots:
         const Database admin = server.admin();
         admin.execute(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES ('王小明', '会计一班')"));
         // As version 1 left it.
+        admin.execute(QStringLiteral("DROP TABLE 考试操作"));
+        admin.execute(QStringLiteral("DROP TABLE 考试未收"));
         admin.execute(QStringLiteral("DROP TABLE 考试成绩"));
         admin.execute(QStringLiteral("DROP TABLE 考试"));
         admin.execute(QStringLiteral("UPDATE keyvora_schema SET version = 1"));

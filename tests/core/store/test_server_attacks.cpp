@@ -170,6 +170,8 @@ private slots:
             {QStringLiteral("考试成绩"), QStringLiteral("SELECT %1::bigint AS 考试序号, '会计一班'::text AS 班级, "
                                                        "'王小明'::text AS 姓名, 7 AS 次数, NULL::text AS 会话号, "
                                                        "now() AS 开始时间, NULL::timestamptz AS 交卷时间").arg(exam)},
+            {QStringLiteral("考试操作"), QStringLiteral("SELECT 1::bigint AS 序号, %1::bigint AS 考试序号, '王小明'::text AS 姓名, "
+                                                       "'允许重考'::text AS 操作, NULL::integer AS 次数, now() AS 时间").arg(exam)},
             {QStringLiteral("历史记录"), QStringLiteral("SELECT 'taken'::text AS 会话号, 1::bigint AS rowid")},
             {QStringLiteral("数据块"), QStringLiteral("SELECT 1::bigint AS 序号")},
             {QStringLiteral("会话统计"), QStringLiteral("SELECT 1::bigint AS 历史序号")},
@@ -187,6 +189,8 @@ private slots:
              "NULL, NULL)",
              DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_change_my_password('x')", DatabaseFailure::RowRefused},
+            {"SELECT keyvora_exam_adjust('猜的', %1, '王小明', 'retake', 0)", DatabaseFailure::PermissionDenied},
+            {"SELECT keyvora_exam_adjust('猜的', %1, '王小明', 'void', 1)", DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_exam_begin(%1, '会计一班', '冒名')", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_exam_begin(%2, '会计一班', '王小明')", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_exam_hand_in(%1, '王小明', 7, 'forged', 10, 0, 10, 1)", DatabaseFailure::ExamRefused},

@@ -123,8 +123,8 @@ struct Fixture : WindowDriver<PlainDrill> {
     int cues() const { return int(t.sound.waves.count(t.ctx.path(QStringLiteral("\\sound\\2.wav")))); }
 };
 
-// A plain drill opened for an exam attempt on the practice file, begun as the main window
-// begins it: two minutes, though the drill itself would run five.
+// A plain drill opened for an exam on the practice file, as the main window opens it (the
+// attempt is begun by Start): two minutes, though the drill itself would run five.
 struct ExamFixture : WindowDriver<PlainDrill> {
     ExamTake take;
     ExamFixture()
@@ -143,8 +143,7 @@ struct ExamFixture : WindowDriver<PlainDrill> {
         const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
         exam.id = SaveExam(db, teacher, exam, now);
         OpenExam(db, teacher, exam.id, now);
-        take = {*ReadExam(db, exam.id), exam.userClass, QStringLiteral("王小明"),
-                BeginExamAttempt(db, exam.id, exam.userClass, QStringLiteral("王小明"), now)};
+        take = {*ReadExam(db, exam.id), exam.userClass, QStringLiteral("王小明"), 0};
         t.state.gUserClass = take.userClass;
         t.state.gUserName = take.userName;
         t.state.gModuleName = DrillName::Ledger;
@@ -157,6 +156,7 @@ struct ExamFixture : WindowDriver<PlainDrill> {
             s += child<QAction>(QStringLiteral("cz(%1)").arg(i))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
     }
+    int attemptsTaken() const { return AttemptsTaken(t.store.gConn, take.exam.id, take.userName); }
 };
 
 // A game in the frame: levels with notices that hold the clock, no end at the training time
@@ -508,8 +508,9 @@ private slots:
         QCOMPARE(f.historyRows(), 1);
     }
 
-    // An exam: the panel stays shut and View is off, the session ends at the exam's time,
-    // "再见" records it as an exam and hands it in, and Start does not work again.
+    // An exam: the panel stays shut and View is off, the session ends at the exam's time and
+    // is recorded as an exam and handed in then, before anyone answers "再见"; Start does not
+    // work again.
     void anExamIsTakenOnceOnItsOwnSettings()
     {
         ExamFixture f;
@@ -524,18 +525,23 @@ private slots:
         f.drive({"F1", "F6"});
         QVERIFY(!f.child<QWidget>(QStringLiteral("FraCs"))->isVisible());
         QCOMPARE(f.w->phase(), SessionPhase::Idle);
+        QCOMPARE(f.attemptsTaken(), 0);   // opening the window spends nothing
 
-        f.drive({"F2", "+119"});
+        f.drive({"F2"});
+        QCOMPARE(f.attemptsTaken(), 1);
+        QCOMPARE(f.w->exam()->take().attempt, 1);
+        f.drive({"+119"});
         QVERIFY(f.w->clockRunning());
         f.drive({"+1"});
         QCOMPARE(f.w->phase(), SessionPhase::Ended);
-        f.drive({"Enter"});
         QCOMPARE(f.historyRows(), 1);
         QCOMPARE(f.t.store.gConn.query(QStringLiteral("SELECT 模块 FROM 历史记录")).rows[0][0].toString(),
                  QStringLiteral("考试"));
         const QVector<ExamEntry> entries = ReadExamEntries(f.t.store.gConn, f.take.exam.id);
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].workSeconds, 120.0);
+        f.drive({"Enter"});   // "再见" closes the notice, nothing more
+        QCOMPARE(f.historyRows(), 1);
 
         QCOMPARE(f.menuStates(), QStringLiteral("000001"));
         f.drive({"F2"});
@@ -543,6 +549,70 @@ private slots:
         QCOMPARE(f.w->phase(), SessionPhase::Reviewable);
         f.drive({"Esc"});
         QVERIFY(!f.w || !f.w->isVisible());
+    }
+
+    // No pause in an exam: its time runs on as it does for the whole room. Stopping early or
+    // closing the window hands in what was typed at once, with the time worked; the grade is
+    // taken over the exam's whole time elsewhere.
+    void anExamHasNoPauseAndIsHandedInTheMomentItEnds()
+    {
+        struct Case {
+            const char* how;
+            QStringList steps;   // after Start
+            bool closeWindow;
+            double seconds;
+        };
+        const QVector<Case> cases{
+            {"stopped at 30 s", {"+30", "F4"}, false, 30},
+            {"F3 does not pause", {"+10", "F3", "+20", "F4"}, false, 30},
+            {"window closed at 45 s", {"+45"}, true, 45},
+        };
+        for (const Case& c : cases) {
+            ExamFixture f;
+            QVERIFY(f.show());
+            f.drive({"F2"});
+            QCOMPARE(f.menuStates(), QStringLiteral("000100"));
+            for (int i = 0; i < 4; ++i) {
+                auto* image = f.child<ImageButton>(QStringLiteral("ImgCmd(%1)").arg(i));
+                QVERIFY2(!(image->isVisible() && image->tag().startsWith(QStringLiteral("F3"))), c.how);
+            }
+            f.drive(c.steps);
+            QVERIFY2(f.w->phase() != SessionPhase::Paused, c.how);
+            if (c.closeWindow)
+                f.w->close();
+            else
+                QCOMPARE(f.w->phase(), SessionPhase::Ended);
+            const QVector<ExamEntry> entries = ReadExamEntries(f.t.store.gConn, f.take.exam.id);
+            QVERIFY2(entries.size() == 1, c.how);
+            QCOMPARE(entries[0].workSeconds, c.seconds);
+            QCOMPARE(f.historyRows(), 1);
+            if (!c.closeWindow) {
+                f.drive({"Enter"});
+                QCOMPARE(f.historyRows(), 1);
+                QCOMPARE(ReadExamEntries(f.t.store.gConn, f.take.exam.id).size(), 1);
+            }
+        }
+    }
+
+    // Leaving before Start spends no attempt; a Start the store refuses (the attempts used
+    // up meanwhile on another PC) says why and leaves the window without a session.
+    void anExamAttemptIsSpentOnlyByStart()
+    {
+        {
+            ExamFixture f;
+            QVERIFY(f.show());
+            f.drive({"Esc"});
+            QVERIFY(!f.w || !f.w->isVisible());
+            QCOMPARE(f.attemptsTaken(), 0);
+        }
+        ExamFixture f;
+        QVERIFY(f.show());
+        BeginExamAttempt(f.t.store.gConn, f.take.exam.id, f.take.userClass, f.take.userName, QDateTime());
+        f.drive({"F2"});
+        QCOMPARE(f.t.dialogs.messages.last().text, QStringLiteral("不能进入考试“期中测验”：这场考试的次数已经用完。"));
+        QVERIFY(!f.w || !f.w->isVisible());
+        QCOMPARE(f.historyRows(), 0);
+        QCOMPARE(f.attemptsTaken(), 1);
     }
 
     void stopBeforeTheFirstTickShowsThisSessionsTime()

@@ -241,9 +241,10 @@ private slots:
         QCOMPARE(opened.size(), 1);
     }
 
-    // An open exam of the student's class is offered with its key; entering it opens its
-    // drill with the attempt, and one past its attempts is refused by name.
-    void anOpenExamIsOfferedAndEnteredOnce()
+    // An open exam of the student's class is offered with its key; entering it asks first and
+    // opens its drill, spending nothing (the drill's Start begins the attempt); once its
+    // attempts are used up it is offered no more.
+    void anOpenExamIsOfferedAndEnteredByChoice()
     {
         MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
         QVERIFY(f.showAndActivate());
@@ -258,6 +259,7 @@ private slots:
         exam.userClass = QStringLiteral("一班");
         exam.drillName = QStringLiteral("台帐录入");
         exam.settings.minutes = 3;
+        exam.attempts = 2;
         const QDateTime now(QDate(2026, 3, 7), QTime(9, 0));
         exam.id = SaveExam(db, QStringLiteral("老师"), exam, now);
         OpenExam(db, QStringLiteral("老师"), exam.id, now);
@@ -266,8 +268,17 @@ private slots:
         QCOMPARE(offer->text(), QStringLiteral("考试：周测（限时 3 分钟）　按 0 进入"));
         QCOMPARE(offer->accessibleName(), offer->text());
 
-        const QWidgetList before = QApplication::topLevelWidgets();
+        // Answered no: nothing opens.
         f.key(Qt::Key_0, Qt::KeypadModifier);
+        QCOMPARE(f.t.dialogs.prompts.last(), QStringLiteral("进入考试“周测”？限时 3 分钟，共 2 次，这是第 1 次"));
+        QVERIFY(f.window->isVisible());
+
+        BeginExamAttempt(db, exam.id, exam.userClass, QStringLiteral("张三"), now);   // the first, taken earlier
+        f.window->refreshExam();
+        const QWidgetList before = QApplication::topLevelWidgets();
+        f.t.dialogs.askAnswers.push_back(true);
+        f.key(Qt::Key_0, Qt::KeypadModifier);
+        QCOMPARE(f.t.dialogs.prompts.last(), QStringLiteral("进入考试“周测”？限时 3 分钟，共 2 次，这是第 2 次"));
         QCOMPARE(f.t.state.gModuleName, QStringLiteral("台帐录入"));
         QVERIFY(!f.window->isVisible());
         QCOMPARE(AttemptsTaken(db, exam.id, QStringLiteral("张三")), 1);
@@ -276,14 +287,49 @@ private slots:
                 delete w;
         QVERIFY(f.showAndActivate());
 
-        f.window->enterExam();
-        QCOMPARE(f.t.dialogs.messages.last().text,
-                 QStringLiteral("不能进入考试“周测”：这场考试的次数已经用完。"));
-        QCOMPARE(AttemptsTaken(db, exam.id, QStringLiteral("张三")), 1);
-
+        BeginExamAttempt(db, exam.id, exam.userClass, QStringLiteral("张三"), now);
+        f.window->refreshExam();
+        QVERIFY(offer->isHidden());
         CloseExam(db, QStringLiteral("老师"), exam.id, now);
         f.window->refreshExam();
         QVERIFY(offer->isHidden());
+    }
+
+    // Two open exams: last week's with its attempts used up no longer hides this week's; with
+    // two that can still be taken the student chooses, and cancelling the choice enters none.
+    void severalOpenExamsAreChosenAmong()
+    {
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        QVERIFY(f.showAndActivate());
+        f.loginAs(0);
+        const Database& db = f.t.store.gConn;
+        SetLocalTeacherPassword(db, QStringLiteral("老师"));
+        QVector<qint64> ids;
+        for (const QString& name : {QStringLiteral("第一周"), QStringLiteral("第二周"), QStringLiteral("第三周")}) {
+            Exam exam;
+            exam.name = name;
+            exam.userClass = QStringLiteral("一班");
+            exam.drillName = QStringLiteral("台帐录入");
+            exam.settings.minutes = 5;
+            const QDateTime opened = QDateTime(QDate(2026, 3, 7), QTime(9, 0)).addDays(7 * ids.size());
+            exam.id = SaveExam(db, QStringLiteral("老师"), exam, opened);
+            OpenExam(db, QStringLiteral("老师"), exam.id, opened);
+            ids << exam.id;
+        }
+        BeginExamAttempt(db, ids[0], QStringLiteral("一班"), QStringLiteral("张三"), QDateTime());
+        f.window->refreshExam();
+        auto* offer = f.button(QStringLiteral("CmdKs"));
+        QCOMPARE(offer->text(), QStringLiteral("考试：第二周（限时 5 分钟），另有 1 场　按 0 进入"));
+
+        f.key(Qt::Key_0, Qt::KeypadModifier);   // the choice cancelled
+        QCOMPARE(f.t.dialogs.choices.last(),
+                 (QStringList{"第二周（限时 5 分钟，还可考 1 次）", "第三周（限时 5 分钟，还可考 1 次）"}));
+        QVERIFY(f.window->isVisible());
+
+        f.t.dialogs.chooseAnswers.push_back(1);
+        f.key(Qt::Key_0, Qt::KeypadModifier);   // the third chosen, the question answered no
+        QCOMPARE(f.t.dialogs.prompts.last(), QStringLiteral("进入考试“第三周”？限时 5 分钟，共 1 次，这是第 1 次"));
+        QVERIFY(f.window->isVisible());
     }
 
     // An exam on a data block this store does not have is refused by name before an attempt

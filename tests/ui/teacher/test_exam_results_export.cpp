@@ -50,10 +50,13 @@ ExamEntry Entry(const QString& name, int64_t keys, int64_t wrong, double seconds
 
 QVector<RankedResult> Results()
 {
-    return RankResults({Entry(QStringLiteral("王小明"), 1800, 9, 600, 88.5),    // 10800 KPH, 99.5 %
-                        Entry(QStringLiteral("李一"), 1400, 70, 600, 60)},       // 8400 KPH, 95 %
-                       TheExam().bands, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李一")},
+    QVector<RankedResult> results = RankResults({Entry(QStringLiteral("王小明"), 1809, 9, 600, 88.5),    // 10800 KPH, 99.5 %
+                        Entry(QStringLiteral("李一"), 1474, 74, 600, 60)},       // 8400 KPH, 95.0 %
+                       TheExam().bands, TheExam().settings.minutes, {{kClass, QStringLiteral("王小明")}, {kClass, QStringLiteral("李一")},
                                          {kClass, QStringLiteral("-张大")}});
+    results[0].number = QStringLiteral("2024001");
+    results[1].number = QStringLiteral("2024002");
+    return results;
 }
 
 // The PDF's results, with 学号 as the roster gives them.
@@ -78,7 +81,7 @@ QVector<RankedResult> Classes(const QVector<int>& perClass)
             e.userClass = QStringLiteral("Week3 财会%1班").arg(c + 1);
             entries << e;
         }
-    QVector<RankedResult> ranked = RankResults(entries, GradeBands{});
+    QVector<RankedResult> ranked = RankResults(entries, GradeBands{}, TheExam().settings.minutes);
     for (RankedResult& r : ranked)
         r.number = QStringLiteral("S%1").arg(r.userName.mid(2));
     return ranked;
@@ -120,10 +123,10 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
-            QStringLiteral("考试,班级,名次,姓名,每小时击键,正确率(%),成绩,等级,考试次数,开始时间,结束时间\r\n"
-                           "\"'=期中,考试\",会计一班,1,王小明,10800,99.5,88.5,优秀,1,2026-03-20 09:01:05,2026-03-20 09:11:05\r\n"
-                           "\"'=期中,考试\",会计一班,2,李一,8400,95.0,60,不及格,1,2026-03-20 09:01:05,2026-03-20 09:11:05\r\n"
-                           "\"'=期中,考试\",会计一班,,'-张大,,,,缺考,0,,\r\n")
+            QStringLiteral("考试,班级,名次,学号,姓名,每小时击键,正确率(%),成绩,等级,考试次数,开始时间,结束时间\r\n"
+                           "\"'=期中,考试\",会计一班,1,2024001,王小明,10800,99.5,88.5,优秀,1,2026-03-20 09:01:05,2026-03-20 09:11:05\r\n"
+                           "\"'=期中,考试\",会计一班,2,2024002,李一,8400,95.0,60,不及格,1,2026-03-20 09:01:05,2026-03-20 09:11:05\r\n"
+                           "\"'=期中,考试\",会计一班,,,'-张大,,,,缺考,0,,\r\n")
                 .toUtf8();
         QCOMPARE(f.readAll(), expected);
     }

@@ -146,6 +146,7 @@ private slots:
         BeginExamAttempt(db, exam.id, exam.userClass, u.userName, QDateTime::currentDateTime());
         QCOMPARE(data.boardSnapshot(exam.id).size(), 1);
         QVERIFY(!data.boardSnapshot(exam.id)[0].finished);
+        LetExamTimePass(e, exam.id, 290);
         HandInExamAttempt(db, ExamHandIn{exam.id, u.userName, 1, QStringLiteral("s"), 1000, 10, 290, 50},
                           QDateTime::currentDateTime());
         QCOMPARE(data.examEntries(exam.id).size(), 1);

@@ -313,6 +313,7 @@ private slots:
         exam.name = QStringLiteral("周测");
         exam.userClass = kClass;
         exam.drillName = QStringLiteral("台帐录入");
+        exam.settings.minutes = 10;
         const qint64 id = c.data.createExam(exam);
         c.data.openExam(id);
         c.window->show();
@@ -347,7 +348,7 @@ private slots:
         ExamEntry entry;
         entry.userClass = kClass;
         entry.userName = QStringLiteral("王小明");
-        entry.keystrokes = 1800;
+        entry.keystrokes = 1809;   // 1800 right in the exam's 10 minutes: 10800 KPH, 99.5 %
         entry.wrongKeystrokes = 9;
         entry.workSeconds = 600;
         entry.score = 90;
@@ -356,7 +357,7 @@ private slots:
         c.data.entries[id] << entry;
         r.sequence = 2;
         r.finished = true;
-        r.keystrokes = 1800;
+        r.keystrokes = 1809;
         r.wrongKeystrokes = 9;
         r.workSeconds = 600;
         r.score = 90;
@@ -414,6 +415,74 @@ private slots:
         c.data.failWith.reset();
         QVERIFY(c.data.examList.isEmpty());
         QCOMPARE(c.child<QLineEdit>("examName")->text(), QStringLiteral("期中考试"));
+    }
+
+    // The results page gives attempts back: 作废中断 on an interrupted line, 允许重考 on any
+    // line, each after a question and listed under the results. Opening a second exam for one
+    // class warns; the close question says what closing does and how many are still typing.
+    void theTeacherGivesAttemptsBackAndIsWarned()
+    {
+        Console c;
+        QVector<qint64> ids;
+        for (const QString& name : {QStringLiteral("第一周"), QStringLiteral("第二周")}) {
+            Exam exam;
+            exam.name = name;
+            exam.userClass = kClass;
+            exam.drillName = QStringLiteral("台帐录入");
+            exam.settings.minutes = 10;
+            ids << c.data.createExam(exam);
+        }
+        c.data.openExam(ids[0]);
+        c.window->show();
+        c.window->tabs()->setCurrentIndex(1);
+        ExamPage* page = c.window->examPage();
+        page->reload();
+        page->showExam(ids[1]);
+        c.click("openExam");
+        QVERIFY2(c.dialogs.prompts.last().contains(QStringLiteral("注意：会计一班还有正在进行的考试“第一周”")),
+                 qPrintable(c.dialogs.prompts.last()));
+
+        ExamEntry cut;
+        cut.userClass = kClass;
+        cut.userName = QStringLiteral("王小明");
+        cut.keystrokes = 300;
+        cut.state = AttemptState::Interrupted;
+        ExamEntry typing = cut;
+        typing.userName = QStringLiteral("李华");
+        typing.state = AttemptState::Typing;
+        c.data.entries[ids[0]] << cut << typing;
+        // Esc while exams run asks first; answered no, the console stays.
+        c.dialogs.askAnswers.clear();
+        QTest::keyClick(c.window.get(), Qt::Key_Escape);
+        QVERIFY(c.dialogs.prompts.last().startsWith(QStringLiteral("考试“第一周”正在进行。关闭教师管理吗？")));
+        QVERIFY(c.window->isVisible());
+        page->showExam(ids[0]);
+        c.click("closeExam");
+        QVERIFY2(c.dialogs.prompts.last().endsWith(QStringLiteral("正在答题的学生半分钟内自动交卷，成绩照常记录；断网时存在电脑上的成绩，"
+                                                                   "结束后 30 分钟内交上的也收下，记为迟交。\n"
+                                                                   "现在还有 1 人正在答题。")),
+                 qPrintable(c.dialogs.prompts.last()));
+
+        c.window->tabs()->setCurrentIndex(2);
+        ResultsPage* results = c.window->resultsPage();
+        results->reload();
+        results->showExam(ids[0]);
+        QCOMPARE(c.row("resultsTable", 0).at(5), QStringLiteral("中断"));
+        results->chooseResult(1);   // 李华, typing: not interrupted
+        c.click("voidAttempt");
+        QCOMPARE(c.lastMessage(), QStringLiteral("请先在表中选出考试中断了的学生。"));
+        results->chooseResult(0);
+        c.dialogs.askAnswers = {true};
+        c.click("voidAttempt");
+        QCOMPARE(c.dialogs.prompts.last(), QStringLiteral("作废王小明的第 1 次考试吗？\n作废后这次考试不再算作考过，也不计成绩。"));
+        QCOMPARE(c.data.entries[ids[0]].size(), 1);
+        results->chooseResult(0);
+        c.dialogs.askAnswers = {true};
+        c.click("allowRetake");
+        QCOMPARE(c.data.acts[ids[0]].size(), 2);
+        QCOMPARE(c.child<QLabel>("examActs")->text(),
+                 QStringLiteral("老师的操作：\n2026-03-20 09:00 作废王小明的第 1 次考试（中断）\n2026-03-20 09:00 允许%1重考一次")
+                     .arg(c.data.acts[ids[0]][1].userName));
     }
 };
 
