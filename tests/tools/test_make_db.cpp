@@ -249,6 +249,27 @@ private slots:
         QCOMPARE(db.query(QStringLiteral("SELECT count(*) FROM 数据块")).rows[0][0].toInt(), 0);
     }
 
+    // --help answers with the usage and success; a flag the tool does not know is an error.
+    void helpIsAnAnswerAndAnUnknownFlagIsNot_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("--help") << "--help" << 0;
+        QTest::newRow("-h") << "-h" << 0;
+        QTest::newRow("unknown") << "--frobnicate" << 2;
+    }
+    void helpIsAnAnswerAndAnUnknownFlagIsNot()
+    {
+        QFETCH(QString, flag);
+        QFETCH(int, exitCode);
+        QProcess run;
+        run.start(toolPath(), {flag});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), exitCode);
+        const QByteArray said = exitCode == 0 ? run.readAllStandardOutput() : run.readAllStandardError();
+        QVERIFY(QString::fromUtf8(said).startsWith(QStringLiteral("用法：keyvora-make-db")));
+    }
+
     // The students' data and what guards it: the folder and the file are the owner's alone.
     void toolMakesAPrivateFolderAndFile()
     {

@@ -297,6 +297,22 @@ int CopyToServer(const ProgramPaths& paths, const QString& adminConninfo, bool i
     return result.ok ? 0 : 1;
 }
 
+// How the tool is called, in Chinese.
+QString UsageText()
+{
+    return QStringLiteral("用法：keyvora-make-db 程序目录\n"
+                          "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）\n"
+                          "      keyvora-make-db --server 连接字符串 [--teacher 姓名] [--new-app-password]\n"
+                          "                       [--insecure-no-tls] 程序目录\n"
+                          "                       （管理员的 libpq 连接字符串，须含 sslmode=verify-full；--teacher 为这位教师建账号，\n"
+                          "                        密码从标准输入读取；\n"
+                          "                        --new-app-password 为应用用户换一个新密码）\n"
+                          "      keyvora-make-db --server-from 连接字符串 [--insecure-no-tls] 程序目录\n"
+                          "                       （用管理员的连接把本机的练习数据复制到班级服务器）\n"
+                          "      keyvora-make-db --teacher-password 程序目录    （设置本机练习数据库的教师密码，从标准输入读取）\n"
+                          "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。");
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -304,6 +320,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::umask(077);   // every file made here holds or guards the students' data
     QStringList args = app.arguments().mid(1);
+    // Asked for, the usage is an answer, not an error.
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        Say(stdout, UsageText());
+        return 0;
+    }
     const auto takeFlag = [&args](const char* flag) {
         if (args.isEmpty() || args[0] != QLatin1String(flag))
             return false;
@@ -341,17 +362,7 @@ int main(int argc, char** argv)
     const bool badServer = app.arguments().mid(1).value(0) == QLatin1String("--server") && !server;
     if (badServer || args.size() > 1 || (args.size() == 1 && args[0].startsWith(QLatin1String("--"))) ||
         (args.isEmpty() && !paths.makeUserFiles)) {
-        Say(stderr, QStringLiteral("用法：keyvora-make-db 程序目录\n"
-                                   "      keyvora-make-db --change-password 程序目录    （新密码从标准输入读取）\n"
-                                   "      keyvora-make-db --server 连接字符串 [--teacher 姓名] [--new-app-password]\n"
-                                   "                       [--insecure-no-tls] 程序目录\n"
-                                   "                       （管理员的 libpq 连接字符串，须含 sslmode=verify-full；--teacher 为这位教师建账号，\n"
-                                   "                        密码从标准输入读取；\n"
-                                   "                        --new-app-password 为应用用户换一个新密码）\n"
-                                   "      keyvora-make-db --server-from 连接字符串 [--insecure-no-tls] 程序目录\n"
-                                   "                       （用管理员的连接把本机的练习数据复制到班级服务器）\n"
-                                   "      keyvora-make-db --teacher-password 程序目录    （设置本机练习数据库的教师密码，从标准输入读取）\n"
-                                   "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。"));
+        Say(stderr, UsageText());
         return 2;
     }
     if (server)
