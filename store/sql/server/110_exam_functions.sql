@@ -5,6 +5,23 @@
 -- KV41A a void of an attempt that was not interrupted, KV41B a hand-in more than 30 minutes
 -- after the close.
 
+-- A student takes part in an exam only as themselves: the name (and class) a trainer passes
+-- must be those of the connection's own account. A teacher's login may act for any student.
+CREATE FUNCTION keyvora_exam_actor_check(p_class text, p_name text) RETURNS void
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path FROM CURRENT AS $f$
+DECLARE me 账号;
+BEGIN
+    IF keyvora_is_teacher() THEN
+        RETURN;
+    END IF;
+    me := keyvora_caller_student();
+    IF p_name IS DISTINCT FROM me.姓名 OR (p_class IS NOT NULL AND p_class IS DISTINCT FROM coalesce(me.班级, '')) THEN
+        RAISE LOG 'keyvora: % from % on % acted in an exam as another student', session_user,
+            coalesce(host(inet_client_addr()), 'local socket'), current_database();
+        RAISE EXCEPTION 'KV434' USING ERRCODE = 'KV434';
+    END IF;
+END $f$;
+
 -- The exam functions wait at most a second for a lock: a trainer that holds one (a
 -- transaction left open) makes the others fail as busy rather than wait for it.
 CREATE FUNCTION keyvora_exam_save(teacher_password text, exam_id bigint, p_name text, p_class text,
@@ -64,6 +81,7 @@ CREATE FUNCTION keyvora_exam_begin(exam_id bigint, p_class text, p_name text) RE
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
 DECLARE e 考试%ROWTYPE; taken integer; last integer; extra integer;
 BEGIN
+    PERFORM keyvora_exam_actor_check(p_class, p_name);
     SELECT * INTO e FROM 考试 WHERE 序号 = exam_id;
     IF NOT FOUND OR e.状态 <> 1 THEN
         RAISE EXCEPTION 'KV411' USING ERRCODE = 'KV411';
@@ -102,6 +120,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout 
 DECLARE started timestamptz; handed timestamptz; minutes integer; seen double precision; voided boolean;
     exam_state integer; closed timestamptz; refusal text;
 BEGIN
+    PERFORM keyvora_exam_actor_check(NULL, p_name);
     IF EXISTS (SELECT 1 FROM 考试成绩 WHERE 会话号 = session_id) THEN
         RETURN 'again';
     END IF;
@@ -157,6 +176,7 @@ CREATE FUNCTION keyvora_exam_progress(exam_id bigint, p_name text, p_attempt int
     p_score double precision) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
 BEGIN
+    PERFORM keyvora_exam_actor_check(NULL, p_name);
     IF seq IS NULL OR finished IS NULL OR keys IS NULL OR wrong IS NULL OR seconds IS NULL
        OR keys < 0 OR wrong NOT BETWEEN 0 AND keys OR NOT keyvora_finite(seconds) OR seconds NOT BETWEEN 0 AND 36000
        OR keys > 20 * seconds + 20 OR NOT keyvora_finite(seconds_left) OR abs(seconds_left) > 36000

@@ -3,6 +3,7 @@
 // here with each kind of login against the throwaway server, and the functions that may make
 // and change roles are tried with every role an attacker would want them to touch.
 #include <QTest>
+#include <QUuid>
 
 #include "store/account_store.h"
 #include "store/database.h"
@@ -136,6 +137,16 @@ private slots:
             {"add a name to the roster",
              [](const Database& db) { return One(db, QStringLiteral("INSERT INTO 用户 (姓名) VALUES ('冒名') RETURNING 1")); },
              refused, refused, refused, refused},
+            {"begin A's exam attempt",
+             [&](const Database& db) { return QVariant(BeginExamAttempt(db, exam, kClass, kA, kNow)); },
+             refused, allowed, refused, allowed},
+            {"hand in and report A's attempt",
+             [&](const Database& db) {
+                 One(db, QStringLiteral("SELECT keyvora_exam_progress(?, ?, 1, 1, false, 10, 0, 10, 50, 0)"), {exam, kA});
+                 return One(db, QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, 1, ?, 10, 0, 10, 1)"),
+                            {exam, kA, QUuid::createUuid().toString(QUuid::WithoutBraces)});
+             },
+             refused, allowed, refused, allowed},
             {"reset A's password",
              [&](const Database& db) {
                  ResetStudentPassword(db, accountA, FirstPassword());
@@ -151,9 +162,6 @@ private slots:
             {"make an exam",
              [&](const Database& db) { return QVariant(SaveExam(db, QStringLiteral("猜的"), x, kNow)); },
              refused, refused, refused, allowed},
-            {"begin A's exam attempt",
-             [&](const Database& db) { return QVariant(BeginExamAttempt(db, exam, kClass, kA, kNow)); },
-             refused, allowed, allowed, allowed},
             {"clear the history",
              [](const Database& db) { return One(db, QStringLiteral("SELECT keyvora_clear_history() + 1")); },
              refused, refused, refused, allowed},

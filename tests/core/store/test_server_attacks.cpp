@@ -191,7 +191,7 @@ private slots:
             {"SELECT keyvora_change_my_password('x')", DatabaseFailure::RowRefused},
             {"SELECT keyvora_exam_adjust('猜的', %1, '王小明', 'retake', 0)", DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_exam_adjust('猜的', %1, '王小明', 'void', 1)", DatabaseFailure::PermissionDenied},
-            {"SELECT keyvora_exam_begin(%1, '会计一班', '冒名')", DatabaseFailure::ExamRefused},
+            {"SELECT keyvora_exam_begin(%1, '会计一班', '冒名')", DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_exam_begin(%2, '会计一班', '王小明')", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_exam_hand_in(%1, '王小明', 7, 'forged', 10, 0, 10, 1)", DatabaseFailure::ExamRefused},
             {"SELECT keyvora_teacher_ok('猜的')", DatabaseFailure::Other},
