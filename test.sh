@@ -23,6 +23,8 @@ if [ ! -f build-asan/build.ninja ]; then
         -DKEYVORA_PROGRAM_DIR="$PWD/build-asan/program"
 fi
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1
+# The PDF module's drawing libraries keep caches for the life of the process (tests/lsan.supp).
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 cmake --build build-asan
 ctest --test-dir build-asan --output-on-failure -j2
