@@ -32,11 +32,18 @@ DrillDescription ledgerDescription()
     d.chrome.widthTw = 15360;
     d.chrome.heightTw = 10890;
     d.chrome.background = QStringLiteral("\\image\\背景\\台帐录入.jpg");
-    // The level slot shows the range of figures.
-    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1800, 135});
-    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350});
-    // 针对练习's focus pairs, or that there were too few samples for them.
-    d.chrome.statusSlots.push_back({StatusSlot::Kind::Text, QStringLiteral("LbZd"), QString(), 3600, 60});
+    // From the operations label to the window's control labels, so that the focus of 针对练习
+    // has room at the end: the range (in the level slot), the clock, the progress bar, the
+    // counts, the score and the focus pairs (or that there were too few samples for them).
+    d.chrome.statusLeftTw = 1500;
+    d.chrome.statusWidthTw = 12900;
+    using K = StatusSlot::Kind;
+    d.chrome.statusSlots = {{K::Level, QStringLiteral("LbGuan"), QStringLiteral("第1关"), 1200, 60},
+                            StatusSlot::Clock(1200),
+                            StatusSlot::Progress(),
+                            {K::Text, QStringLiteral("Lbduic"), QStringLiteral("√： 0  ×： 0 "), 1500, 60},
+                            {K::Text, QStringLiteral("LbFs"), QStringLiteral("分数：0"), 1350},
+                            {K::Text, QStringLiteral("LbZd"), QString(), 2520, 60}};
     return d;
 }
 

@@ -47,7 +47,9 @@ struct Drill : WindowDriver<ComprehensiveWindow> {
     bool fits(const QString& label) const
     {
         auto* l = child<QLabel>(label);
-        return l->fontMetrics().horizontalAdvance(l->text()) <= l->width();
+        // Whole, and inside the status bar, not cut off at its end.
+        return l->fontMetrics().horizontalAdvance(l->text()) <= l->width() &&
+               l->parentWidget()->rect().contains(l->geometry());
     }
 };
 

@@ -122,7 +122,9 @@ private slots:
         l.start(kFocusRangeName);
         QCOMPARE(l.text(QStringLiteral("LbZd")), QStringLiteral("重点：4→7  8→0  9→回车"));
         auto* focus = l.child<QLabel>(QStringLiteral("LbZd"));
+        // Whole, and inside the status bar, not cut off at its end.
         QVERIFY(focus->fontMetrics().horizontalAdvance(focus->text()) <= focus->width());
+        QVERIFY(focus->parentWidget()->rect().contains(focus->geometry()));
         int focusPairs = 0;
         for (int i = 0; i < kCellsPerPage; ++i) {
             const QString keys = ExpectedEntry(l.caption(i)) + QLatin1Char('\r');
