@@ -7,6 +7,7 @@
 
 #include "store/database.h"
 #include "store/database_failure.h"
+#include "store/data_block_store.h"
 
 namespace {
 
@@ -374,6 +375,25 @@ QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass)
                      return true;
                  });
     return exams;
+}
+
+ExamOffersRead ReadExamOffers(const Database& db, const QString& userClass, const QString& userName)
+{
+    ExamOffersRead r;
+    r.open = OpenExamsOf(db, userClass);
+    std::optional<QStringList> blocks;   // read once, and only when an exam is set on one
+    for (const Exam& e : r.open) {
+        ExamOffer offer{e, AttemptsTaken(db, e.id, userName), AttemptsAllowed(db, e.id, userName)};
+        const QString block = e.settings.dataBlockTitle.trimmed();   // stored titles are listed trimmed
+        if (!block.isEmpty()) {
+            if (!blocks)
+                blocks = DataBlockStore(db).titles();
+            offer.dataBlockMissing = !blocks->contains(block);
+        }
+        r.offers << offer;
+    }
+    r.read = true;
+    return r;
 }
 
 int AttemptsTaken(const Database& db, qint64 examId, const QString& userName)

@@ -12,6 +12,7 @@
 
 #include "core/exam/exam.h"
 #include "core/exam/exam_results.h"
+#include "core/exam/exam_session.h"
 
 class Database;
 
@@ -68,6 +69,15 @@ QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass);
 int AttemptsTaken(const Database& db, qint64 examId, const QString& userName);
 // How many the student may begin: the exam's, and one more for each retake allowed.
 int AttemptsAllowed(const Database& db, qint64 examId, const QString& userName);
+// What a student may be offered now: the class's open exams, and for each its attempts taken
+// and allowed and whether the data block it is set on is in the store. One read, so that the
+// class server's worker can make it while the window goes on.
+struct ExamOffersRead {
+    bool read = false;          // false: the store did not answer, nothing is known
+    QVector<Exam> open;         // every open exam of the class, the newest first
+    QVector<ExamOffer> offers;  // the same, with the student's attempts
+};
+ExamOffersRead ReadExamOffers(const Database& db, const QString& userClass, const QString& userName);
 // Begins the student's next attempt and returns its number (from 1). Refused (DatabaseError
 // ExamRefused, with the reason in Chinese) when the exam is not open, is for another class
 // than the student's own on the roster, or has no attempt left.

@@ -62,6 +62,18 @@ void OutboxSender::beginExam(qint64 examId, const QString& userClass, const QStr
     }
 }
 
+void OutboxSender::readExamOffers(const QString& userClass, const QString& userName)
+{
+    ExamOffersRead read;
+    try {
+        connectServer();
+        read = ReadExamOffers(server_, userClass, userName);
+    } catch (const DatabaseError&) {
+        server_.close();   // connected anew next time; nothing is offered meanwhile
+    }
+    emit examOffersRead(userClass, userName, read);
+}
+
 void OutboxSender::stop()
 {
     server_.close();

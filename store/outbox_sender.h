@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "core/exam/live_board.h"
+#include "store/exam_store.h"
 #include "store/database.h"
 
 // Works on the worker thread: its own connections to the server and to the practice file.
@@ -22,6 +23,9 @@ public slots:
     void report(const ProgressReport& report);
     // Begins the student's next attempt of the exam; answered by examBegun.
     void beginExam(qint64 examId, const QString& userClass, const QString& userName);
+    // Reads what the student may be offered; answered by examOffersRead (unread when the
+    // server does not answer).
+    void readExamOffers(const QString& userClass, const QString& userName);
     void stop();
     // Another login from now on: the connection is made anew with it on the next send.
     void setConninfo(const QString& conninfo);
@@ -30,6 +34,7 @@ signals:
     void reached(int sent);
     // The attempt begun (its number), or 0 with the failure's kind and message.
     void examBegun(qint64 examId, int attempt, int failure, const QString& message);
+    void examOffersRead(const QString& userClass, const QString& userName, const ExamOffersRead& read);
     void missed(int failure, const QString& message, bool afterSession);
 
 private:

@@ -70,6 +70,7 @@ struct ExamOffer {
     Exam exam;
     int taken = 0;
     int allowed = 0;
+    bool dataBlockMissing = false;   // set on a data block the store does not have
     int attempts() const { return allowed > 0 ? allowed : exam.attempts; }
     int left() const { return std::max(0, attempts() - taken); }
 };

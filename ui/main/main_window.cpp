@@ -242,24 +242,40 @@ void MainWindow::buildControls()
 void MainWindow::refreshExam()
 {
     const SessionState& s = ctx_.state;
-    QVector<ExamOffer> open;
-    if (!s.gUserName.isEmpty() && ctx_.store.gConn.isOpen()) {
-        try {
-            const QVector<Exam> exams = OpenExamsOf(ctx_.store.gConn, s.gUserClass);
-            for (const Exam& e : exams)
-                open << ExamOffer{e, AttemptsTaken(ctx_.store.gConn, e.id, s.gUserName),
-                                  AttemptsAllowed(ctx_.store.gConn, e.id, s.gUserName)};
-            // The teacher closed the exam under way: its attempt ends now.
-            if (examWindow_ && std::none_of(exams.begin(), exams.end(),
-                                            [this](const Exam& e) { return e.id == examWindowExam_; }))
-                if (auto* frame = qobject_cast<SessionFrame*>(examWindow_.data()))
-                    frame->examClosed();
-        } catch (const DatabaseError&) {
-            // A file made before exams, or a server gone meanwhile: nothing to offer now.
-            open.clear();
-        }
+    if (s.gUserName.isEmpty() || !ctx_.store.gConn.isOpen()) {
+        showExamOffers(ExamOffersRead{});
+        return;
     }
-    offers_ = ExamsToOffer(open);
+    // The class server is asked on its worker: the window goes on, the answer comes later.
+    if (ctx_.server && ctx_.store.gConn.isServer()) {
+        connect(ctx_.server, &ClassServer::examOffersRead, this, &MainWindow::examOffersRead, Qt::UniqueConnection);
+        ctx_.server->readExamOffers(s.gUserClass, s.gUserName);
+        return;
+    }
+    ExamOffersRead read;
+    try {
+        read = ReadExamOffers(ctx_.store.gConn, s.gUserClass, s.gUserName);
+    } catch (const DatabaseError&) {
+        // A file made before exams: nothing to offer.
+    }
+    showExamOffers(read);
+}
+
+void MainWindow::examOffersRead(const QString& userClass, const QString& userName, const ExamOffersRead& read)
+{
+    // An answer for a student who has logged out meanwhile is nobody's.
+    if (userClass == ctx_.state.gUserClass && userName == ctx_.state.gUserName)
+        showExamOffers(read);
+}
+
+void MainWindow::showExamOffers(const ExamOffersRead& read)
+{
+    // The teacher closed the exam under way: its attempt ends now. Unread says nothing of it.
+    if (read.read && examWindow_ &&
+        std::none_of(read.open.begin(), read.open.end(), [this](const Exam& e) { return e.id == examWindowExam_; }))
+        if (auto* frame = qobject_cast<SessionFrame*>(examWindow_.data()))
+            frame->examClosed();
+    offers_ = ExamsToOffer(read.offers);
     if (offers_.isEmpty()) {
         CmdKs_->hide();
         return;
@@ -305,19 +321,12 @@ void MainWindow::enterExam()
         return;
     }
     // An exam on a data block needs that block in the store; no attempt is spent without it.
-    if (drills_[drill].examSettings.dataBlock) {
-        const QString block = exam.settings.dataBlockTitle.trimmed();   // stored titles are listed trimmed
-        try {
-            if (!DataBlockStore(ctx_.store.gConn).titles().contains(block)) {
-                ctx_.dialogs.message(
-                    ExamRefusalMessage(exam.name, QStringLiteral("找不到数据块“%1”，请告诉老师。").arg(block)),
-                    title, MessageIcon::Warning);
-                return;
-            }
-        } catch (const DatabaseError& e) {
-            TellDatabaseFailure(ctx_.dialogs, ExamRefusalMessage(exam.name, QString()), e);
-            return;
-        }
+    // Whether it is there was read with the offer.
+    if (drills_[drill].examSettings.dataBlock && offer.dataBlockMissing) {
+        ctx_.dialogs.message(ExamRefusalMessage(exam.name, QStringLiteral("找不到数据块“%1”，请告诉老师。")
+                                                                .arg(exam.settings.dataBlockTitle.trimmed())),
+                             title, MessageIcon::Warning);
+        return;
     }
     if (!ctx_.dialogs.ask(ExamEntryQuestion(offer), title, MessageIcon::Question))
         return;
@@ -455,7 +464,9 @@ void MainWindow::fillRoster()
     List1_->clear();
     QVector<RosterEntry> roster;
     try {
-        roster = ReadRoster(ctx_.store.gConn);
+        // Read from the practice file, never over the network: with a class server it keeps
+        // the server's roster, copied there by the server's worker at each send.
+        roster = ReadRoster(ctx_.store.file.isOpen() ? ctx_.store.file : ctx_.store.gConn);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("读取用户名单失败："), e);
     }

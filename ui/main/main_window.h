@@ -15,6 +15,7 @@
 #include "ui/main/drill_entry.h"
 
 class QDialog;
+struct ExamOffersRead;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -68,8 +69,11 @@ public:
     // How often the open exams of the student's class are asked for while the window shows.
     static constexpr int kExamRefreshMs = 30'000;
     // Asks the store which exams of the logged-in student's class are open and which of them
-    // have attempts left, and offers those (the timer calls it; tests call it directly).
+    // have attempts left, and offers those (the timer calls it; tests call it directly). The
+    // class server is asked on its worker, and the offer follows its answer (examOffersRead).
     void refreshExam();
+    // The class server's answer to refreshExam.
+    void examOffersRead(const QString& userClass, const QString& userName, const ExamOffersRead& read);
     // The exams offered, the one opened first first.
     const QVector<ExamOffer>& offeredExams() const { return offers_; }
     // Enters an offered exam as its control or key 0 does: the student chooses among several,
@@ -90,6 +94,7 @@ private:
     void load();
     void fillWelcomeText();
     void fillRoster();
+    void showExamOffers(const ExamOffersRead& read);
     bool handleKey(QKeyEvent* event);
     void moveLinkToHighlight();
 

@@ -29,6 +29,8 @@ ClassServer::ClassServer(AppContext& ctx, const QString& conninfo, const QString
     connect(this, &ClassServer::reportRequested, sender_, &OutboxSender::report);
     connect(this, &ClassServer::beginRequested, sender_, &OutboxSender::beginExam);
     connect(sender_, &OutboxSender::examBegun, this, &ClassServer::examBegun);
+    connect(this, &ClassServer::offersRequested, sender_, &OutboxSender::readExamOffers);
+    connect(sender_, &OutboxSender::examOffersRead, this, &ClassServer::examOffersRead);
     connect(sender_, &OutboxSender::reached, this, &ClassServer::onReached);
     connect(sender_, &OutboxSender::missed, this, &ClassServer::onMissed);
     thread_.start();
@@ -51,6 +53,11 @@ void ClassServer::reportProgress(const ProgressReport& report) { emit reportRequ
 void ClassServer::beginExam(qint64 examId, const QString& userClass, const QString& userName)
 {
     emit beginRequested(examId, userClass, userName);
+}
+
+void ClassServer::readExamOffers(const QString& userClass, const QString& userName)
+{
+    emit offersRequested(userClass, userName);
 }
 
 void ClassServer::setLogin(const QString& conninfo)

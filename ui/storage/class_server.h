@@ -34,6 +34,8 @@ public:
     void reportProgress(const ProgressReport& report);
     // Begins the student's next attempt on the worker; examBegun answers.
     void beginExam(qint64 examId, const QString& userClass, const QString& userName);
+    // Reads on the worker what the student may be offered; examOffersRead answers.
+    void readExamOffers(const QString& userClass, const QString& userName);
     // Whether the last attempt reached the server.
     bool reachable() const { return reachable_; }
     const QString& conninfo() const { return conninfo_; }
@@ -48,6 +50,9 @@ signals:
     void sendRequested(bool afterSession);
     void reportRequested(const ProgressReport& report);
     void beginRequested(qint64 examId, const QString& userClass, const QString& userName);
+    void offersRequested(const QString& userClass, const QString& userName);
+    // What the student may be offered (unread when the server did not answer).
+    void examOffersRead(const QString& userClass, const QString& userName, const ExamOffersRead& read);
     // The attempt begun (its number), or 0 with the failure's kind (DatabaseFailure) and message.
     void examBegun(qint64 examId, int attempt, int failure, const QString& message);
     // The server answered after being away (or for the first time), or stopped answering.

@@ -361,6 +361,53 @@ private slots:
         QCOMPARE(QApplication::topLevelWidgets().size(), before.size());
     }
 
+    // On the class server the offer is read on the server's worker: refreshExam returns at once
+    // with nothing offered yet, the offer follows the answer, and an exam on a data block the
+    // server lacks is refused from what that answer said, with no attempt spent.
+    void aServerExamIsOfferedWithoutTheWindowWaiting()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        NewUser u{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("1")};
+        const QString first = FirstPassword();
+        QCOMPARE(AddStudentAccount(server.teacher(), u, first).result, AddUserResult::Added);
+        const Database teacher = server.teacher();
+        Exam exam;
+        exam.name = QStringLiteral("传票周测");
+        exam.userClass = QStringLiteral("一班");
+        exam.drillName = QStringLiteral("传票录入");
+        exam.settings.dataBlockTitle = QStringLiteral("第九册");
+        exam.settings.minutes = 10;
+        const QDateTime now = QDateTime::currentDateTime();
+        exam.id = SaveExam(teacher, QString(), exam, now);
+        OpenExam(teacher, QString(), exam.id, now);
+
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        ClassServer link(f.t.ctx, server.appConninfo);
+        f.t.ctx.server = &link;
+        QVERIFY(f.showAndActivate());
+        f.window->refreshRoster();
+        f.t.dialogs.inputAnswers = {first, QStringLiteral("新密码123"), QStringLiteral("新密码123")};
+        f.loginAs(0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.t.store.gConn.isServer(), 10'000);   // the worker found the server
+
+        QSignalSpy answered(&link, &ClassServer::examOffersRead);
+        auto* offer = f.button(QStringLiteral("CmdKs"));
+        f.window->refreshExam();
+        QVERIFY(offer->isHidden());
+        QVERIFY(answered.wait(10'000));
+        QVERIFY(!offer->isHidden());
+        QCOMPARE(offer->text(), QStringLiteral("考试：传票周测（限时 10 分钟）　按 0 进入"));
+
+        f.t.dialogs.messages.clear();
+        f.key(Qt::Key_0, Qt::KeypadModifier);
+        QCOMPARE(f.t.dialogs.messages.size(), 1);
+        QCOMPARE(f.t.dialogs.messages[0].text,
+                 QStringLiteral("不能进入考试“传票周测”：找不到数据块“第九册”，请告诉老师。"));
+        QCOMPARE(AttemptsTaken(teacher, exam.id, QStringLiteral("张三")), 0);
+        QVERIFY(f.window->isVisible());
+    }
+
     // With their pictures the entries show no text: their names say what they are.
     void menuEntriesAreNamedByTheirCaptions()
     {
