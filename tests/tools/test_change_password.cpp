@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/database.h"
 #include "store/store_links.h"
@@ -243,6 +244,53 @@ private slots:
         QCOMPARE(p.changePassword("final-password\n"), 0);
         QVERIFY2(p.opensWith(QStringLiteral("final-password")), qPrintable(p.output));
         QCOMPARE(readBytes(p.settingPath()), QByteArray("db_password=final-password\n"));
+    }
+
+    // A file the running user may not write is told as such, not as a damaged file, and
+    // nothing changes. Run as root, the tool runs as nobody; otherwise the modes say it.
+    void anUnwritableFileIsToldAsUnwritable_data()
+    {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::newRow("the file") << false;
+        QTest::newRow("its folder") << true;
+    }
+    void anUnwritableFileIsToldAsUnwritable()
+    {
+        QFETCH(bool, fileWritable);
+        ProgramFolder p;
+        const QByteArray settingBefore = readBytes(p.settingPath());
+        const QByteArray folder = QFile::encodeName(QFileInfo(p.dbPath()).path());
+        const QByteArray file = QFile::encodeName(p.dbPath());
+        const bool root = ::geteuid() == 0;
+        const uid_t nobody = 65534;
+        ::chmod(QFile::encodeName(p.dir.path()).constData(), 0755);
+        ::chmod(folder.constData(), 0555);
+        ::chmod(file.constData(), fileWritable ? 0644 : 0444);
+        if (root) {
+            // The program folder and its setting are nobody's; the practice file and its folder not.
+            QVERIFY(::chown(QFile::encodeName(p.dir.path()).constData(), nobody, nobody) == 0);
+            QVERIFY(::chown(QFile::encodeName(p.settingPath()).constData(), nobody, nobody) == 0);
+            if (fileWritable)
+                QVERIFY(::chown(file.constData(), nobody, nobody) == 0);
+        }
+        QProcess run;
+        if (root)
+            run.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            });
+        run.start(toolPath(), {QStringLiteral("--change-password"), p.dir.path()});
+        run.write("a-new-password\n");
+        run.closeWriteChannel();
+        QVERIFY(run.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(run.readAllStandardError());
+        ::chmod(folder.constData(), 0755);
+        ::chmod(file.constData(), 0644);
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY2(said.contains(QStringLiteral("不能写入")) && said.contains(p.dbPath()) && !said.contains(QStringLiteral("损坏")),
+                 qPrintable(said));
+        QVERIFY(p.opensWith(kOld));
+        QCOMPARE(readBytes(p.settingPath()), settingBefore);
     }
 
     // The password is never taken from the command line.

@@ -270,6 +270,31 @@ private slots:
         QVERIFY(QString::fromUtf8(said).startsWith(QStringLiteral("用法：keyvora-make-db")));
     }
 
+    // A mistyped program folder is told as such, in every mode, before anything else is tried.
+    void aFolderThatIsNotThereIsToldAsSuch_data()
+    {
+        QTest::addColumn<QStringList>("mode");
+        QTest::newRow("make") << QStringList();
+        QTest::newRow("change password") << QStringList{QStringLiteral("--change-password")};
+        QTest::newRow("teacher password") << QStringList{QStringLiteral("--teacher-password")};
+        QTest::newRow("server") << QStringList{QStringLiteral("--server"), QStringLiteral("host=127.0.0.1 port=1 sslmode=verify-full")};
+        QTest::newRow("server from") << QStringList{QStringLiteral("--server-from"), QStringLiteral("host=127.0.0.1 port=1 sslmode=verify-full")};
+    }
+    void aFolderThatIsNotThereIsToldAsSuch()
+    {
+        QFETCH(QStringList, mode);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("程序"));
+        QProcess run;
+        run.start(toolPath(), mode + QStringList{missing});
+        run.closeWriteChannel();
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 1);
+        const QString said = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(said.contains(missing + QStringLiteral(" 不存在")) && !said.contains(QLatin1String("db_password")), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
     // The students' data and what guards it: the folder and the file are the owner's alone.
     void toolMakesAPrivateFolderAndFile()
     {

@@ -88,8 +88,13 @@ int MakeDatabase(const ProgramPaths& paths)
     return 0;
 }
 
-// One line from standard input; at a terminal it is asked for without echo, twice.
-std::optional<QString> ReadNewPassword()
+// A new password as typed: one line from standard input; at a terminal it is asked for
+// without echo, twice (`again` is the second; without a terminal it is the line itself).
+// nullopt when nothing was read.
+struct TypedPassword {
+    QString password, again;
+};
+std::optional<TypedPassword> ReadPasswordTwice(const QString& prompt)
 {
     const auto readLine = []() -> std::optional<QString> {
         std::string line;
@@ -99,25 +104,27 @@ std::optional<QString> ReadNewPassword()
             line.pop_back();
         return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
     };
-    if (!::isatty(STDIN_FILENO))
-        return readLine();
-
+    if (!::isatty(STDIN_FILENO)) {
+        const auto line = readLine();
+        return line ? std::optional<TypedPassword>(TypedPassword{*line, *line}) : std::nullopt;
+    }
     termios saved {};
     ::tcgetattr(STDIN_FILENO, &saved);
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    std::fprintf(stderr, "%s", QStringLiteral("新的数据库密码：").toLocal8Bit().constData());
+    std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
     const auto first = readLine();
-    std::fprintf(stderr, "\n%s", QStringLiteral("再输入一次：").toLocal8Bit().constData());
-    const auto second = readLine();
+    std::optional<QString> second;
+    if (first) {
+        std::fprintf(stderr, "\n%s", QStringLiteral("再输入一次：").toLocal8Bit().constData());
+        second = readLine();
+    }
     std::fprintf(stderr, "\n");
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    if (first != second) {
-        Say(stderr, QStringLiteral("两次输入的密码不一样，密码没有更改。"));
+    if (!first || !second)
         return std::nullopt;
-    }
-    return first;
+    return TypedPassword{*first, *second};
 }
 
 // Why a new password cannot be used; empty when it can.
@@ -159,6 +166,15 @@ int ChangePassword(const ProgramPaths& paths)
         Say(stderr, QStringLiteral("无法打开练习数据库 %1：%2").arg(path, FailureText(e)));
         return 1;
     }
+    // The engine opens a file it may not write for reading only, and then fails the re-key as
+    // if the file were damaged; its journal goes beside it, so the folder must take it too.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (db.isReadOnly() || ::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+        Say(stderr, QStringLiteral("练习数据库 %1 不能写入：这个文件或它所在的文件夹 %2 没有写入权限。请用有权限的用户运行，"
+                                   "或改正它们的权限。密码没有更改。")
+                        .arg(path, folder));
+        return 1;
+    }
     // An earlier change that was cut short is finished first.
     if (setting->pendingPassword || current != *setting->password) {
         const QString problem = WritePasswordSetting(programDir, current);
@@ -168,11 +184,16 @@ int ChangePassword(const ProgramPaths& paths)
         }
     }
 
-    const auto password = ReadNewPassword();
-    if (!password) {
+    const auto typed = ReadPasswordTwice(QStringLiteral("新的数据库密码："));
+    if (!typed) {
         Say(stderr, QStringLiteral("没有读到新密码，密码没有更改。"));
         return 1;
     }
+    if (typed->password != typed->again) {
+        Say(stderr, QStringLiteral("两次输入的密码不一样，密码没有更改。"));
+        return 1;
+    }
+    const std::optional<QString> password = typed->password;
     const QString problem = NewPasswordProblem(*password, current);
     if (!problem.isEmpty()) {
         Say(stderr, problem + QStringLiteral("密码没有更改。"));
@@ -364,6 +385,21 @@ int main(int argc, char** argv)
         (args.isEmpty() && !paths.makeUserFiles)) {
         Say(stderr, UsageText());
         return 2;
+    }
+    // A folder named on the command line is where the setting file lies: one that is not
+    // there is a mistyped path, not a setting without a password.
+    if (args.size() == 1) {
+        const QFileInfo folder(args[0]);
+        if (!folder.exists()) {
+            Say(stderr, QStringLiteral("程序目录 %1 不存在：请检查命令行上的路径（它是放着设置文件 %2 的文件夹）。")
+                            .arg(folder.absoluteFilePath(), QLatin1String(kSettingsFileName)));
+            return 1;
+        }
+        if (!folder.isDir()) {
+            Say(stderr, QStringLiteral("%1 不是文件夹：请在命令行上写程序目录（放着设置文件 %2 的文件夹）。")
+                            .arg(folder.absoluteFilePath(), QLatin1String(kSettingsFileName)));
+            return 1;
+        }
     }
     if (server)
         return SetUpServer(*server, serverOptions, paths.settings.userFolder);
