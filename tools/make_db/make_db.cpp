@@ -227,30 +227,38 @@ int ChangePassword(const ProgramPaths& paths)
     return 0;
 }
 
-// Reads one line from standard input without showing it when it is a terminal.
-std::optional<QString> ReadSecretLine()
+// A teacher's new password, read as the database's is (twice at a terminal) and held to an
+// account password's rules; nullopt after saying why there is none, and that `unchanged` was
+// left as it was.
+std::optional<QString> ReadTeacherPassword(const QString& prompt, const QString& unchanged)
 {
-    const bool terminal = ::isatty(STDIN_FILENO) == 1;
-    termios saved {};
-    if (terminal && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    std::string line;
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fputc('\n', stderr);
-    }
-    if (!got)
+    const std::optional<TypedPassword> typed = ReadPasswordTwice(prompt);
+    if (!typed) {
+        Say(stderr, QStringLiteral("没有读到教师密码，%1没有改动。").arg(unchanged));
         return std::nullopt;
-    return QString::fromStdString(line);
+    }
+    if (const QString problem = AccountPasswordProblem(typed->password, typed->again); !problem.isEmpty()) {
+        Say(stderr, problem + QStringLiteral("，%1没有改动。").arg(unchanged));
+        return std::nullopt;
+    }
+    return typed->password;
 }
 
 // Sets the practice file's teacher password (for the teacher's console on a single PC).
 int SetFileTeacherPassword(const ProgramPaths& paths)
 {
+    // With a class server the practice file's password guards nothing: each teacher logs in
+    // there with an account of their own.
+    if (!ReadServerSetting(paths.settings).isEmpty()) {
+        const bool fromEnvironment = !qEnvironmentVariable(kServerEnvironmentVariable).trimmed().isEmpty();
+        Say(stderr, QStringLiteral("%1 指向班级服务器：教师的密码在班级服务器上，每位教师用自己的账号登录，在程序里更改自己的密码；"
+                                   "新教师的账号由管理员用 keyvora-make-db --server 连接字符串 --teacher 姓名 建立。"
+                                   "本机的练习数据库 %2 没有改动。")
+                        .arg(fromEnvironment ? QStringLiteral("环境变量 %1").arg(QLatin1String(kServerEnvironmentVariable))
+                                             : QStringLiteral("设置文件 %1 中的 server=").arg(paths.settings.userFile()),
+                             paths.dbPath));
+        return 1;
+    }
     const auto setting = ReadSetting(paths.settings);
     if (!setting)
         return 1;
@@ -261,13 +269,10 @@ int SetFileTeacherPassword(const ProgramPaths& paths)
         Say(stderr, QStringLiteral("无法打开练习数据库 %1：%2").arg(paths.dbPath, FailureText(e)));
         return 1;
     }
-    if (::isatty(STDIN_FILENO) == 1)
-        Say(stderr, QStringLiteral("请输入教师密码："));
-    const std::optional<QString> teacher = ReadSecretLine();
-    if (!teacher || teacher->trimmed().isEmpty()) {
-        Say(stderr, QStringLiteral("没有读到教师密码，练习数据库 %1 没有改动。").arg(paths.dbPath));
+    const std::optional<QString> teacher =
+        ReadTeacherPassword(QStringLiteral("教师密码："), QStringLiteral("练习数据库 %1 ").arg(paths.dbPath));
+    if (!teacher)
         return 1;
-    }
     try {
         SetLocalTeacherPassword(db, *teacher);
     } catch (const DatabaseError& e) {
@@ -281,23 +286,10 @@ int SetFileTeacherPassword(const ProgramPaths& paths)
 int SetUpServer(const QString& adminConninfo, ServerSetUpOptions options, const QString& programDir)
 {
     if (options.teacherName) {
-        const bool terminal = ::isatty(STDIN_FILENO) == 1;
-        if (terminal)
-            Say(stderr, QStringLiteral("请输入教师 %1 的密码：").arg(*options.teacherName));
-        const std::optional<QString> password = ReadSecretLine();
-        std::optional<QString> again = password;
-        if (terminal && password) {
-            Say(stderr, QStringLiteral("请再输入一次："));
-            again = ReadSecretLine();
-        }
-        if (!password) {
-            Say(stderr, QStringLiteral("没有读到教师密码，班级服务器没有改动。"));
+        const std::optional<QString> password =
+            ReadTeacherPassword(QStringLiteral("教师 %1 的密码：").arg(*options.teacherName), QStringLiteral("班级服务器"));
+        if (!password)
             return 1;
-        }
-        if (const QString problem = AccountPasswordProblem(*password, again.value_or(QString())); !problem.isEmpty()) {
-            Say(stderr, problem + QStringLiteral("，班级服务器没有改动。"));
-            return 1;
-        }
         options.teacherPassword = *password;
     }
     const ServerSetUpResult result = SetUpClassServer(adminConninfo, options, programDir);
