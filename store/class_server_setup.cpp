@@ -114,6 +114,24 @@ AdminConnection ConnectAsAdministrator(const QString& conninfo, bool insecureNoT
     return c;
 }
 
+// The connection string with its certificate files named from the root: libpq reads a
+// relative one from the folder it runs in, which for the trainer is not the administrator's.
+// A later key=value overrides an earlier one.
+QString WithAbsoluteFiles(const QString& conninfo)
+{
+    QString out = conninfo;
+    for (const char* key : {"sslrootcert", "sslcrl", "sslcert", "sslkey"}) {
+        const std::optional<QString> file = ConnectionValue(conninfo, key);
+        // "system" names the system's own authorities, no file.
+        if (!file || file->isEmpty() || QFileInfo(*file).isAbsolute() || *file == QLatin1String("system"))
+            continue;
+        QString absolute = QFileInfo(*file).absoluteFilePath();
+        absolute.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        out += QStringLiteral(" %1='%2'").arg(QLatin1String(key), absolute);
+    }
+    return out;
+}
+
 // What the administrator lacks for the set-up: it makes the database's roles (CREATEROLE)
 // and changes the database's and its schema's rights (only the database's owner may).
 // Empty when a superuser, or a role with CREATEROLE that owns the database, runs it.
@@ -199,7 +217,7 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
         renewed = !password || password->isEmpty();
         if (renewed)
             password = GeneratedPassword();
-        appConninfo = ConnectionStringFor(adminConninfo, role, *password);
+        appConninfo = ConnectionStringFor(WithAbsoluteFiles(adminConninfo), role, *password);
         // Written first: a folder that cannot take it leaves the server's password as it was.
         if (const QString problem = WriteSettingValue(programDir, QLatin1String(kServerKey), appConninfo);
             !problem.isEmpty()) {

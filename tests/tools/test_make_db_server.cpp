@@ -35,9 +35,11 @@ struct Run {
     QString out, err;
 };
 
-Run runTool(const QStringList& args, const QByteArray& input = {})
+Run runTool(const QStringList& args, const QByteArray& input = {}, const QString& workingFolder = {})
 {
     QProcess p;
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
     p.start(toolPath(), args);
     p.write(input);
     p.closeWriteChannel();
@@ -381,6 +383,27 @@ private slots:
         QVERIFY(!QFile::exists(program.filePath(QLatin1String(kSettingsFileName))));
         QVERIFY(!postgres.hasTable(QStringLiteral("keyvora_schema")));
         QVERIFY(!ServerRoleExists(postgres, AppRoleFor(database)));
+    }
+
+    // A certificate file named relative to the administrator's folder is written from the
+    // root: the trainer runs elsewhere.
+    void relativeCertificateFileIsStoredAbsolute()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        const QFileInfo ca(qEnvironmentVariable("KEYVORA_TEST_CA"));
+        if (!ca.exists())
+            QSKIP("The test server has no certificate of its own.");
+        const QString relative = admin.section(QStringLiteral(" sslrootcert="), 0, 0) + QStringLiteral(" sslrootcert=") +
+                                 ca.fileName() + QStringLiteral(" dbname=") +
+                                 admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        QTemporaryDir program;
+        const Run run = runTool({QStringLiteral("--server"), relative, program.path()}, {}, ca.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString server = ReadServerSetting(program.path());
+        QCOMPARE(ConnectionValue(server, "sslrootcert"), std::optional<QString>(ca.absoluteFilePath()));
+        Database app;
+        app.connect(server);   // from this test's own folder
     }
 
     // The setting file is written before the server's password changes: where it cannot be
