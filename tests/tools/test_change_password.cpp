@@ -231,15 +231,17 @@ private slots:
         }
         const QString working = reKeyed ? pending : kOld;
 
-        TestContext t;
-        t.state.gDbPath = p.dbPath();
-        t.ctx.programDir = p.dir.path();
-        PasswordEnvironment none;
-        QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
-        QCOMPARE(t.state.gDbPassword, working);
-        QVERIFY(OpenPracticeDatabase(t.ctx));
-        QVERIFY(t.dialogs.messages.isEmpty());
-        t.store.gConn.close();
+        {
+            // The trainer started and ended: it no longer holds the file.
+            TestContext t;
+            t.state.gDbPath = p.dbPath();
+            t.ctx.programDir = p.dir.path();
+            PasswordEnvironment none;
+            QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
+            QCOMPARE(t.state.gDbPassword, working);
+            QVERIFY(OpenPracticeDatabase(t.ctx));
+            QVERIFY(t.dialogs.messages.isEmpty());
+        }
 
         QCOMPARE(p.changePassword("final-password\n"), 0);
         QVERIFY2(p.opensWith(QStringLiteral("final-password")), qPrintable(p.output));
@@ -291,6 +293,31 @@ private slots:
                  qPrintable(said));
         QVERIFY(p.opensWith(kOld));
         QCOMPARE(readBytes(p.settingPath()), settingBefore);
+    }
+
+    // While a trainer holds the file open the change is refused, naming the file; closed, it
+    // goes through.
+    void aFileATrainerHoldsOpenIsNotReKeyed()
+    {
+        ProgramFolder p;
+        {
+            TestContext t;
+            t.state.gDbPath = p.dbPath();
+            t.ctx.programDir = p.dir.path();
+            PasswordEnvironment none;
+            QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
+            QVERIFY(OpenPracticeDatabase(t.ctx));
+            const QByteArray settingBefore = readBytes(p.settingPath());
+            QCOMPARE(p.changePassword("a-new-password\n"), 1);
+            QVERIFY2(p.output.contains(p.dbPath()) && p.output.contains(QStringLiteral("正被训练程序")), qPrintable(p.output));
+            QCOMPARE(readBytes(p.settingPath()), settingBefore);
+            // The trainer goes on recording with the key it has.
+            t.store.gConn.execute(QStringLiteral("INSERT INTO 数据块 (标题, 数据块) VALUES ('第二本', '1')"));
+            t.store.gConn.execute(QStringLiteral("DELETE FROM 数据块 WHERE 标题 = '第二本'"));
+        }
+        QVERIFY(p.opensWith(kOld));
+        QCOMPARE(p.changePassword("a-new-password\n"), 0);
+        QVERIFY2(p.opensWith(QStringLiteral("a-new-password")), qPrintable(p.output));
     }
 
     // The password is never taken from the command line.

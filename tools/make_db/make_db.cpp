@@ -31,6 +31,7 @@
 #include "store/account_store.h"
 #include "store/exam_store.h"
 #include "store/practice_db.h"
+#include "store/sqlite_engine.h"
 #include "store/user_files.h"
 
 namespace {
@@ -156,6 +157,15 @@ int ChangePassword(const ProgramPaths& paths)
     if (setting->fromEnvironment) {
         Say(stderr, QStringLiteral("环境变量 %1 已设置，它会盖过设置文件里的密码。请先取消这个环境变量，再更改密码。")
                         .arg(QLatin1String(kPasswordEnvironmentVariable)));
+        return 1;
+    }
+    // A trainer with the file open would write its next result with the old key, into a file
+    // that no longer has it: the file is kept to this run alone until the end.
+    const std::optional<PracticeFileHold> alone = PracticeFileHold::alone(path);
+    if (!alone) {
+        Say(stderr, QStringLiteral("练习数据库 %1 正被训练程序（或另一个程序）打开：请先关闭这台电脑上所有的训练程序，再更改密码。"
+                                   "密码没有更改。")
+                        .arg(path));
         return 1;
     }
     const QString current = WorkingDbPassword(path, *setting);
