@@ -385,6 +385,55 @@ private slots:
         QVERIFY(!ServerRoleExists(postgres, AppRoleFor(database)));
     }
 
+    // --check tries the PC's set-up as the trainer meets it and tells each thing that works or
+    // needs fixing; 0 only when everything works.
+    void checkTellsWhatWorksAndWhatToFix_data()
+    {
+        QTest::addColumn<QString>("mistake");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("all well") << "" << 0 << QStringLiteral("正常：登录名单可以读取");
+        QTest::newRow("a wrong password in server=") << "password" << 1 << QStringLiteral("需要处理：训练程序的用户");
+        QTest::newRow("a database that is not there") << "database" << 1 << QStringLiteral("需要处理：班级服务器上没有");
+        QTest::newRow("KEYVORA_SERVER empty") << "empty" << 0 << QStringLiteral("KEYVORA_SERVER 已设置但是空的");
+    }
+    void checkTellsWhatWorksAndWhatToFix()
+    {
+        QFETCH(QString, mistake);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        QTemporaryDir program;
+        QFile conf(program.filePath(QLatin1String(kSettingsFileName)));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("db_password=check-password\n");
+        conf.close();
+        QVERIFY(runTool({program.path()}).exitCode == 0);
+        QVERIFY(runTool({QStringLiteral("--server"), admin, program.path()}).exitCode == 0);
+        const QString server = ReadServerSetting(program.path());
+        if (mistake == QLatin1String("password"))
+            WriteSettingValue(program.path(), QLatin1String(kServerKey),
+                              ConnectionStringFor(server, ConnectionValue(server, "user").value_or(QString()), QStringLiteral("wrong")));
+        if (mistake == QLatin1String("database"))
+            WriteSettingValue(program.path(), QLatin1String(kServerKey), server + QStringLiteral(" dbname=kv_not_there"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QLatin1String(kServerEnvironmentVariable));
+        env.remove(QLatin1String(kPasswordEnvironmentVariable));
+        if (mistake == QLatin1String("empty"))
+            env.insert(QLatin1String(kServerEnvironmentVariable), QString());
+        p.setProcessEnvironment(env);
+        p.start(toolPath(), {QStringLiteral("--check"), program.path()});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(out.contains(says), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("正常：练习数据库")), qPrintable(out));
+        QCOMPARE(out.contains(QStringLiteral("需要处理")), exitCode != 0);
+        QVERIFY(!out.contains(ConnectionValue(server, "password").value_or(QStringLiteral("-"))));
+    }
+
     // A certificate file named relative to the administrator's folder is written from the
     // root: the trainer runs elsewhere.
     void relativeCertificateFileIsStoredAbsolute()

@@ -6,6 +6,7 @@
 //                   (the teacher's password on standard input)
 //   keyvora-make-db --server-from CONNINFO [--insecure-no-tls] [PROGRAM_DIR]   (the administrator's)
 //   keyvora-make-db --teacher-password [PROGRAM_DIR]     (the practice file's; on standard input)
+//   keyvora-make-db --check [PROGRAM_DIR]     (connects as the trainer does and tells what to fix)
 // The password comes from the setting (or KEYVORA_DB_PASSWORD), never from the command line.
 // An existing database is never replaced. Without PROGRAM_DIR, an installed tool works on
 // the running user's own database and setting file, as the installed trainer finds them.
@@ -31,6 +32,9 @@
 #include "store/account_store.h"
 #include "store/exam_store.h"
 #include "store/practice_db.h"
+#include "store/postgres_engine.h"
+#include "store/roster_store.h"
+#include "store/server_schema.h"
 #include "store/sqlite_engine.h"
 #include "store/user_files.h"
 
@@ -320,6 +324,100 @@ int CopyToServer(const ProgramPaths& paths, const QString& adminConninfo, bool i
     return result.ok ? 0 : 1;
 }
 
+// Tries the PC's set-up as the trainer meets it, one line for each thing: what works, or what
+// to fix. 0 when everything works.
+int CheckSetUp(const ProgramPaths& paths)
+{
+    bool allWell = true;
+    const auto works = [](const QString& text) { Say(stdout, QStringLiteral("正常：") + text); };
+    const auto toFix = [&allWell](const QString& text) {
+        allWell = false;
+        Say(stdout, QStringLiteral("需要处理：") + text);
+    };
+    const QString file = paths.settings.userFile();
+    const PasswordSetting setting = ReadPasswordSetting(paths.settings);
+    if (!setting.unreadableReason.isEmpty())
+        toFix(QStringLiteral("设置文件 %1 无法读取（%2）").arg(file, setting.unreadableReason));
+    else if (!setting.password)
+        toFix(QStringLiteral("设置文件 %1 中没有数据库密码：请写一行 db_password=密码").arg(file));
+    else
+        works(setting.fromEnvironment ? QStringLiteral("数据库密码取自环境变量 %1").arg(QLatin1String(kPasswordEnvironmentVariable))
+                                      : QStringLiteral("设置文件 %1 可以读取，其中有数据库密码").arg(setting.filePath));
+    if (setting.password) {
+        try {
+            Database db;
+            db.open(paths.dbPath, WorkingDbPassword(paths.dbPath, setting));
+            works(QStringLiteral("练习数据库 %1 用设置的密码可以打开").arg(paths.dbPath));
+        } catch (const DatabaseError& e) {
+            toFix(QStringLiteral("练习数据库 %1 打不开：%2").arg(paths.dbPath, FailureText(e)));
+        }
+    }
+
+    const bool fromEnvironment = qEnvironmentVariableIsSet(kServerEnvironmentVariable);
+    const QString conninfo = ReadServerSetting(paths.settings);
+    if (conninfo.isEmpty()) {
+        if (fromEnvironment)
+            Say(stdout, QStringLiteral("说明：环境变量 %1 已设置但是空的，所以这台电脑不连接班级服务器，成绩只存在本机的练习数据库里"
+                                       "（要用设置文件中的 server=，请取消这个环境变量）。")
+                            .arg(QLatin1String(kServerEnvironmentVariable)));
+        else
+            Say(stdout, QStringLiteral("说明：设置文件 %1 中没有 server=，这台电脑不连接班级服务器，成绩只存在本机的练习数据库里。").arg(file));
+        return allWell ? 0 : 1;
+    }
+    const QString where = fromEnvironment ? QStringLiteral("环境变量 %1").arg(QLatin1String(kServerEnvironmentVariable))
+                                          : QStringLiteral("设置文件 %1 中的 server=").arg(file);
+    std::shared_ptr<PostgresEngine> engine;
+    try {
+        engine = PostgresEngine::connect(conninfo, 10);
+        works(QStringLiteral("班级服务器有应答（%1）").arg(where));
+    } catch (const DatabaseError& e) {
+        const DatabaseFailure kind = e.kind();
+        if (kind == DatabaseFailure::Unreachable || kind == DatabaseFailure::UnknownHost || kind == DatabaseFailure::Other) {
+            toFix(QStringLiteral("班级服务器没有应答：%1").arg(FailureText(e)));
+        } else {
+            works(QStringLiteral("班级服务器有应答（%1）").arg(where));
+            if (kind == DatabaseFailure::MissingTables)
+                toFix(QStringLiteral("班级服务器上没有 %1 中 dbname 所写的数据库：%2").arg(where, FailureText(e)));
+            else if (kind == DatabaseFailure::CertificateRefused || e.message().contains(QLatin1String("SSL")))
+                toFix(QStringLiteral("加密连接（TLS）不成功：%1").arg(FailureText(e)));
+            else
+                toFix(QStringLiteral("训练程序的用户 %1 无法登录：%2")
+                          .arg(ConnectionValue(conninfo, "user").value_or(QString()), FailureText(e)));
+        }
+        return 1;
+    }
+    if (engine->sslInUse() && ConnectionValue(conninfo, "sslmode").value_or(QString()) == QLatin1String("verify-full"))
+        works(QStringLiteral("连接已加密（TLS），服务器的证书已验证"));
+    else if (engine->sslInUse())
+        toFix(QStringLiteral("连接已加密，但服务器的证书没有验证：请在 %1 中写 sslmode=verify-full 和 sslrootcert=").arg(where));
+    else
+        toFix(QStringLiteral("连接没有加密（TLS）：请让服务器开启 ssl，并在 %1 中写 sslmode=verify-full 和 sslrootcert=").arg(where));
+    works(QStringLiteral("训练程序的用户 %1 可以登录").arg(ConnectionValue(conninfo, "user").value_or(QString())));
+    const Database app(engine);
+    try {
+        const int version = ServerSchemaVersion(app);
+        if (version == kServerSchemaVersion)
+            works(QStringLiteral("班级服务器的数据表版本 %1 与本程序相同").arg(version));
+        else if (version == 0)
+            toFix(QStringLiteral("班级服务器上没有练习数据表：请管理员运行 keyvora-make-db --server，并检查 %1 中的 dbname").arg(where));
+        else if (version < kServerSchemaVersion)
+            toFix(QStringLiteral("班级服务器的数据表版本 %1 比本程序的 %2 旧：请管理员用这个版本的 keyvora-make-db --server 升级")
+                      .arg(version).arg(kServerSchemaVersion));
+        else
+            toFix(QStringLiteral("班级服务器的数据表版本 %1 比本程序的 %2 新：请把这台电脑的程序更新到同一版本")
+                      .arg(version).arg(kServerSchemaVersion));
+    } catch (const DatabaseError& e) {
+        toFix(QStringLiteral("无法读取班级服务器的数据表版本：%1").arg(FailureText(e)));
+    }
+    try {
+        const int names = int(ReadRoster(app).size());
+        works(QStringLiteral("登录名单可以读取（%1 个学生）").arg(names));
+    } catch (const DatabaseError& e) {
+        toFix(QStringLiteral("无法读取登录名单：%1").arg(FailureText(e)));
+    }
+    return allWell ? 0 : 1;
+}
+
 // How the tool is called, in Chinese.
 QString UsageText()
 {
@@ -333,6 +431,7 @@ QString UsageText()
                           "      keyvora-make-db --server-from 连接字符串 [--insecure-no-tls] 程序目录\n"
                           "                       （用管理员的连接把本机的练习数据复制到班级服务器）\n"
                           "      keyvora-make-db --teacher-password 程序目录    （设置本机练习数据库的教师密码，从标准输入读取）\n"
+                          "      keyvora-make-db --check 程序目录    （像训练程序一样连接，逐项说明哪些正常、哪些需要处理）\n"
                           "安装后不写程序目录时，使用当前用户自己的练习数据库和设置文件。");
 }
 
@@ -379,6 +478,7 @@ int main(int argc, char** argv)
     }
     const bool copy = bool(copyFrom);
     const bool fileTeacher = !change && !server && !copy && takeFlag("--teacher-password");
+    const bool check = !change && !server && !copy && !fileTeacher && takeFlag("--check");
     // Without a folder: the running user's own files, where the installed trainer keeps them.
     const ProgramPaths paths = args.size() == 1 ? ProgramPathsInFolder(QDir(args[0]).absolutePath())
                                                 : LocateProgramPaths(ExecutableFolder());
@@ -409,5 +509,7 @@ int main(int argc, char** argv)
         return CopyToServer(paths, *copyFrom, copyInsecure);
     if (fileTeacher)
         return SetFileTeacherPassword(paths);
+    if (check)
+        return CheckSetUp(paths);
     return change ? ChangePassword(paths) : MakeDatabase(paths);
 }
