@@ -1,5 +1,7 @@
 #include "store/class_server_setup.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include "core/settings.h"
@@ -34,6 +36,124 @@ QString FileId(const Database& local)
         local.execute(QStringLiteral("INSERT INTO 本机 (编号) VALUES (?)"), {id});
     });
     return id;
+}
+
+// The connection is not encrypted: the server has no TLS, or libpq went through a Unix socket,
+// where it never uses TLS.
+QString NoTlsProblem()
+{
+    return QStringLiteral("与班级服务器的连接没有加密：服务器没有开启 TLS，或者连接字符串的 host 是本机的 Unix 套接字目录。"
+                          "请在服务器的 postgresql.conf 中设置 ssl = on、ssl_cert_file 和 ssl_key_file 并重启服务器，"
+                          "连接字符串的 host 写服务器证书上的名称；只在本机测试时可加 --insecure-no-tls");
+}
+
+// Why the administrator's connection failed, told as the administrator's to fix: the
+// connection string on the command line, PGPASSWORD or ~/.pgpass, the server's own settings;
+// never a PC's setting file, which the set-up does not read for it.
+QString AdminConnectionProblem(const QString& conninfo, const DatabaseError& e)
+{
+    const QString detail = QStringLiteral("（") + e.message() + QStringLiteral("）");
+    const QString user = ConnectionValue(conninfo, "user").value_or(QStringLiteral("（连接字符串中的 user）"));
+    if (e.message().contains(QLatin1String("server does not support SSL")))
+        return NoTlsProblem() + detail;
+    switch (e.kind()) {
+    case DatabaseFailure::LoginRefused:
+        if (e.message().contains(QLatin1String("pg_hba.conf")))
+            return QStringLiteral("班级服务器的 pg_hba.conf 不允许管理员 %1 从这台电脑登录：请在服务器的 pg_hba.conf 中为它加一行 "
+                                  "hostssl ... scram-sha-256，再让服务器重新读取设置（pg_ctl reload）")
+                       .arg(user) + detail;
+        return QStringLiteral("班级服务器拒绝了管理员 %1 的登录：用户名或密码不对。请检查命令行连接字符串中的 user，以及管理员的密码"
+                              "（环境变量 PGPASSWORD，或 ~/.pgpass 中与这台服务器相符的一行）")
+                   .arg(user) + detail;
+    case DatabaseFailure::MissingTables: {
+        // At connecting, the one thing missing can be the database itself.
+        const QString database = QRegularExpression(QStringLiteral("database \"([^\"]*)\" does not exist"))
+                                     .match(e.message()).captured(1);
+        return QStringLiteral("班级服务器上没有数据库 %1：请先在服务器上建立它（例如以 postgres 用户运行 createdb -O %2 %1），"
+                              "或改正连接字符串中的 dbname")
+                   .arg(database.isEmpty() ? QStringLiteral("（连接字符串中的 dbname）") : database, user) + detail;
+    }
+    case DatabaseFailure::CertificateRefused:
+        return QStringLiteral("班级服务器的证书没有通过验证：请检查连接字符串中的 sslrootcert（签发服务器证书的机构的证书文件），"
+                              "以及 host 是否与证书上的名称一致") + detail;
+    case DatabaseFailure::UnknownHost:
+        return QStringLiteral("找不到班级服务器这台主机：请检查连接字符串中的 host") + detail;
+    case DatabaseFailure::Unreachable:
+        return QStringLiteral("班级服务器没有应答：请检查服务器是否开着、网络是否连通，以及连接字符串中的 host 和 port") + detail;
+    default:
+        return FailureText(e);
+    }
+}
+
+// The administrator's connection for the set-up and the copy: over verified TLS unless
+// insecureNoTls; the server's notices ("already exists, skipping") kept to itself.
+struct AdminConnection {
+    std::shared_ptr<PostgresEngine> engine;
+    QString problem;   // why there is none
+};
+AdminConnection ConnectAsAdministrator(const QString& conninfo, bool insecureNoTls)
+{
+    AdminConnection c;
+    try {
+        c.engine = PostgresEngine::connect(conninfo, 10);
+    } catch (const DatabaseError& e) {
+        c.problem = AdminConnectionProblem(conninfo, e);
+        return c;
+    }
+    if (!insecureNoTls && !c.engine->sslInUse()) {
+        c.engine.reset();
+        c.problem = NoTlsProblem();
+        return c;
+    }
+    try {
+        Database(c.engine).execute(QStringLiteral("SET client_min_messages = warning"));
+    } catch (const DatabaseError& e) {
+        c.engine.reset();
+        c.problem = AdminConnectionProblem(conninfo, e);
+    }
+    return c;
+}
+
+// The connection string with its certificate files named from the root: libpq reads a
+// relative one from the folder it runs in, which for the trainer is not the administrator's.
+// A later key=value overrides an earlier one.
+QString WithAbsoluteFiles(const QString& conninfo)
+{
+    QString out = conninfo;
+    for (const char* key : {"sslrootcert", "sslcrl", "sslcert", "sslkey"}) {
+        const std::optional<QString> file = ConnectionValue(conninfo, key);
+        // "system" names the system's own authorities, no file.
+        if (!file || file->isEmpty() || QFileInfo(*file).isAbsolute() || *file == QLatin1String("system"))
+            continue;
+        QString absolute = QFileInfo(*file).absoluteFilePath();
+        absolute.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        out += QStringLiteral(" %1='%2'").arg(QLatin1String(key), absolute);
+    }
+    return out;
+}
+
+// What the administrator lacks for the set-up: it makes the database's roles (CREATEROLE)
+// and changes the database's and its schema's rights (only the database's owner may).
+// Empty when a superuser, or a role with CREATEROLE that owns the database, runs it.
+QString AdministratorProblem(const Database& admin)
+{
+    const Row who = admin.query(QStringLiteral("SELECT r.rolsuper, r.rolcreaterole, pg_has_role(current_user, d.datdba, 'MEMBER'), "
+                                               "current_user, current_database(), pg_get_userbyid(d.datdba) "
+                                               "FROM pg_roles r, pg_database d "
+                                               "WHERE r.rolname = current_user AND d.datname = current_database()"))
+                          .rows.value(0);
+    if (who.value(0).toBool())
+        return {};
+    const QString user = who.value(3).toString(), database = who.value(4).toString();
+    if (!who.value(1).toBool())
+        return QStringLiteral("管理员 %1 没有建立角色的权限（CREATEROLE），而设置要为数据库 %2 建立它的几个角色：请在服务器上以 "
+                              "postgres 用户运行 psql -c 'ALTER ROLE \"%1\" CREATEROLE'，或用有这个权限的用户设置")
+            .arg(user, database);
+    if (!who.value(2).toBool())
+        return QStringLiteral("数据库 %2 属于 %3，不属于管理员 %1，而设置要更改这个数据库的权限，只有它的所有者能做：请在服务器上以 "
+                              "postgres 用户运行 psql -c 'ALTER DATABASE \"%2\" OWNER TO \"%1\"'，或用 createdb -O %1 新建一个数据库")
+            .arg(user, database, who.value(5).toString());
+    return {};
 }
 
 HistoryRecord RecordFromValues(const Row& v)
@@ -74,11 +194,18 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
     }
     QString role, appConninfo, teacherRole;
     bool renewed = false;
+    const AdminConnection connection = ConnectAsAdministrator(adminConninfo, options.insecureNoTls);
+    if (!connection.engine) {
+        result.report = connection.problem + QStringLiteral("。班级服务器没有改动。");
+        return result;
+    }
     try {
-        const std::shared_ptr<PostgresEngine> engine = PostgresEngine::connect(adminConninfo, 10);
-        if (!options.insecureNoTls && !engine->sslInUse())
-            throw DatabaseError(QStringLiteral("与班级服务器的连接没有使用 TLS"), DatabaseFailure::CertificateRefused);
+        const std::shared_ptr<PostgresEngine> engine = connection.engine;
         const Database admin(engine);
+        if (const QString problem = AdministratorProblem(admin); !problem.isEmpty()) {
+            result.report = problem + QStringLiteral("。班级服务器没有改动。");
+            return result;
+        }
         role = AppRoleFor(admin.query(QStringLiteral("SELECT current_database()")).rows.value(0).value(0).toString());
         // The password in the setting file is kept unless a new one is asked for or there is
         // none that belongs to this role.
@@ -90,7 +217,7 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
         renewed = !password || password->isEmpty();
         if (renewed)
             password = GeneratedPassword();
-        appConninfo = ConnectionStringFor(adminConninfo, role, *password);
+        appConninfo = ConnectionStringFor(WithAbsoluteFiles(adminConninfo), role, *password);
         // Written first: a folder that cannot take it leaves the server's password as it was.
         if (const QString problem = WriteSettingValue(programDir, QLatin1String(kServerKey), appConninfo);
             !problem.isEmpty()) {
@@ -111,8 +238,10 @@ ServerSetUpResult SetUpClassServer(const QString& adminConninfo, const ServerSet
     }
     try {
         const std::shared_ptr<PostgresEngine> app = PostgresEngine::connect(appConninfo, 10);
-        if (!options.insecureNoTls && !app->sslInUse())
-            throw DatabaseError(QStringLiteral("应用用户的连接没有使用 TLS"), DatabaseFailure::CertificateRefused);
+        if (!options.insecureNoTls && !app->sslInUse()) {
+            result.report = QStringLiteral("数据表已建好，但应用用户 %1 的连接没有加密：").arg(role) + NoTlsProblem();
+            return result;
+        }
     } catch (const DatabaseError& e) {
         result.report = DatabaseFailureMessage(
             QStringLiteral("数据表已建好，但应用用户 %1 无法登录（请让服务器的 pg_hba.conf 允许它用密码从各台电脑登录）：").arg(role), e);
@@ -142,8 +271,11 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
     } catch (const DatabaseError& e) {
         return Failed(QStringLiteral("无法打开练习数据库 %1：").arg(dbPath), e);
     }
+    const AdminConnection connection = ConnectAsAdministrator(adminConninfo, insecureNoTls);
+    if (!connection.engine)
+        return {false, connection.problem + QStringLiteral("。什么也没有复制。")};
+    server = Database(connection.engine);
     try {
-        server.connect(adminConninfo, 10);
         if (ServerSchemaVersion(server) < 6)
             throw DatabaseError(QStringLiteral("班级服务器上没有练习数据表"), DatabaseFailure::MissingTables);
         // The rows go in as the tables' owner, through the same checks as the trainers' own.

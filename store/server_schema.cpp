@@ -89,8 +89,14 @@ void MakeGroupRole(const Database& admin, const QString& role, bool createRole)
 {
     if (!ServerRoleExists(admin, role))
         admin.execute(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(Quoted(role)));
-    admin.execute(QStringLiteral("ALTER ROLE %1 NOLOGIN NOCREATEDB NOINHERIT NOREPLICATION NOBYPASSRLS %2")
-                      .arg(Quoted(role), createRole ? QStringLiteral("CREATEROLE") : QStringLiteral("NOCREATEROLE")));
+    // Only a superuser may name REPLICATION or BYPASSRLS at all, even to take them away: they
+    // are named only when the role has them (then an administrator who is not one is refused).
+    const Row has = admin.query(QStringLiteral("SELECT rolreplication, rolbypassrls FROM pg_roles WHERE rolname = ?"), {role})
+                        .rows.value(0);
+    admin.execute(QStringLiteral("ALTER ROLE %1 NOLOGIN NOCREATEDB NOINHERIT %2%3%4")
+                      .arg(Quoted(role), has.value(0).toBool() ? QStringLiteral("NOREPLICATION ") : QString(),
+                           has.value(1).toBool() ? QStringLiteral("NOBYPASSRLS ") : QString(),
+                           createRole ? QStringLiteral("CREATEROLE") : QStringLiteral("NOCREATEROLE")));
 }
 
 // A program table or function that someone else made (a student on a server whose public

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/crypto.h>
 
@@ -122,6 +125,47 @@ void bindAll(sqlite3* db, sqlite3_stmt* stmt, const QVariantList& params)
 
 }   // namespace
 
+PracticeFileHold::~PracticeFileHold()
+{
+    if (fd_ >= 0)
+        ::close(fd_);   // the lock goes with it
+}
+
+PracticeFileHold& PracticeFileHold::operator=(PracticeFileHold&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+PracticeFileHold PracticeFileHold::shared(const QString& path)
+{
+    PracticeFileHold hold;
+    hold.fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (hold.fd_ >= 0 && ::flock(hold.fd_, LOCK_SH | LOCK_NB) != 0) {
+        ::close(hold.fd_);
+        hold.fd_ = -1;
+    }
+    return hold;
+}
+
+std::optional<PracticeFileHold> PracticeFileHold::alone(const QString& path)
+{
+    PracticeFileHold hold;
+    hold.fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (hold.fd_ >= 0 && ::flock(hold.fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return std::nullopt;
+        ::close(hold.fd_);
+        hold.fd_ = -1;
+    }
+    return hold;
+}
+
 void SqliteEngine::setLockWait(int milliseconds) { gLockWaitMs = qMax(0, milliseconds); }
 int SqliteEngine::lockWait() { return gLockWaitMs; }
 
@@ -184,6 +228,7 @@ std::shared_ptr<SqliteEngine> SqliteEngine::openWithKey(const QString& path, con
         throw error;
     }
     std::shared_ptr<SqliteEngine> engine(new SqliteEngine(db));
+    engine->hold_ = PracticeFileHold::shared(path);
     sqlite3_extended_result_codes(db, 1);   // tells a duplicate apart from other refusals
     // A second copy of the trainer on the same file briefly holds the lock; wait for it
     // rather than failing a history insert at once.

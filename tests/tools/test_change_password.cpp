@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "store/database.h"
 #include "store/store_links.h"
@@ -230,19 +231,93 @@ private slots:
         }
         const QString working = reKeyed ? pending : kOld;
 
-        TestContext t;
-        t.state.gDbPath = p.dbPath();
-        t.ctx.programDir = p.dir.path();
-        PasswordEnvironment none;
-        QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
-        QCOMPARE(t.state.gDbPassword, working);
-        QVERIFY(OpenPracticeDatabase(t.ctx));
-        QVERIFY(t.dialogs.messages.isEmpty());
-        t.store.gConn.close();
+        {
+            // The trainer started and ended: it no longer holds the file.
+            TestContext t;
+            t.state.gDbPath = p.dbPath();
+            t.ctx.programDir = p.dir.path();
+            PasswordEnvironment none;
+            QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
+            QCOMPARE(t.state.gDbPassword, working);
+            QVERIFY(OpenPracticeDatabase(t.ctx));
+            QVERIFY(t.dialogs.messages.isEmpty());
+        }
 
         QCOMPARE(p.changePassword("final-password\n"), 0);
         QVERIFY2(p.opensWith(QStringLiteral("final-password")), qPrintable(p.output));
         QCOMPARE(readBytes(p.settingPath()), QByteArray("db_password=final-password\n"));
+    }
+
+    // A file the running user may not write is told as such, not as a damaged file, and
+    // nothing changes. Run as root, the tool runs as nobody; otherwise the modes say it.
+    void anUnwritableFileIsToldAsUnwritable_data()
+    {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::newRow("the file") << false;
+        QTest::newRow("its folder") << true;
+    }
+    void anUnwritableFileIsToldAsUnwritable()
+    {
+        QFETCH(bool, fileWritable);
+        ProgramFolder p;
+        const QByteArray settingBefore = readBytes(p.settingPath());
+        const QByteArray folder = QFile::encodeName(QFileInfo(p.dbPath()).path());
+        const QByteArray file = QFile::encodeName(p.dbPath());
+        const bool root = ::geteuid() == 0;
+        const uid_t nobody = 65534;
+        ::chmod(QFile::encodeName(p.dir.path()).constData(), 0755);
+        ::chmod(folder.constData(), 0555);
+        ::chmod(file.constData(), fileWritable ? 0644 : 0444);
+        if (root) {
+            // The program folder and its setting are nobody's; the practice file and its folder not.
+            QVERIFY(::chown(QFile::encodeName(p.dir.path()).constData(), nobody, nobody) == 0);
+            QVERIFY(::chown(QFile::encodeName(p.settingPath()).constData(), nobody, nobody) == 0);
+            if (fileWritable)
+                QVERIFY(::chown(file.constData(), nobody, nobody) == 0);
+        }
+        QProcess run;
+        if (root)
+            run.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            });
+        run.start(toolPath(), {QStringLiteral("--change-password"), p.dir.path()});
+        run.write("a-new-password\n");
+        run.closeWriteChannel();
+        QVERIFY(run.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(run.readAllStandardError());
+        ::chmod(folder.constData(), 0755);
+        ::chmod(file.constData(), 0644);
+        QCOMPARE(run.exitCode(), 1);
+        QVERIFY2(said.contains(QStringLiteral("不能写入")) && said.contains(p.dbPath()) && !said.contains(QStringLiteral("损坏")),
+                 qPrintable(said));
+        QVERIFY(p.opensWith(kOld));
+        QCOMPARE(readBytes(p.settingPath()), settingBefore);
+    }
+
+    // While a trainer holds the file open the change is refused, naming the file; closed, it
+    // goes through.
+    void aFileATrainerHoldsOpenIsNotReKeyed()
+    {
+        ProgramFolder p;
+        {
+            TestContext t;
+            t.state.gDbPath = p.dbPath();
+            t.ctx.programDir = p.dir.path();
+            PasswordEnvironment none;
+            QVERIFY(LoadPasswordSettingAtStart(t.ctx, WorkingDbPassword));
+            QVERIFY(OpenPracticeDatabase(t.ctx));
+            const QByteArray settingBefore = readBytes(p.settingPath());
+            QCOMPARE(p.changePassword("a-new-password\n"), 1);
+            QVERIFY2(p.output.contains(p.dbPath()) && p.output.contains(QStringLiteral("正被训练程序")), qPrintable(p.output));
+            QCOMPARE(readBytes(p.settingPath()), settingBefore);
+            // The trainer goes on recording with the key it has.
+            t.store.gConn.execute(QStringLiteral("INSERT INTO 数据块 (标题, 数据块) VALUES ('第二本', '1')"));
+            t.store.gConn.execute(QStringLiteral("DELETE FROM 数据块 WHERE 标题 = '第二本'"));
+        }
+        QVERIFY(p.opensWith(kOld));
+        QCOMPARE(p.changePassword("a-new-password\n"), 0);
+        QVERIFY2(p.opensWith(QStringLiteral("a-new-password")), qPrintable(p.output));
     }
 
     // The password is never taken from the command line.

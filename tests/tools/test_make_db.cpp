@@ -270,6 +270,31 @@ private slots:
         QVERIFY(QString::fromUtf8(said).startsWith(QStringLiteral("用法：keyvora-make-db")));
     }
 
+    // A mistyped program folder is told as such, in every mode, before anything else is tried.
+    void aFolderThatIsNotThereIsToldAsSuch_data()
+    {
+        QTest::addColumn<QStringList>("mode");
+        QTest::newRow("make") << QStringList();
+        QTest::newRow("change password") << QStringList{QStringLiteral("--change-password")};
+        QTest::newRow("teacher password") << QStringList{QStringLiteral("--teacher-password")};
+        QTest::newRow("server") << QStringList{QStringLiteral("--server"), QStringLiteral("host=127.0.0.1 port=1 sslmode=verify-full")};
+        QTest::newRow("server from") << QStringList{QStringLiteral("--server-from"), QStringLiteral("host=127.0.0.1 port=1 sslmode=verify-full")};
+    }
+    void aFolderThatIsNotThereIsToldAsSuch()
+    {
+        QFETCH(QStringList, mode);
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("程序"));
+        QProcess run;
+        run.start(toolPath(), mode + QStringList{missing});
+        run.closeWriteChannel();
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 1);
+        const QString said = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(said.contains(missing + QStringLiteral(" 不存在")) && !said.contains(QLatin1String("db_password")), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
     // The students' data and what guards it: the folder and the file are the owner's alone.
     void toolMakesAPrivateFolderAndFile()
     {
@@ -435,7 +460,8 @@ private slots:
     }
 
     // The teacher password of a single PC's file, read from standard input and kept hashed;
-    // an empty line sets nothing.
+    // an empty, short or blank-edged one sets nothing, and with a class server set (in the
+    // file or the environment) nothing is set: the teachers' passwords are the server's.
     void teacherPasswordOfTheFile()
     {
         QTemporaryDir program;
@@ -446,21 +472,39 @@ private slots:
         const QString dbPath = program.filePath(QStringLiteral("db/StCkDb.vqd"));
         QDir().mkpath(program.filePath(QStringLiteral("db")));
         CreatePracticeDatabase(dbPath, QStringLiteral("p"));
-        const auto runWith = [&](const QByteArray& input) {
+        QString said;
+        const auto runWith = [&](const QByteArray& input, const QString& serverVariable = QString()) {
             QProcess run;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.remove(QLatin1String(kPasswordEnvironmentVariable));
+            env.remove(QLatin1String(kServerEnvironmentVariable));
+            if (!serverVariable.isEmpty())
+                env.insert(QLatin1String(kServerEnvironmentVariable), serverVariable);
             run.setProcessEnvironment(env);
             run.start(toolPath(), {QStringLiteral("--teacher-password"), program.path()});
             run.write(input);
             run.closeWriteChannel();
             run.waitForFinished(60000);
+            said = QString::fromLocal8Bit(run.readAllStandardError());
             return run.exitCode();
         };
-        QCOMPARE(runWith("\n"), 1);
+        for (const char* refused : {"\n", "短短\n", " 王老师 2026\n", "王老师 2026 \n"})
+            QVERIFY2(runWith(refused) == 1, refused);
         Database db;
         db.open(dbPath, QStringLiteral("p"));
         QVERIFY(!TeacherPasswordIsSet(db));
+        QCOMPARE(runWith("王老师 2026\n", QStringLiteral("host=server.school")), 1);
+        QVERIFY2(said.contains(QLatin1String(kServerEnvironmentVariable)) && said.contains(QStringLiteral("班级服务器")),
+                 qPrintable(said));
+        setting.open(QIODevice::WriteOnly | QIODevice::Append);
+        setting.write("server=host=server.school\n");
+        setting.close();
+        QCOMPARE(runWith("王老师 2026\n"), 1);
+        QVERIFY2(said.contains(setting.fileName()) && said.contains(QStringLiteral("教师的密码在班级服务器上")), qPrintable(said));
+        QVERIFY(!TeacherPasswordIsSet(db));
+        QVERIFY(setting.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        setting.write("db_password=p\n");
+        setting.close();
         QCOMPARE(runWith("王老师 2026\n"), 0);
         QVERIFY(TeacherPasswordMatches(db, QStringLiteral("王老师 2026")));
         QVERIFY(!TeacherPasswordMatches(db, QStringLiteral("王老师")));

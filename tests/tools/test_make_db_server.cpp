@@ -4,6 +4,7 @@
 // PC's practice file copied over once.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,9 +35,11 @@ struct Run {
     QString out, err;
 };
 
-Run runTool(const QStringList& args, const QByteArray& input = {})
+Run runTool(const QStringList& args, const QByteArray& input = {}, const QString& workingFolder = {})
 {
     QProcess p;
+    if (!workingFolder.isEmpty())
+        p.setWorkingDirectory(workingFolder);
     p.start(toolPath(), args);
     p.write(input);
     p.closeWriteChannel();
@@ -319,6 +322,137 @@ private slots:
         const Run meant = runTool({QStringLiteral("--server"), plain, QStringLiteral("--insecure-no-tls"), program.path()});
         QVERIFY2(meant.exitCode == 0, qPrintable(meant.err));
         QVERIFY(db.hasTable(QStringLiteral("keyvora_schema")));
+    }
+
+    // A set-up that cannot be done says what to fix, as the administrator's to fix (the command
+    // line, PGPASSWORD, ~/.pgpass, the server's own settings), and changes nothing; an
+    // administrator made as the README says sets the server up.
+    void setUpMistakesNameTheirFix_data()
+    {
+        QTest::addColumn<QString>("mistake");
+        QTest::addColumn<QStringList>("says");
+        QTest::newRow("wrong password") << "password" << QStringList{QStringLiteral("PGPASSWORD"), QStringLiteral("~/.pgpass")};
+        QTest::newRow("no such database") << "database" << QStringList{QStringLiteral("createdb"), QStringLiteral("没有数据库")};
+        QTest::newRow("no TLS (Unix socket)") << "socket" << QStringList{QStringLiteral("没有加密"), QStringLiteral("ssl = on")};
+        QTest::newRow("owner without CREATEROLE") << "no-createrole" << QStringList{QStringLiteral("CREATEROLE")};
+        QTest::newRow("CREATEROLE, not the owner") << "not-owner" << QStringList{QStringLiteral("不属于管理员"), QStringLiteral("OWNER TO")};
+        QTest::newRow("as the README makes it") << "readme" << QStringList();
+    }
+    void setUpMistakesNameTheirFix()
+    {
+        QFETCH(QString, mistake);
+        QFETCH(QStringList, says);
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        const QString database = admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        const QString role = database + QStringLiteral("_adm");
+        QString conninfo = admin;
+        Database postgres;
+        postgres.connect(admin, 10);
+        const auto asRole = [&] { return ConnectionStringFor(admin, role, QStringLiteral("adm-password")); };
+        if (mistake == QLatin1String("password")) {
+            conninfo = ConnectionStringFor(admin, ConnectionValue(admin, "user").value_or(QString()), QStringLiteral("wrong"));
+        } else if (mistake == QLatin1String("database")) {
+            conninfo = admin + QStringLiteral("_missing");
+        } else if (mistake == QLatin1String("socket")) {
+            // libpq never uses TLS over a Unix socket, whatever sslmode asks.
+            conninfo = admin + QStringLiteral(" host=") + QFileInfo(qEnvironmentVariable("KEYVORA_TEST_PGDATA")).path();
+        } else {
+            const bool createRole = mistake != QLatin1String("no-createrole");
+            postgres.execute(QStringLiteral("CREATE ROLE %1 LOGIN %2 PASSWORD 'adm-password'")
+                                 .arg(role, createRole ? QStringLiteral("CREATEROLE") : QString()));
+            if (mistake != QLatin1String("not-owner"))
+                postgres.execute(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(database, role));
+            conninfo = asRole();
+        }
+        QTemporaryDir program;
+        const Run run = runTool({QStringLiteral("--server"), conninfo, program.path()});
+        if (says.isEmpty()) {
+            QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+            // A second run has nothing to tell but the result: no notice of the server's.
+            const Run again = runTool({QStringLiteral("--server"), conninfo, program.path()});
+            QVERIFY2(again.exitCode == 0 && !again.err.contains(QLatin1String("NOTICE")), qPrintable(again.err));
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        for (const QString& words : says)
+            QVERIFY2(run.err.contains(words), qPrintable(run.err));
+        QVERIFY2(!run.err.contains(QLatin1String(kSettingsFileName)) && !run.err.contains(QStringLiteral("证书没有通过验证")),
+                 qPrintable(run.err));
+        QVERIFY(run.err.contains(QStringLiteral("班级服务器没有改动")));
+        QVERIFY(!QFile::exists(program.filePath(QLatin1String(kSettingsFileName))));
+        QVERIFY(!postgres.hasTable(QStringLiteral("keyvora_schema")));
+        QVERIFY(!ServerRoleExists(postgres, AppRoleFor(database)));
+    }
+
+    // --check tries the PC's set-up as the trainer meets it and tells each thing that works or
+    // needs fixing; 0 only when everything works.
+    void checkTellsWhatWorksAndWhatToFix_data()
+    {
+        QTest::addColumn<QString>("mistake");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("all well") << "" << 0 << QStringLiteral("正常：登录名单可以读取");
+        QTest::newRow("a wrong password in server=") << "password" << 1 << QStringLiteral("需要处理：训练程序的用户");
+        QTest::newRow("a database that is not there") << "database" << 1 << QStringLiteral("需要处理：班级服务器上没有");
+        QTest::newRow("KEYVORA_SERVER empty") << "empty" << 0 << QStringLiteral("KEYVORA_SERVER 已设置但是空的");
+    }
+    void checkTellsWhatWorksAndWhatToFix()
+    {
+        QFETCH(QString, mistake);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        QTemporaryDir program;
+        QFile conf(program.filePath(QLatin1String(kSettingsFileName)));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("db_password=check-password\n");
+        conf.close();
+        QVERIFY(runTool({program.path()}).exitCode == 0);
+        QVERIFY(runTool({QStringLiteral("--server"), admin, program.path()}).exitCode == 0);
+        const QString server = ReadServerSetting(program.path());
+        if (mistake == QLatin1String("password"))
+            WriteSettingValue(program.path(), QLatin1String(kServerKey),
+                              ConnectionStringFor(server, ConnectionValue(server, "user").value_or(QString()), QStringLiteral("wrong")));
+        if (mistake == QLatin1String("database"))
+            WriteSettingValue(program.path(), QLatin1String(kServerKey), server + QStringLiteral(" dbname=kv_not_there"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QLatin1String(kServerEnvironmentVariable));
+        env.remove(QLatin1String(kPasswordEnvironmentVariable));
+        if (mistake == QLatin1String("empty"))
+            env.insert(QLatin1String(kServerEnvironmentVariable), QString());
+        p.setProcessEnvironment(env);
+        p.start(toolPath(), {QStringLiteral("--check"), program.path()});
+        QVERIFY(p.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+        QCOMPARE(p.exitCode(), exitCode);
+        QVERIFY2(out.contains(says), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("正常：练习数据库")), qPrintable(out));
+        QCOMPARE(out.contains(QStringLiteral("需要处理")), exitCode != 0);
+        QVERIFY(!out.contains(ConnectionValue(server, "password").value_or(QStringLiteral("-"))));
+    }
+
+    // A certificate file named relative to the administrator's folder is written from the
+    // root: the trainer runs elsewhere.
+    void relativeCertificateFileIsStoredAbsolute()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        const QString admin = freshDatabase();
+        const QFileInfo ca(qEnvironmentVariable("KEYVORA_TEST_CA"));
+        if (!ca.exists())
+            QSKIP("The test server has no certificate of its own.");
+        const QString relative = admin.section(QStringLiteral(" sslrootcert="), 0, 0) + QStringLiteral(" sslrootcert=") +
+                                 ca.fileName() + QStringLiteral(" dbname=") +
+                                 admin.section(QStringLiteral("dbname="), -1).section(' ', 0, 0);
+        QTemporaryDir program;
+        const Run run = runTool({QStringLiteral("--server"), relative, program.path()}, {}, ca.path());
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        const QString server = ReadServerSetting(program.path());
+        QCOMPARE(ConnectionValue(server, "sslrootcert"), std::optional<QString>(ca.absoluteFilePath()));
+        Database app;
+        app.connect(server);   // from this test's own folder
     }
 
     // The setting file is written before the server's password changes: where it cannot be
