@@ -307,8 +307,15 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
                         [&](HistoryRowKey k, const Row& values) { rows.emplace_back(k, values); });
         std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [k, values] : rows) {
-            const OutboxSession s{fileId + QLatin1Char(':') + QString::number(k), RecordFromValues(values),
-                                  ReadSessionStatistics(local, k)};
+            // A session is known by the id made when it was recorded. A row recorded before
+            // rows had ids takes the one earlier copies gave it (the file's id and its row
+            // number), kept now so that it never changes.
+            std::optional<QString> id = SessionIdOf(local, k);
+            if (!id) {
+                id = fileId + QLatin1Char(':') + QString::number(k);
+                InWriteTransaction(local, [&] { KeepSessionId(local, k, *id); });
+            }
+            const OutboxSession s{*id, RecordFromValues(values), ReadSessionStatistics(local, k)};
             sessions += CopySessionToServer(server, s) ? 1 : 0;
         }
         const DataBlockStore from(local), into(server);

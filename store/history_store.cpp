@@ -47,3 +47,32 @@ void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey new
 }
 
 int DeleteHistoryRows(const Database& db) { return db.execute(QStringLiteral("delete  from 历史记录")); }
+
+namespace {
+const QString kSessionIdTable = QStringLiteral("会话编号");
+}
+
+void KeepSessionId(const Database& db, HistoryRowKey row, const QString& id)
+{
+    if (!db.hasTable(kSessionIdTable))
+        db.execute(QStringLiteral("CREATE TABLE 会话编号 (记录号 INTEGER PRIMARY KEY, 会话号 TEXT NOT NULL UNIQUE)"));
+    // A row number given out again takes its new session's id.
+    db.execute(QStringLiteral("DELETE FROM 会话编号 WHERE 记录号 = ?"), {row});
+    db.execute(QStringLiteral("INSERT INTO 会话编号 (记录号, 会话号) VALUES (?, ?)"), {row, id});
+}
+
+std::optional<QString> SessionIdOf(const Database& db, HistoryRowKey row)
+{
+    if (!db.hasTable(kSessionIdTable))
+        return std::nullopt;
+    const QueryResult r = db.query(QStringLiteral("SELECT 会话号 FROM 会话编号 WHERE 记录号 = ?"), {row});
+    if (r.rows.isEmpty())
+        return std::nullopt;
+    return r.rows[0][0].toString();
+}
+
+void ClearSessionIds(const Database& db)
+{
+    if (db.hasTable(kSessionIdTable))
+        db.execute(QStringLiteral("DELETE FROM 会话编号"));
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The history table (历史记录): every statement on it. RecordHistory appends through it, the
 // history viewer reads through it. No widgets here.
 #include <QString>
@@ -26,3 +27,11 @@ void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey new
 // Deletes every row; returns how many went. Throws DatabaseError. The statistics recorded
 // for the rows go with them: see ClearHistory, which does both in one transaction.
 int DeleteHistoryRows(const Database& db);
+
+// Each history row's session id, made on this PC when the row is recorded (table 会话编号,
+// made when first needed). Copying the file to the class server matches sessions by it, so
+// neither a row number given out again after the history was cleared nor a copy of the file
+// passes one session for another.
+void KeepSessionId(const Database& db, HistoryRowKey row, const QString& id);
+std::optional<QString> SessionIdOf(const Database& db, HistoryRowKey row);
+void ClearSessionIds(const Database& db);

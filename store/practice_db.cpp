@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUuid>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -226,6 +227,7 @@ RecordedRow RecordInPracticeFile(const Database& db, const HistoryRecord& record
     RecordedRow recorded;
     InTransaction(db, [&] {
         recorded.row = AppendHistory(db, record);
+        KeepSessionId(db, recorded.row, QUuid::createUuid().toString(QUuid::WithoutBraces));
         if (statistics)
             recorded.statisticsFailure = AppendStatisticsOrUndo(db, recorded.row, *statistics);
         // The measures are the student's whole record: a session whose figures could not be
@@ -249,6 +251,7 @@ int ClearHistory(const Database& db, const QString& teacherPassword)
     int deleted = 0;
     InTransaction(db, [&] {
         deleted = DeleteHistoryRows(db);
+        ClearSessionIds(db);
         ClearSessionStatistics(db);
         ClearKeyMeasures(db);
     });

@@ -3,6 +3,7 @@
 // administrator's password, the teacher password, the role held to reading and adding, and a
 // PC's practice file copied over once.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include "store/store_links.h"
 #include "store/account_store.h"
 #include "store/database.h"
+#include "store/exam_store.h"
 #include "store/history_store.h"
 #include "store/practice_db.h"
 #include "store/postgres_engine.h"
@@ -522,6 +524,32 @@ private slots:
         // The copied students have no accounts yet; a teacher's makes one, and the copied
         // session becomes that student's.
         QCOMPARE(count(app, QStringLiteral("用户 WHERE 账号 IS NULL")), 2);
+
+        // The history cleared, the next session takes row 1 again; and a copy of the file (a
+        // cloned disk) records one more on each: every new session is copied, nothing twice.
+        const HistoryRecord next{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("传票录入")};
+        {
+            Database file;
+            file.open(t.state.gDbPath, t.state.gDbPassword);
+            SetLocalTeacherPassword(file, QStringLiteral("老师"));
+            QCOMPARE(ClearHistory(file, QStringLiteral("老师")), 2);
+            RecordInPracticeFile(file, next, nullptr);
+        }
+        QTemporaryDir clone;
+        QVERIFY(QDir().mkpath(clone.path() + QStringLiteral("/db")));
+        QVERIFY(QFile::copy(conf.fileName(), clone.path() + QLatin1Char('/') + QLatin1String(kSettingsFileName)));
+        QVERIFY(QFile::copy(t.state.gDbPath, clone.path() + QStringLiteral("/db/StCkDb.vqd")));
+        for (const QString& dir : {programDir, clone.path()}) {
+            Database file;
+            file.open(dir + QStringLiteral("/db/StCkDb.vqd"), t.state.gDbPassword);
+            RecordInPracticeFile(file, next, nullptr);
+        }
+        for (const auto& [dir, copied] : {std::pair{programDir, 2}, std::pair{clone.path(), 1}}) {
+            const Run copy = runTool({QStringLiteral("--server-from"), admin, dir});
+            QVERIFY2(copy.exitCode == 0, qPrintable(copy.err));
+            QVERIFY2(copy.out.contains(QStringLiteral("练习记录 %1 条").arg(copied)), qPrintable(copy.out));
+        }
+        QCOMPARE(count(app, QStringLiteral("历史记录")), 5);
     }
 };
 
