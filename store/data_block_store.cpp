@@ -81,6 +81,8 @@ QStringList DataBlockStore::titles() const
     return list;
 }
 
+bool DataBlockStore::rewritesBlocks() const { return !db_.isServer(); }
+
 std::vector<qint64> DataBlockStore::idsWithTitle(const QString& title) const
 {
     std::vector<qint64> ids;
@@ -164,4 +166,9 @@ QString StoredTimeText(const Clock& clock)
 QString DataBlockText::NotStored(const QString& title, const QString& reason)
 {
     return QStringLiteral("数据块“") + title + QStringLiteral("”没有保存：") + reason;
+}
+
+QString DataBlockText::KeptOnServer(const QString& title)
+{
+    return QStringLiteral("班级服务器上已有标题为“%1”的数据块，不能覆盖：考试要用它原来的数字。请换一个标题再保存。").arg(title);
 }

@@ -59,6 +59,10 @@ public:
     // Whether a row with the same title and figures is there (a copy would add nothing).
     bool holds(const DataBlock& block) const;
 
+    // Whether a stored block may be written over: not on the class server, where an exam keeps
+    // the figures it was set on.
+    bool rewritesBlocks() const;
+
     // Writes every column of `block` (but 序号) as a new row, or over row `overwriteId`
     // (a new row when that row has gone meanwhile). One transaction: the row is stored
     // whole or not at all. Throws DatabaseError.
@@ -79,4 +83,6 @@ inline const QString ImportFailed = QStringLiteral("导入失败");
 inline const QString Failed = QStringLiteral("失败");
 // "该标题…" refused, or a database error: told once, with the title concerned.
 QString NotStored(const QString& title, const QString& reason);
+// A title the class server holds already: its block is never written over.
+QString KeptOnServer(const QString& title);
 }

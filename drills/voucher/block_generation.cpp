@@ -7,6 +7,7 @@
 #include "core/app_context.h"
 #include "core/clock.h"
 #include "store/data_block_store.h"
+#include "ui/storage/block_title.h"
 #include "ui/storage/telling.h"
 #include "core/dialogs.h"
 #include "core/session_state.h"
@@ -40,17 +41,14 @@ std::optional<QString> GenerateBlock(AppContext& ctx)
     b.title = askTitle(ctx);
     try {
         const DataBlockStore store(ctx.store.gConn);
-        std::optional<qint64> overwrite;
-        const std::vector<qint64> existing = store.idsWithTitle(b.title);
-        if (!existing.empty()) {
-            if (!ctx.dialogs.ask(DataBlockText::OverwriteQuestion, AppTitle(), MessageIcon::Error)) {
+        const TitlePlace place = PlaceForTitle(ctx, store, b.title, DataBlockText::OverwriteQuestion);
+        if (!place.store) {
+            if (!place.told)
                 ctx.dialogs.message(DataBlockText::ImportFailed, DataBlockText::Failed, MessageIcon::Error);
-                return std::nullopt;
-            }
-            overwrite = existing.front();
+            return std::nullopt;
         }
         b.createdAt = StoredTimeText(ctx.clock);
-        store.save(b, overwrite);
+        store.save(b, place.overwrite);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx.dialogs, DataBlockText::NotStored(b.title, {}), e);
         return std::nullopt;

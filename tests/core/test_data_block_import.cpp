@@ -10,6 +10,7 @@
 #include "store/data_block_store.h"
 #include "store/database.h"
 #include "support/fakes.h"
+#include "support/test_server.h"
 
 namespace {
 
@@ -305,6 +306,23 @@ private slots:
             QCOMPARE(s.messageTexts(), QStringList{QStringLiteral("导入失败")});
             QCOMPARE(s.lastMessage().title, QStringLiteral("失败"));
         }
+    }
+
+    // The class server keeps every block as first stored (an exam may be set on it): a taken
+    // title is told as such, with no question that could only end in a refusal.
+    void existingTitleOnTheServerIsKept()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        Import s;
+        s.t.store.gConn = server.teacher();
+        s.add(QStringLiteral("期中"), QStringLiteral("9.99 "));
+        const QString path = s.writeText(QStringLiteral("块.txt"), {QStringLiteral("期中"), kDeclared, "1.5"});
+        QVERIFY(!ImportTextFile(s.t.ctx, path));
+        QVERIFY(s.t.dialogs.prompts.isEmpty());
+        QCOMPARE(s.messageTexts(),
+                 QStringList{QStringLiteral("班级服务器上已有标题为“期中”的数据块，不能覆盖：考试要用它原来的数字。请换一个标题再保存。")});
+        QCOMPARE(s.store().firstBlock()->figures, QStringLiteral("9.99 "));
     }
 
     void encodings_data()

@@ -38,6 +38,7 @@
 #include "ui/storage/class_server.h"
 #include "store/exam_listener.h"
 #include "store/exam_store.h"
+#include "store/outbox.h"
 #include "store/account_store.h"
 #include "store/server_schema.h"
 #include <QEventLoop>
@@ -642,6 +643,14 @@ void MainWindow::runTeacherConsole(const Database& db, const QString& password, 
         }
         TeacherWindow window(data, ctx_.dialogs, ctx_.clock, this);
         window.overviewPage()->setTargetKph(ctx_.state.gTargetKph);
+        // With a class server, what this PC could not give it: kept in the practice file.
+        if (ctx_.server && ctx_.store.file.isOpen()) {
+            try {
+                window.showSetAside(ReadSetAside(ctx_.store.file), ctx_.state.gDbPath);
+            } catch (const DatabaseError&) {
+                // The console opens without that page; the sessions stay where they are.
+            }
+        }
         connect(&window, &TeacherWindow::statisticsRequested, &window, [this, &window](const Student& student) {
             auto* statistics = new StatisticsWindow(ctx_, &window);
             statistics->setAttribute(Qt::WA_DeleteOnClose);

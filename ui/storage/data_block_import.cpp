@@ -1,4 +1,5 @@
 #include "ui/storage/data_block_import.h"
+#include "ui/storage/block_title.h"
 #include "store/store_links.h"
 
 #include <QFile>
@@ -132,14 +133,11 @@ bool ImportTextFile(AppContext& ctx, const QString& path)
     b.title = title;
     try {
         const DataBlockStore store(ctx.store.gConn);
-        std::optional<qint64> overwrite;
-        const std::vector<qint64> existing = store.idsWithTitle(title);
-        if (!existing.empty()) {
-            if (!ctx.dialogs.ask(DataBlockText::OverwriteQuestion, AppTitle(), MessageIcon::Error)) {
+        const TitlePlace place = PlaceForTitle(ctx, store, title, DataBlockText::OverwriteQuestion);
+        if (!place.store) {
+            if (!place.told)
                 tellFailure(ctx, DataBlockText::ImportFailed);
-                return false;
-            }
-            overwrite = existing.front();
+            return false;
         }
 
         // A file with a title and nothing else has an empty line 2, which fails its check.
@@ -156,7 +154,7 @@ bool ImportTextFile(AppContext& ctx, const QString& path)
         b.decimals = numberValue(declared->decimals);
         b.integers = numberValue(declared->integers);
         b.count = numberValue(declared->count);
-        store.save(b, overwrite);
+        store.save(b, place.overwrite);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx.dialogs, DataBlockText::NotStored(title, {}), e);
         return false;
@@ -201,18 +199,15 @@ DatabaseImportResult ImportDatabaseFile(AppContext& ctx, const QString& path)
             std::optional<DataBlock> b = from.block(row.id);
             if (!b)
                 continue;   // gone since the titles were read
-            std::optional<qint64> overwrite;
-            const std::vector<qint64> existing = into.idsWithTitle(b->title);
-            if (!existing.empty()) {
-                if (!ctx.dialogs.ask(b->title + kLineBreak + DataBlockText::OverwriteQuestion, AppTitle(),
-                                     MessageIcon::Error)) {
+            const TitlePlace place =
+                PlaceForTitle(ctx, into, b->title, b->title + kLineBreak + DataBlockText::OverwriteQuestion);
+            if (!place.store) {
+                if (!place.told)
                     tellFailure(ctx, b->title + QStringLiteral(" ") + DataBlockText::ImportFailed);
-                    ++result.refused;
-                    continue;
-                }
-                overwrite = existing.front();
+                ++result.refused;
+                continue;
             }
-            into.save(*b, overwrite);
+            into.save(*b, place.overwrite);
             ++result.stored;
             ctx.dialogs.message(b->title + kLineBreak + QStringLiteral("导入成功"), kSuccessTitle,
                                 MessageIcon::Information);

@@ -13,6 +13,7 @@
 #include "ui/teacher/class_overview_page.h"
 #include "ui/teacher/exam_page.h"
 #include "ui/teacher/results_page.h"
+#include "ui/teacher/set_aside_page.h"
 #include "ui/teacher/teacher_controls.h"
 
 TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent)
@@ -49,6 +50,16 @@ TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, 
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(overview_, &ClassOverviewPage::statisticsRequested, this, &TeacherWindow::statisticsRequested);
     PlaceOnScreen(this);
+}
+
+void TeacherWindow::showSetAside(const QVector<SetAsideSession>& sessions, const QString& practiceFile)
+{
+    if (sessions.isEmpty())
+        return;
+    auto* page = new SetAsidePage(sessions, practiceFile, tabs_);
+    const QString title = QStringLiteral("未上传（%1）").arg(sessions.size());
+    page->setAccessibleName(title);
+    tabs_->addTab(page, title);
 }
 
 void TeacherWindow::keyPressEvent(QKeyEvent* event)

@@ -2,9 +2,10 @@
 // "教师管理": the teacher's console, three pages: 班级总览 (a class at a glance, its keypad
 // heat map, the roster import), 考试 (exams set, opened and closed, with their live board)
 // and 成绩 (ranked results and their exports). Everything it shows and changes goes through
-// TeacherData.
+// TeacherData. On a PC with sessions the class server refused, a fourth page shows them.
 #include <QDialog>
 
+#include "store/outbox.h"
 #include "store/session_stats_store.h"
 
 class ClassOverviewPage;
@@ -25,6 +26,9 @@ public:
     ClassOverviewPage* overviewPage() const { return overview_; }
     ExamPage* examPage() const { return exams_; }
     ResultsPage* resultsPage() const { return results_; }
+    // Adds the page "未上传（N）" for the sessions this PC could not give the class server,
+    // when there are any. `practiceFile` names where they stay.
+    void showSetAside(const QVector<SetAsideSession>& sessions, const QString& practiceFile);
 
 signals:
     // The teacher clicked a student of the class overview.

@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <memory>
 
 #include "store/database.h"
 #include "store/store_links.h"
 #include "store/exam_store.h"
+#include "store/outbox.h"
 #include "store/practice_db.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
@@ -25,6 +27,7 @@
 #include "ui/common/fonts.h"
 #include "app/drill_table.h"
 #include "ui/main/main_window.h"
+#include "ui/teacher/teacher_window.h"
 
 namespace {
 struct User {
@@ -406,6 +409,45 @@ private slots:
                  QStringLiteral("不能进入考试“传票周测”：找不到数据块“第九册”，请告诉老师。"));
         QCOMPARE(AttemptsTaken(teacher, exam.id, QStringLiteral("张三")), 0);
         QVERIFY(f.window->isVisible());
+    }
+
+    // A session the class server refuses for good is set aside on this PC, and the teacher
+    // who opens 教师管理 here sees it on a page of its own, with the server's reason.
+    void refusedSessionsAreShownToTheTeacher()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        NewUser u{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("1")};
+        const QString first = FirstPassword();
+        QCOMPARE(AddStudentAccount(server.teacher(), u, first).result, AddUserResult::Added);
+        MainWindowFixture f({{QStringLiteral("一班"), QStringLiteral("张三")}});
+        ClassServer link(f.t.ctx, server.appConninfo);
+        f.t.ctx.server = &link;
+        // Figures no server takes: fewer than no keys right.
+        OutboxSession refused{NewSessionId(), HistoryRecord{QStringLiteral("一班"), QStringLiteral("张三"),
+                                                            QStringLiteral("台帐录入")}, std::nullopt, std::nullopt};
+        refused.record.rightCount = -5;
+        KeepInOutbox(f.t.store.file, refused);
+        QVERIFY(f.showAndActivate());
+        f.window->refreshRoster();
+        f.t.dialogs.inputAnswers = {first, QStringLiteral("新密码123"), QStringLiteral("新密码123")};
+        f.loginAs(0);
+        QTRY_COMPARE_WITH_TIMEOUT(SetAsideCount(f.t.store.file), 1, 10'000);
+
+        QStringList pages, row;
+        f.window->runTeacherWindow = [&](QDialog& d) {
+            auto* window = qobject_cast<TeacherWindow*>(&d);
+            for (int i = 0; i < window->tabs()->count(); ++i)
+                pages << window->tabs()->tabText(i);
+            auto* table = window->findChild<QTableWidget*>(QStringLiteral("setAsideTable"));
+            for (int column = 0; table && column < table->columnCount(); ++column)
+                row << table->item(0, column)->text();
+        };
+        f.t.dialogs.inputAnswers = {QStringLiteral("测试教师"), server.teacherPassword};
+        f.button(QStringLiteral("CmdJs"))->click();
+        QCOMPARE(pages.last(), QStringLiteral("未上传（1）"));
+        QCOMPARE(row.value(2), QStringLiteral("张三"));
+        QVERIFY2(!row.value(8).isEmpty(), qPrintable(row.join(QLatin1Char('|'))));
     }
 
     // With their pictures the entries show no text: their names say what they are.
