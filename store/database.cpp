@@ -78,6 +78,18 @@ void Database::beginWrite() const { engine().beginWrite(); }
 void Database::commit() const { execute(QStringLiteral("COMMIT")); }
 void Database::rollback() const { execute(QStringLiteral("ROLLBACK")); }
 
+bool Database::releaseConnection() const
+{
+    auto* server = engine_ ? dynamic_cast<PostgresEngine*>(engine_.get()) : nullptr;
+    return server && server->release();
+}
+
+quint64 Database::statementsRun() const
+{
+    auto* server = engine_ ? dynamic_cast<PostgresEngine*>(engine_.get()) : nullptr;
+    return server ? server->uses() : 0;
+}
+
 QString Database::passwordVerifier(const QString& role, const QString& password) const
 {
     auto* server = dynamic_cast<PostgresEngine*>(&engine());

@@ -125,6 +125,11 @@ public:
     // On the class server: what it keeps for `role`'s password (SCRAM-SHA-256), made here on
     // the PC, so that the password itself never travels. Throws DatabaseError.
     QString passwordVerifier(const QString& role, const QString& password) const;
+    // On the class server: lets the connection go when no transaction is open (true then);
+    // the next statement connects anew. `statementsRun` tells whether it was used meanwhile.
+    // Nothing on the practice file.
+    bool releaseConnection() const;
+    quint64 statementsRun() const;
     // Encrypts the whole file with a new key, in one transaction: afterwards only the new
     // key opens it. Throws DatabaseError; then the old key still opens it. Files only.
     void rekey(const QString& newKey) const;

@@ -20,6 +20,10 @@ void OutboxSender::connectServer()
 
 void OutboxSender::send(bool afterSession)
 {
+    // A session has ended: an exam attempt under way has ended with it (and is handed in with
+    // the session), so its connection need not be held any longer.
+    if (afterSession)
+        attemptRunning_ = false;
     try {
         if (!local_.isOpen())
             local_.open(localPath_, localKey_);
@@ -30,12 +34,21 @@ void OutboxSender::send(bool afterSession)
         } catch (const DatabaseError&) {
             // Not now (a busy or read-only file): the roster kept earlier still serves.
         }
+        letGoWhenIdle();
         emit reached(sent);
     } catch (const DatabaseError& e) {
         // Connected anew next time: a connection that failed once may be broken for good.
         server_.close();
         emit missed(int(e.kind()), e.message(), afterSession);
     }
+}
+
+void OutboxSender::letGoWhenIdle()
+{
+    // A school's server has room for few connections: one is held only while an exam attempt
+    // reports its progress, and made anew for the next thing to do otherwise.
+    if (!attemptRunning_)
+        server_.close();
 }
 
 void OutboxSender::report(const ProgressReport& report)
@@ -54,10 +67,14 @@ void OutboxSender::beginExam(qint64 examId, const QString& userClass, const QStr
     try {
         connectServer();
         // The server's clock stamps the begin; this PC's is not asked.
-        emit examBegun(examId, BeginExamAttempt(server_, examId, userClass, userName, QDateTime()), 0, QString());
+        const int attempt = BeginExamAttempt(server_, examId, userClass, userName, QDateTime());
+        attemptRunning_ = true;   // its progress goes on this connection until it is handed in
+        emit examBegun(examId, attempt, 0, QString());
     } catch (const DatabaseError& e) {
         if (e.kind() != DatabaseFailure::ExamRefused)
             server_.close();   // connected anew next time
+        else
+            letGoWhenIdle();
         emit examBegun(examId, 0, int(e.kind()), e.message());
     }
 }
@@ -68,6 +85,7 @@ void OutboxSender::readExamOffers(const QString& userClass, const QString& userN
     try {
         connectServer();
         read = ReadExamOffers(server_, userClass, userName);
+        letGoWhenIdle();
     } catch (const DatabaseError&) {
         server_.close();   // connected anew next time; nothing is offered meanwhile
     }
@@ -83,5 +101,6 @@ void OutboxSender::stop()
 void OutboxSender::setConninfo(const QString& conninfo)
 {
     conninfo_ = conninfo;
+    attemptRunning_ = false;
     server_.close();
 }

@@ -40,7 +40,9 @@ signals:
 private:
     // The connection to the server, made when there is none.
     void connectServer();
+    void letGoWhenIdle();
 
     QString conninfo_, localPath_, localKey_;
     Database server_, local_;
+    bool attemptRunning_ = false;   // begun and not yet handed in: its reports keep the connection
 };

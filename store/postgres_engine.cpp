@@ -210,6 +210,12 @@ std::shared_ptr<PostgresEngine> PostgresEngine::connect(const QString& conninfo,
     if (!hasName)
         add("application_name", "keyvora");
     add("client_encoding", "UTF8");
+    PGconn* conn = open(keys, values);
+    return std::shared_ptr<PostgresEngine>(new PostgresEngine(conn, std::move(keys), std::move(values)));
+}
+
+PGconn* PostgresEngine::open(const std::vector<QByteArray>& keys, const std::vector<QByteArray>& values)
+{
     std::vector<const char*> k, v;
     for (size_t i = 0; i < keys.size(); ++i) {
         k.push_back(keys[i].constData());
@@ -225,10 +231,29 @@ std::shared_ptr<PostgresEngine> PostgresEngine::connect(const QString& conninfo,
         PQfinish(conn);
         throw DatabaseError(message, ConnectionFailureOf(message));
     }
-    return std::shared_ptr<PostgresEngine>(new PostgresEngine(conn));
+    return conn;
 }
 
-PostgresEngine::~PostgresEngine() { PQfinish(conn_); }
+PostgresEngine::~PostgresEngine()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+bool PostgresEngine::release()
+{
+    if (!conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE)
+        return false;
+    PQfinish(conn_);
+    conn_ = nullptr;
+    return true;
+}
+
+void PostgresEngine::reopen()
+{
+    if (!conn_)
+        conn_ = open(keys_, values_);
+}
 
 int PostgresEngine::listen(const QStringList& channels)
 {
@@ -239,7 +264,7 @@ int PostgresEngine::listen(const QStringList& channels)
 
 bool PostgresEngine::readNotifications(const std::function<void(const QString&, const QString&)>& onNotify)
 {
-    if (PQconsumeInput(conn_) == 0)
+    if (!conn_ || PQconsumeInput(conn_) == 0)
         return false;
     while (PGnotify* n = PQnotifies(conn_)) {
         const QString channel = QString::fromUtf8(n->relname);
@@ -256,6 +281,8 @@ PostgresEngine::Result PostgresEngine::exec(const QString& sql, const QVariantLi
 {
     const QByteArray statement = NumberedPlaceholders(sql).toUtf8();
     const Parameters p(params);
+    reopen();
+    ++uses_;
     // A connection the server dropped (it was restarted, say) is made anew once, when no
     // transaction was open and the statement only reads: a write may have been committed
     // before the connection broke, so it is never run twice here; its caller checks by the
@@ -282,6 +309,7 @@ PostgresEngine::Result PostgresEngine::exec(const QString& sql, const QVariantLi
 void PostgresEngine::executeScript(const QString& sql)
 {
     const QByteArray script = sql.toUtf8();
+    reopen();
     Result r;
     r.res = PQexec(conn_, script.constData());
     const ExecStatusType status = r.res ? PQresultStatus(r.res) : PGRES_FATAL_ERROR;
@@ -289,7 +317,7 @@ void PostgresEngine::executeScript(const QString& sql)
         throw resultError(conn_, r.res);
 }
 
-bool PostgresEngine::sslInUse() const { return PQsslInUse(conn_) == 1; }
+bool PostgresEngine::sslInUse() const { return conn_ && PQsslInUse(conn_) == 1; }
 
 void PostgresEngine::run(const QString& sql, const QVariantList& params, QStringList* columns,
                          const std::function<bool(const Row&)>& onRow)
@@ -341,6 +369,7 @@ std::optional<qint64> PostgresEngine::insertNew(const QString& sql, const QVaria
 QString PostgresEngine::passwordVerifier(const QString& role, const QString& password)
 {
     const QByteArray r = role.toUtf8(), p = password.toUtf8();
+    reopen();
     char* verifier = PQencryptPasswordConn(conn_, p.constData(), r.constData(), "scram-sha-256");
     if (!verifier)
         throw DatabaseError(connectionMessage(conn_));

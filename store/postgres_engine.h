@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The class server: a PostgreSQL connection through libpq behind DatabaseEngine. The stores
 // write `?` placeholders; they become $1, $2, ... here.
 #include <memory>
@@ -34,6 +35,13 @@ public:
     // is run again after a dropped connection. Throws DatabaseError.
     void executeScript(const QString& sql);
 
+    // Lets the connection go when no transaction is open (true then); the next statement
+    // connects anew with the same settings. A school's server has room for few connections, so
+    // a trainer that sits idle gives its own back. Never for a connection that listens.
+    bool release();
+    // How many statements this connection has run: unchanged between two looks, it was idle.
+    quint64 uses() const { return uses_; }
+
     // Whether this connection is encrypted with TLS.
     bool sslInUse() const;
 
@@ -56,10 +64,17 @@ private:
         Result(const Result&) = delete;
         ~Result();
     };
-    explicit PostgresEngine(pg_conn* conn) : conn_(conn) {}
+    PostgresEngine(pg_conn* conn, std::vector<QByteArray> keys, std::vector<QByteArray> values)
+        : conn_(conn), keys_(std::move(keys)), values_(std::move(values)) {}
+    // Connects with the settings it was made with. Throws DatabaseError.
+    static pg_conn* open(const std::vector<QByteArray>& keys, const std::vector<QByteArray>& values);
+    // Connects anew after release().
+    void reopen();
     // Runs one statement; throws DatabaseError when it fails.
     Result exec(const QString& sql, const QVariantList& params);
     pg_conn* conn_;
+    std::vector<QByteArray> keys_, values_;   // the connection's settings, for reopen()
+    quint64 uses_ = 0;
 };
 
 // Whether a statement may be sent again after the connection broke under it: BEGIN, and a

@@ -36,6 +36,7 @@ ClassServer::ClassServer(AppContext& ctx, const QString& conninfo, const QString
     thread_.start();
     timer_.setInterval(kResendMs);
     connect(&timer_, &QTimer::timeout, this, &ClassServer::sendNow);
+    connect(&timer_, &QTimer::timeout, this, &ClassServer::releaseIdleConnection);
     timer_.start();
     sendNow();
 }
@@ -70,6 +71,17 @@ void ClassServer::setLogin(const QString& conninfo)
     if (ctx_.store.gConn.isServer() && ctx_.store.gLocal.isOpen())
         ctx_.store.gConn = std::move(ctx_.store.gLocal);
     sendNow();
+}
+
+void ClassServer::releaseIdleConnection()
+{
+    const Database& own = ctx_.store.gConn;
+    if (!own.isServer())
+        return;
+    // Idle for a whole round: the next window that reads connects anew.
+    if (own.statementsRun() == lastUses_)
+        own.releaseConnection();
+    lastUses_ = own.statementsRun();
 }
 
 void ClassServer::moveToServer()

@@ -36,6 +36,9 @@ public:
     void beginExam(qint64 examId, const QString& userClass, const QString& userName);
     // Reads on the worker what the student may be offered; examOffersRead answers.
     void readExamOffers(const QString& userClass, const QString& userName);
+    // Lets the trainer's own connection go when no statement ran on it since the last look
+    // (the half-minute timer calls it; tests call it directly).
+    void releaseIdleConnection();
     // Whether the last attempt reached the server.
     bool reachable() const { return reachable_; }
     const QString& conninfo() const { return conninfo_; }
@@ -72,6 +75,7 @@ private:
     OutboxSender* sender_;
     QTimer timer_;
     bool reachable_ = false;
+    quint64 lastUses_ = 0;
     bool awayTold_ = false;
     bool problemTold_ = false;
 };

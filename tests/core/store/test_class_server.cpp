@@ -304,6 +304,51 @@ private slots:
         QCOMPARE(begun.last().at(3).toString(), QStringLiteral("这场考试的次数已经用完。"));
     }
 
+    // A school's server has room for few connections: the worker holds one only while an exam
+    // attempt runs, and the trainer's own is let go after a round unused and made anew when a
+    // window reads.
+    void idleConnectionsAreLetGo()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestServer server;
+        TestContext t;
+        t.openPracticeDatabase();
+        const QString login = server.studentLogin(QStringLiteral("会计一班"), QStringLiteral("王小明"));
+        const QString role = TestServer::connect(login).query(QStringLiteral("SELECT current_user")).rows[0][0].toString();
+        const Database teacher = server.teacher();
+        const auto held = [&] {
+            return teacher.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE usename = ?"), {role})
+                .rows[0][0].toInt();
+        };
+        Exam exam;
+        exam.name = QStringLiteral("期中测验");
+        exam.userClass = QStringLiteral("会计一班");
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.id = SaveExam(teacher, QString(), exam, QDateTime());
+        OpenExam(teacher, QString(), exam.id, QDateTime());
+
+        ClassServer link(t.ctx, server.appConninfo, login);
+        QTRY_VERIFY_WITH_TIMEOUT(t.store.gConn.isServer(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(held(), 1, 5000);   // the trainer's own; the worker's is gone
+        QCOMPARE(ReadRoster(t.store.gConn).size(), 1);
+        link.releaseIdleConnection();                 // used since the last look: kept
+        QCOMPARE(held(), 1);
+        link.releaseIdleConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(held(), 0, 5000);
+        QCOMPARE(ReadRoster(t.store.gConn).size(), 1);   // made anew for the read
+        QCOMPARE(held(), 1);
+
+        QSignalSpy begun(&link, &ClassServer::examBegun);
+        link.beginExam(exam.id, exam.userClass, QStringLiteral("王小明"));
+        QVERIFY(begun.wait(15000));
+        QCOMPARE(begun.last().at(1).toInt(), 1);
+        QCOMPARE(held(), 2);   // the attempt's reports keep the worker's
+        QSignalSpy attempted(&link, &ClassServer::attempted);
+        link.sendAfterSession();
+        QVERIFY(attempted.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(held(), 1, 5000);
+    }
+
     // A student with the setting file and psql, as the PC's role or as themselves, can add
     // their own sessions but change nothing recorded.
     void applicationRoleMayOnlyReadAndAdd_data()
