@@ -11,6 +11,7 @@
 #include "store/database.h"
 #include "store/database_failure.h"
 #include "store/key_measures_store.h"
+#include "store/offline_login.h"
 #include "store/server_schema.h"
 
 namespace {
@@ -155,6 +156,11 @@ void KeepInOutbox(const Database& local, const OutboxSession& session)
         content.insert(QStringLiteral("exam"), HandInJson(*session.exam));
     if (session.unconfirmed)
         content.insert(QStringLiteral("unconfirmed"), true);
+    if (session.signature)
+        content.insert(QStringLiteral("signed"),
+                       QJsonObject{{QStringLiteral("grant"), session.signature->grantId},
+                                   {QStringLiteral("message"), session.signature->message},
+                                   {QStringLiteral("mac"), QString::fromLatin1(session.signature->mac.toHex())}});
     InWriteTransaction(local, [&] {
         MakeOutboxTable(local);
         local.execute(QStringLiteral("INSERT INTO 待上传 (会话号, 内容) VALUES (?, ?)"),
@@ -210,6 +216,33 @@ bool SendSession(const Database& server, const OutboxSession& s)
     return SendSessionThrough(server, s, QStringLiteral("keyvora_add_session"));
 }
 
+bool UploadKeptSession(const Database& server, const OutboxSession& s)
+{
+    if (s.signature) {
+        try {
+            bool added = false;
+            InTransaction(server, [&] {
+                added = server.query(QStringLiteral("SELECT keyvora_upload_session(?, ?, decode(?, 'hex'))"),
+                                     {s.signature->grantId, s.signature->message, QString::fromLatin1(s.signature->mac.toHex())})
+                            .rows.value(0).value(0).toBool();
+            });
+            return added;
+        } catch (const DatabaseError& e) {
+            // A grant the server no longer takes: the session is not lost, its student decides.
+            if (e.kind() != DatabaseFailure::RowRefused ||
+                (e.message() != ServerRefusalText(QStringLiteral("KV440")) &&
+                 e.message() != ServerRefusalText(QStringLiteral("KV441"))))
+                throw;
+        }
+    }
+    bool added = false;
+    InTransaction(server, [&] {
+        added = server.query(QStringLiteral("SELECT keyvora_upload_pending(?)"), {SessionMessage(s)})
+                    .rows.value(0).value(0).toBool();
+    });
+    return added;
+}
+
 bool CopySessionToServer(const Database& owner, const OutboxSession& s)
 {
     OutboxSession copy = s;
@@ -263,16 +296,25 @@ int SendOutbox(const Database& local, const Database& server)
     // On a server with accounts a session goes on its own student's login only: another
     // student's waits in the outbox for theirs, and the PC's own role sends none.
     std::optional<std::pair<QString, QString>> only;
+    bool sendsOwn = true;   // the sessions of the student logged in (all of them without accounts)
+    bool sendsKept = false; // those recorded while the server was away, whoever's
     if (server.isServer() && ServerSchemaVersion(server) >= 6) {
-        if (!server.query(QStringLiteral("SELECT has_function_privilege('keyvora_caller()', 'EXECUTE')"))
-                 .rows.value(0).value(0).toBool())
+        sendsKept = ServerSchemaVersion(server) >= 10 &&
+                    server.query(QStringLiteral("SELECT has_function_privilege('keyvora_upload_pending(text)', 'EXECUTE')"))
+                        .rows.value(0).value(0).toBool();
+        sendsOwn = false;
+        if (server.query(QStringLiteral("SELECT has_function_privilege('keyvora_caller()', 'EXECUTE')"))
+                .rows.value(0).value(0).toBool()) {
+            const QueryResult me = server.query(QStringLiteral("SELECT c.种类, coalesce(c.班级, ''), c.姓名, "
+                                                               "keyvora_must_change_password() FROM keyvora_caller() c"));
+            const Row r = me.rows.value(0);
+            if (r.value(0).toString() == QStringLiteral("学生") && !r.value(3).toBool()) {
+                only = std::pair{r.value(1).toString(), r.value(2).toString()};
+                sendsOwn = true;
+            }
+        }
+        if (!sendsOwn && !sendsKept)
             return 0;
-        const QueryResult me = server.query(QStringLiteral("SELECT c.种类, coalesce(c.班级, ''), c.姓名, "
-                                                           "keyvora_must_change_password() FROM keyvora_caller() c"));
-        const Row r = me.rows.value(0);
-        if (r.value(0).toString() != QStringLiteral("学生") || r.value(3).toBool())
-            return 0;
-        only = std::pair{r.value(1).toString(), r.value(2).toString()};
     }
     int sent = 0;
     qint64 after = 0;   // the outbox's 序号 count from 1
@@ -286,13 +328,23 @@ int SendOutbox(const Database& local, const Database& server)
         after = next.rows[0][2].toLongLong();
         const QJsonObject content = QJsonDocument::fromJson(text.toUtf8()).object();
         OutboxSession session{id, RecordFrom(content.value(QStringLiteral("record")).toObject()), std::nullopt};
-        if (only && (session.record.userClass != only->first || session.record.userName != only->second))
+        session.unconfirmed = content.value(QStringLiteral("unconfirmed")).toBool();
+        if (content.contains(QStringLiteral("signed"))) {
+            const QJsonObject sig = content.value(QStringLiteral("signed")).toObject();
+            session.signature = OutboxSession::Signature{sig.value(QStringLiteral("grant")).toInteger(),
+                                                         sig.value(QStringLiteral("message")).toString(),
+                                                         QByteArray::fromHex(sig.value(QStringLiteral("mac")).toString().toLatin1())};
+        }
+        // Recorded while the server was away: sent on any login once the server takes such
+        // sessions, and never as the connection's own (no login vouched for it).
+        const bool kept = session.unconfirmed || session.signature;
+        if (kept ? !sendsKept : !sendsOwn)
             continue;
-        if (content.value(QStringLiteral("unconfirmed")).toBool())
-            continue;   // no login vouched for it
+        if (!kept && only && (session.record.userClass != only->first || session.record.userName != only->second))
+            continue;
         if (content.contains(QStringLiteral("statistics")))
             session.statistics = StatisticsFrom(content.value(QStringLiteral("statistics")).toObject());
-        if (content.contains(QStringLiteral("exam")))
+        if (content.contains(QStringLiteral("exam")) && !kept)
             session.exam = HandInFrom(content.value(QStringLiteral("exam")).toObject(), id);
         // The server keeps it first, then this PC forgets it, once it has seen the server
         // hold its id: a crash in between sends it again, and the server ignores the id it
@@ -300,9 +352,13 @@ int SendOutbox(const Database& local, const Database& server)
         // teacher to see, and the next goes on.
         QString refusal;
         try {
-            SendSession(server, session);
-            if (!ServerHoldsSession(server, id))
-                refusal = QStringLiteral("班级服务器收下后没有留下这条记录");
+            if (kept) {
+                UploadKeptSession(server, session);   // held already, in the history or waiting: done too
+            } else {
+                SendSession(server, session);
+                if (!ServerHoldsSession(server, id))
+                    refusal = QStringLiteral("班级服务器收下后没有留下这条记录");
+            }
         } catch (const DatabaseError& e) {
             if (StopsTheOutbox(e.kind()))
                 throw;

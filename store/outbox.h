@@ -19,10 +19,19 @@ struct OutboxSession {
     std::optional<SessionStatistics> statistics;
     // A session that was an exam attempt hands it in with the session: its sessionId is `id`.
     std::optional<ExamHandIn> exam;
-    // Kept on a login the server could not check (the server away): it is not sent on
-    // anyone's login, so a copied or stolen practice file puts nothing into a student's
-    // history; it waits here for the student to confirm it.
+    // Recorded while the server was away, on a login no one could check: it goes to the
+    // server as 待确认, kept apart from the history until its student, logged in, accepts it;
+    // a copied or stolen practice file puts nothing into a student's history this way.
     bool unconfirmed = false;
+    // Recorded while the server was away, on a login checked against what this PC learned at
+    // the student's last online login: signed with the upload grant the server gave them, it
+    // goes straight into their history (SessionMessage, SignSessionMessage).
+    struct Signature {
+        qint64 grantId = 0;
+        QString message;
+        QByteArray mac;
+    };
+    std::optional<Signature> signature;
 };
 
 // A new id, unique across PCs and runs.
@@ -41,6 +50,8 @@ int OutboxSize(const Database& local);
 // set up wrong (StopsTheOutbox); what was sent before stays sent, the rest waits. On a
 // server with accounts only the sessions of the student logged in on `server` are sent
 // (once their first password is changed); the others wait for their own student's login.
+// Sessions recorded while the server was away go on any login, the PC's own role's too (see
+// UploadKeptSession): whose they are is proved by their signature or decided by their student.
 int SendOutbox(const Database& local, const Database& server);
 
 // Whether a failure of that kind stops the outbox (it waits for the server) rather than
@@ -64,6 +75,11 @@ bool ServerHoldsSession(const Database& server, const QString& id);
 // reason (the results show it as 未收), and the session stays recorded.
 // Throws DatabaseError.
 bool SendSession(const Database& server, const OutboxSession& session);
+
+// A session recorded while the server was away: with its signature, into its student's
+// history (a grant the server no longer takes, ended or unknown, sends it as 待确认 instead);
+// without, as 待确认. True when the server took it anew. Throws DatabaseError.
+bool UploadKeptSession(const Database& server, const OutboxSession& session);
 
 // The same for the set-up copying a practice file, as the server's owner role: the session
 // becomes its student's by 班级 and 姓名 (or theirs once their account is made). No exam.

@@ -25,6 +25,8 @@ DatabaseFailure failureOfState(const QString& state)
         return DatabaseFailure::WrongTeacherPassword;
     if (state == QLatin1String("KV423"))   // a name the roster holds already
         return DatabaseFailure::Duplicate;
+    if (state.startsWith(QLatin1String("KV44")))   // a session kept offline the server does not take so
+        return DatabaseFailure::RowRefused;
     if (state.startsWith(QLatin1String("KV43")))   // not this account's to do, or a password to change first
         return DatabaseFailure::PermissionDenied;
     if (state.startsWith(QLatin1String("KV41")))   // an exam's rules, checked by the server's functions

@@ -30,7 +30,7 @@
 class Database;
 class PostgresEngine;
 
-inline constexpr int kServerSchemaVersion = 9;
+inline constexpr int kServerSchemaVersion = 10;
 // The shortest password a student or teacher may choose (checked on the PC: the server
 // never sees a password).
 inline constexpr int kShortestPassword = 6;

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/history_record.h"
 #include "store/exam_store.h"
+#include "store/offline_login.h"
 #include "store/outbox.h"
 #include "store/practice_db.h"
 
@@ -38,7 +39,13 @@ RecordingOutcome OutboxSessions::record(const SessionResult& result, const Stude
                           result.exam};
     if (session.exam)
         session.exam->sessionId = session.id;
-    session.unconfirmed = unconfirmed_;
+    session.unconfirmed = unconfirmed_ && !grant_;
+    if (grant_) {
+        // Offline: no exam attempt can have been begun, and the signature covers the row only.
+        session.exam.reset();
+        const QString message = SessionMessage(session);
+        session.signature = OutboxSession::Signature{grant_->id, message, SignSessionMessage(grant_->secret, message)};
+    }
     try {
         KeepInOutbox(file_, session);
     } catch (const DatabaseError& e) {

@@ -8,6 +8,7 @@
 
 #include "core/session_result.h"
 #include "store/database.h"
+#include "store/offline_login.h"
 
 class Clock;
 
@@ -43,10 +44,14 @@ public:
     RecordingOutcome record(const SessionResult& result, const Student& student, const Clock& clock) const override;
     // Sessions from now on were recorded on a login the server could not check.
     void setUnconfirmed(bool unconfirmed) { unconfirmed_ = unconfirmed; }
+    // Sessions from now on were recorded on a login checked by this PC alone, and are signed
+    // with the student's upload grant (none: unconfirmed, or a login the server checked).
+    void setGrant(std::optional<UploadGrant> grant) { grant_ = std::move(grant); }
 
 private:
     const Database& file_;
     bool unconfirmed_ = false;
+    std::optional<UploadGrant> grant_;
 };
 
 // Records one finished session of `student` in `store`.

@@ -2,6 +2,8 @@
 #include "store/store_links.h"
 
 #include <QCloseEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <algorithm>
 #include <QDialog>
 #include <QFrame>
@@ -40,6 +42,8 @@
 #include "store/exam_store.h"
 #include "store/outbox.h"
 #include "store/account_store.h"
+#include "store/offline_login.h"
+#include "store/session_store.h"
 #include "store/server_schema.h"
 #include <QEventLoop>
 #include <QThread>
@@ -743,18 +747,47 @@ std::optional<QString> MainWindow::logInOnServer(const QString& userClass, const
                                      MessageIcon::Warning);
                 return std::nullopt;
             }
-            // Practice goes on; what is recorded now cannot be vouched for by the server and
-            // waits on this PC as unconfirmed.
-            ctx_.dialogs.message(QStringLiteral("班级服务器现在连不上，密码无法核对。可以先在本机练习，"
-                                                "这期间的成绩保存在本机，标为“待确认”，不会上传。"),
-                                 title, MessageIcon::Warning);
-            return QString();
+            {
+                // Practice goes on. The password is checked against what this PC learned at the
+                // student's last online login: checked, the sessions are signed with their
+                // upload grant and reach their history later; otherwise they wait as 待确认
+                // for the student to accept at their next online login.
+                OfflineLogin offline;
+                try {
+                    if (ctx_.store.file.isOpen())
+                        offline = CheckOfflineLogin(ctx_.store.file, userClass, userName, *password,
+                                                    QDateTime::currentDateTime());
+                } catch (const DatabaseError&) {
+                    // Unread: as if never learned.
+                }
+                if (offline.check == OfflineLogin::Check::Wrong) {
+                    ctx_.dialogs.message(QStringLiteral("%1的密码不对（班级服务器现在连不上，按本机上次登录时记下的密码核对），请重新输入。")
+                                             .arg(userName),
+                                         title, MessageIcon::Warning);
+                    continue;
+                }
+                if (auto* outbox = dynamic_cast<OutboxSessions*>(ctx_.store.sessions.get()))
+                    outbox->setGrant(offline.grant);
+                ctx_.dialogs.message(
+                    offline.grant
+                        ? QStringLiteral("班级服务器现在连不上，密码已按本机上次登录时记下的核对。可以先在本机练习，"
+                                         "成绩保存在本机，服务器恢复后自动上传到你的历史记录。")
+                        : QStringLiteral("班级服务器现在连不上，密码无法由服务器核对。可以先在本机练习，这期间的成绩保存在本机，"
+                                         "服务器恢复后上传并标为“待确认”，要等你下次在线登录时确认后才计入历史记录。"),
+                    title, MessageIcon::Warning);
+                return QString();
+            }
         case ServerLogin::Outcome::Failed:
             ctx_.dialogs.message(QStringLiteral("无法登录班级服务器：") + login.problem, title, MessageIcon::Error);
             return std::nullopt;
         }
-        if (!login.mustChangePassword)
+        if (auto* outbox = dynamic_cast<OutboxSessions*>(ctx_.store.sessions.get()))
+            outbox->setGrant(std::nullopt);
+        if (!login.mustChangePassword) {
+            if (!teacher)
+                afterOnlineLogin(userClass, userName, *password, login.conninfo);
             return login.conninfo;
+        }
         // The password the teacher handed out is changed before anything else.
         for (;;) {
             const std::optional<QString> fresh = ctx_.dialogs.password(
@@ -786,9 +819,85 @@ std::optional<QString> MainWindow::logInOnServer(const QString& userClass, const
             }
             ctx_.dialogs.message(QStringLiteral("新密码已设置，以后请用它登录。"), QStringLiteral("更改密码"),
                                  MessageIcon::Information);
+            if (!teacher)
+                afterOnlineLogin(userClass, userName, *fresh, WithNewPassword(login.conninfo, *fresh));
             return WithNewPassword(login.conninfo, *fresh);
         }
     }
+}
+
+void MainWindow::afterOnlineLogin(const QString& userClass, const QString& userName, const QString& password,
+                                  const QString& conninfo)
+{
+    struct Waiting {
+        qint64 id = 0;
+        QString line;
+    };
+    struct Answer {
+        std::optional<UploadGrant> grant;
+        QVector<Waiting> waiting;
+    };
+    // The network off the window's thread: a new grant, and the sessions waiting for this student.
+    const Answer answer = OffTheWindowThread([&] {
+        Answer a;
+        try {
+            Database own;
+            own.connect(conninfo);
+            try {
+                a.grant = RequestUploadGrant(own);
+            } catch (const DatabaseError&) {
+                // A server set up before grants: sessions kept offline wait as unconfirmed.
+            }
+            for (const Row& r : own.query(QStringLiteral("SELECT pending_id, message FROM keyvora_pending_mine()")).rows) {
+                const QJsonArray m = QJsonDocument::fromJson(r.value(1).toString().toUtf8()).array();
+                a.waiting.push_back({r.value(0).toLongLong(),
+                                     QStringLiteral("%1  %2  成绩 %3").arg(m.at(9).toString(), m.at(3).toString(),
+                                                                         QString::number(m.at(13).toDouble()))});
+            }
+        } catch (const DatabaseError&) {
+            // Asked again at the next login.
+        }
+        return a;
+    });
+    try {
+        if (ctx_.store.file.isOpen())
+            LearnOfflineLogin(ctx_.store.file, userClass, userName, password, answer.grant);
+    } catch (const DatabaseError&) {
+        // This PC cannot check the student offline until the next online login keeps it.
+    }
+    if (answer.waiting.isEmpty())
+        return;
+    const QString title = QStringLiteral("离线练习记录");
+    QStringList lines;
+    for (const Waiting& w : answer.waiting.mid(0, 10))
+        lines << w.line;
+    if (answer.waiting.size() > 10)
+        lines << QStringLiteral("……");
+    std::optional<bool> accept;
+    if (ctx_.dialogs.ask(QStringLiteral("有 %1 条离线练习记录待确认，它们是在班级服务器连不上时用你的名字记下的：\n%2\n\n"
+                                        "这些是你自己练的吗？选“是”把它们加入你的历史记录。")
+                             .arg(answer.waiting.size()).arg(lines.join(QLatin1Char('\n'))),
+                         title, MessageIcon::Question))
+        accept = true;
+    else if (ctx_.dialogs.ask(QStringLiteral("要放弃这 %1 条离线练习记录吗？放弃后不能恢复；选“否”留到下次登录再确认。")
+                                  .arg(answer.waiting.size()),
+                              title, MessageIcon::Warning))
+        accept = false;
+    if (!accept)
+        return;
+    const QString failed = OffTheWindowThread([&] {
+        try {
+            Database own;
+            own.connect(conninfo);
+            for (const Waiting& w : answer.waiting)
+                own.query(QStringLiteral("SELECT keyvora_pending_decide(?, ?)"), {w.id, *accept});
+            return QString();
+        } catch (const DatabaseError& e) {
+            return FailureText(e);
+        }
+    });
+    if (!failed.isEmpty())
+        ctx_.dialogs.message(QStringLiteral("离线练习记录没有全部确认：") + failed, title, MessageIcon::Error);
 }
 
 void MainWindow::teacherLogin()

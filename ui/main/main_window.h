@@ -104,8 +104,13 @@ private:
     // On the class server: the password of the student (or the teacher) picked, its first
     // password changed when it must be; the login's own connection string, or nullopt.
     // An empty string: the server is away and the student practises on this PC, the sessions
-    // kept as unconfirmed.
+    // signed with the student's upload grant when the password checked against what this PC
+    // learned at their last online login, kept as unconfirmed otherwise.
     std::optional<QString> logInOnServer(const QString& userClass, const QString& userName, bool teacher);
+    // After a student's online login: what this PC keeps for their offline logins (the
+    // password's slow hash and a new upload grant), and their sessions waiting as 待确认.
+    void afterOnlineLogin(const QString& userClass, const QString& userName, const QString& password,
+                          const QString& conninfo);
     void teacherLogin();
     void openNewUserPanel();
     void removeUser();

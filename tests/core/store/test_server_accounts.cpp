@@ -245,9 +245,10 @@ private slots:
         QVERIFY(MustChangePassword(TestServer::connect(login(second))));
     }
 
-    // A session kept on a login the server could not check (the server away) goes up on no
-    // one's login, not even its own student's: a copied practice file forges nothing.
-    void anUnconfirmedSessionIsNotSent()
+    // A session kept on a login the server could not check (the server away) goes up, but not
+    // into anyone's history: it waits as 待确认 for its student (test_upload_grants.cpp), so a
+    // copied practice file forges nothing.
+    void anUnconfirmedSessionWaitsApartFromTheHistory()
     {
         SKIP_WITHOUT_TEST_SERVER();
         TestServer server;
@@ -259,10 +260,11 @@ private slots:
         KeepInOutbox(t.store.gConn, kept);
         KeepInOutbox(t.store.gConn, checked);
         const Database a = server.student(kClass, kA);
-        QCOMPARE(SendOutbox(t.store.gConn, a), 1);
-        QCOMPARE(OutboxSize(t.store.gConn), 1);
+        SendOutbox(t.store.gConn, a);
+        QCOMPARE(OutboxSize(t.store.gConn), 0);
         QVERIFY(ServerHoldsSession(a, checked.id));
         QVERIFY(!ServerHoldsSession(server.teacher(), kept.id));
+        QCOMPARE(One(a, QStringLiteral("SELECT count(*) FROM keyvora_pending_mine()")).toInt(), 1);
     }
 
     void newPasswordsFollowTheRules_data()
