@@ -36,7 +36,7 @@
 #include "ui/teacher/store_teacher_data.h"
 #include "ui/teacher/teacher_window.h"
 #include "ui/storage/class_server.h"
-#include "store/exam_listener.h"
+#include "ui/teacher/exam_feed.h"
 #include "store/exam_store.h"
 #include "store/outbox.h"
 #include "store/account_store.h"
@@ -629,18 +629,11 @@ void MainWindow::runTeacherConsole(const Database& db, const QString& password, 
     try {
         StoreTeacherData data(db, password, ctx_.clock);
         data.drills = ctx_.drills;
-        // On the class server the board follows the trainers as they report.
-        std::unique_ptr<ExamListener> listener;
-        if (db.isServer() && !listenerConninfo.isEmpty()) {
-            try {
-                listener = std::make_unique<ExamListener>(listenerConninfo);
-                connect(listener.get(), &ExamListener::progressReported, &data, &StoreTeacherData::takeReport);
-                connect(listener.get(), &ExamListener::examChanged, &data, &StoreTeacherData::takeExamChange);
-                data.setReportsLive(true);
-            } catch (const DatabaseError&) {
-                // Without it the board shows what is recorded when it is read again.
-            }
-        }
+        // On the class server the board follows the trainers as they report, and the feed
+        // connects again when its connection breaks.
+        std::unique_ptr<ExamFeed> feed;
+        if (db.isServer() && !listenerConninfo.isEmpty())
+            feed = std::make_unique<ExamFeed>(data, listenerConninfo);
         TeacherWindow window(data, ctx_.dialogs, ctx_.clock, this);
         window.overviewPage()->setTargetKph(ctx_.state.gTargetKph);
         // With a class server, what this PC could not give it: kept in the practice file.

@@ -37,8 +37,8 @@ void SelectValue(QComboBox* box, const QVariant& value)
 }
 }   // namespace
 
-ExamPage::ExamPage(TeacherData& data, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), data_(data), dialogs_(dialogs)
+ExamPage::ExamPage(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent)
+    : QWidget(parent), data_(data), dialogs_(dialogs), clock_(clock)
 {
     buildControls();
     reload();
@@ -432,7 +432,7 @@ void ExamPage::openBoard()
         return;
     if (board_)
         board_->close();
-    auto* board = new LiveBoardWindow(data_, dialogs_, *e, this);
+    auto* board = new LiveBoardWindow(data_, dialogs_, clock_, *e, this);
     board->setAttribute(Qt::WA_DeleteOnClose);
     board_ = board;
     board->show();

@@ -25,7 +25,7 @@ class TeacherData;
 class ExamPage : public QWidget {
     Q_OBJECT
 public:
-    ExamPage(TeacherData& data, Dialogs& dialogs, QWidget* parent = nullptr);
+    ExamPage(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent = nullptr);
 
     // Reads the exams, classes and data blocks again; keeps the exam shown and what the
     // teacher is typing. A failure is told unless `tellFailure` is false.
@@ -62,6 +62,7 @@ private:
 
     TeacherData& data_;
     Dialogs& dialogs_;
+    Clock& clock_;
     QVector<Exam> exams_;
     QStringList classes_, blockTitles_;
     qint64 shownId_ = 0;

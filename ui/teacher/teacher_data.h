@@ -121,6 +121,16 @@ public:
     // Whether progressReported() is raised as trainers report (a class server); without it
     // (a single PC's file) the board shows what is recorded when it is asked again.
     virtual bool reportsLive() const = 0;
+    // Whether the live feed is cut off (the listening connection broke and is not back yet):
+    // the board says so, and reads what is recorded once it returns.
+    bool liveFeedLost() const { return feedLost_; }
+    void setLiveFeedLost(bool lost)
+    {
+        if (lost == feedLost_)
+            return;
+        feedLost_ = lost;
+        emit liveFeedChanged();
+    }
 
 signals:
     // A trainer's report arrived (raised on the GUI thread).
@@ -128,4 +138,9 @@ signals:
     // An exam was created, changed, opened or closed, or an entry was recorded, here or on
     // another PC.
     void examsChanged();
+    // The live feed was cut off or came back (liveFeedLost()).
+    void liveFeedChanged();
+
+private:
+    bool feedLost_ = false;
 };

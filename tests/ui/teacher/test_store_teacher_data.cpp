@@ -13,6 +13,7 @@
 #include "support/fakes.h"
 #include "support/teacher_engines.h"
 #include "support/test_server.h"
+#include "ui/teacher/exam_feed.h"
 #include "ui/teacher/store_teacher_data.h"
 
 namespace {
@@ -75,6 +76,35 @@ private slots:
     // On the class server the roster's students have accounts: each added one comes with a
     // slip whose password logs in once and must be changed; a reset makes the old one fail; a
     // roster row without an account gets one; a removed student can no longer log in.
+    // The live feed cut on the server's side (a restarted server, a dropped link) is told to the
+    // console at once, a new connection is made, and then the server's notices arrive again.
+    void theLiveFeedComesBackAfterACut()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        StoreTeacherData data(e.db, QString(), e.t.clock);
+        ExamFeed feed(data, e.server->teacherConninfo);
+        QVERIFY(feed.listening() && data.reportsLive() && !data.liveFeedLost());
+        const Database admin = e.server->admin();
+        const auto cut = [&] {
+            return admin
+                .query(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                      "WHERE pid <> pg_backend_pid() AND query ILIKE 'LISTEN%'"))
+                .rows.value(0).value(0).toInt();
+        };
+        QCOMPARE(cut(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(data.liveFeedLost(), 10000);
+        QVERIFY(!feed.listening());
+
+        QSignalSpy tried(&feed, &ExamFeed::reconnectTried);
+        feed.reconnect();
+        QTRY_COMPARE_WITH_TIMEOUT(tried.size(), 1, 10000);
+        QVERIFY(feed.listening() && !data.liveFeedLost());
+        QSignalSpy changes(&data, &TeacherData::examsChanged);
+        admin.execute(QStringLiteral("SELECT pg_notify('keyvora_exam', '1')"));
+        QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty(), 10000);
+    }
+
     void accountsThroughTheConsole()
     {
         SKIP_WITHOUT_TEST_SERVER();

@@ -399,6 +399,76 @@ private slots:
         QCOMPARE(UnnamedControls(board), QStringList());
     }
 
+    // The board tells the truth: a cut feed shows a banner on the board (no dialog) until it is
+    // back, and then what was recorded meanwhile; a typing PC silent for 30 s of the clock is
+    // 无响应, not a moment before, and its next report clears it.
+    void theBoardTellsACutFeedAndASilentPc()
+    {
+        Console c;
+        Exam exam;
+        exam.name = QStringLiteral("周测");
+        exam.userClass = kClass;
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.settings.minutes = 10;
+        const qint64 id = c.data.createExam(exam);
+        c.data.openExam(id);
+        c.window->show();
+        c.window->tabs()->setCurrentIndex(1);
+        c.window->examPage()->showExam(id);
+        c.click("openBoard");
+        LiveBoardWindow* board = c.window->examPage()->board();
+        QVERIFY(board && board->isVisible());
+        QVERIFY(!board->feedBanner()->isVisible());
+        QVERIFY(!board->findChild<QPushButton*>(QStringLiteral("refreshBoard"))->isVisible());
+
+        const int messages = c.dialogs.messages.size();
+        c.data.setLiveFeedLost(true);
+        QVERIFY(board->feedBanner()->isVisible());
+        QVERIFY(board->feedBanner()->text().contains(QStringLiteral("连接断了")));
+        QVERIFY(board->findChild<QPushButton*>(QStringLiteral("refreshBoard"))->isVisible());
+        // Recorded while the feed is cut, unheard by the board.
+        ProgressReport r;
+        r.examId = id;
+        r.userClass = kClass;
+        r.userName = QStringLiteral("王小明");
+        r.sequence = 1;
+        r.keystrokes = 100;
+        r.workSeconds = 60;
+        r.secondsLeft = 540;
+        c.data.reports[id] << r;
+        QCOMPARE(board->countsText(), QStringLiteral("未开始 3　答题中 0　已交卷 0"));
+        c.data.setLiveFeedLost(false);
+        QVERIFY(!board->feedBanner()->isVisible());
+        QVERIFY(!board->findChild<QPushButton*>(QStringLiteral("refreshBoard"))->isVisible());
+        QCOMPARE(board->countsText(), QStringLiteral("未开始 2　答题中 1　已交卷 0"));
+        QCOMPARE(c.dialogs.messages.size(), messages);
+
+        // 王小明's PC last told the board at the read above; 李华's 10 s later.
+        c.clock.advance(10);
+        ProgressReport li = r;
+        li.userName = QStringLiteral("李华");
+        c.data.report(li);
+        const auto stale = [board](int i) { return LiveBoardView::TileLines(board->view()->students().at(i)).last(); };
+        c.clock.advance(19.9);
+        board->markSilent();
+        QCOMPARE(stale(0), QStringLiteral("100 键　剩 9:00"));
+        // A change of the exam reads the board again; the silence is not forgotten.
+        emit c.data.examsChanged();
+        c.clock.advance(0.1);
+        board->markSilent();
+        QCOMPARE(stale(0), QStringLiteral("无响应　100 键　剩 9:00"));
+        QCOMPARE(stale(1), QStringLiteral("100 键　剩 9:00"));
+        r.sequence = 2;
+        r.keystrokes = 130;
+        c.data.report(r);
+        QCOMPARE(stale(0), QStringLiteral("130 键　剩 9:00"));
+        c.clock.advance(20);
+        board->markSilent();
+        QCOMPARE(stale(1), QStringLiteral("无响应　100 键　剩 9:00"));
+        QCOMPARE(stale(0), QStringLiteral("130 键　剩 9:00"));
+        QCOMPARE(UnnamedControls(board), QStringList());
+    }
+
     void aStoreThatFailsIsToldAndChangesNothing()
     {
         Console c;
