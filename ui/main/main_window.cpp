@@ -42,6 +42,8 @@
 #include "store/account_store.h"
 #include "store/server_schema.h"
 #include <QEventLoop>
+#include <QHash>
+#include <QPointer>
 #include <QThread>
 #include "core/exam/exam_session.h"
 #include "core/clock.h"
@@ -644,12 +646,23 @@ void MainWindow::runTeacherConsole(const Database& db, const QString& password, 
                 // The console opens without that page; the sessions stay where they are.
             }
         }
-        connect(&window, &TeacherWindow::statisticsRequested, &window, [this, &window](const Student& student) {
-            auto* statistics = new StatisticsWindow(ctx_, &window);
-            statistics->setAttribute(Qt::WA_DeleteOnClose);
-            statistics->showStudent(student);
-            statistics->show();
-        });
+        // One statistics window per student: a second click brings theirs forward.
+        QHash<QString, QPointer<StatisticsWindow>> statisticsOf;
+        connect(&window, &TeacherWindow::statisticsRequested, &window,
+                [this, &window, &statisticsOf](const Student& student) {
+                    QPointer<StatisticsWindow>& statistics =
+                        statisticsOf[student.userClass + QLatin1Char('\n') + student.userName];
+                    if (!statistics) {
+                        statistics = new StatisticsWindow(ctx_, &window);
+                        statistics->setAttribute(Qt::WA_DeleteOnClose);
+                        statistics->showStudent(student);
+                    }
+                    if (statistics->isMinimized())
+                        statistics->showNormal();
+                    statistics->show();
+                    statistics->raise();
+                    statistics->activateWindow();
+                });
         runTeacherWindow(window);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("打开教师管理失败："), e);
