@@ -235,6 +235,12 @@ void StoreTeacherData::deleteExam(qint64 examId)
     emit examsChanged();
 }
 
+void StoreTeacherData::setExamBands(qint64 examId, const GradeBands& bands)
+{
+    guarded([&] { SetExamBands(db_, password_, examId, bands); });
+    emit examsChanged();
+}
+
 void StoreTeacherData::openExam(qint64 examId)
 {
     guarded([&] { OpenExam(db_, password_, examId, now()); });

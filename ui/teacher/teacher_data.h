@@ -101,6 +101,8 @@ public:
     virtual void updateExam(const Exam& exam) = 0;
     // Deletes a draft.
     virtual void deleteExam(qint64 examId) = 0;
+    // Corrects the grade bands of an exam opened or closed: its results are graded with them.
+    virtual void setExamBands(qint64 examId, const GradeBands& bands) = 0;
     // Opens a draft for its class, or closes an open exam for good; the store's clock (the
     // server's, never a trainer's) sets openedAt and closedAt.
     virtual void openExam(qint64 examId) = 0;

@@ -192,6 +192,30 @@ private slots:
         } catch (const TeacherDataError& error) {
             QCOMPARE(error.message(), QStringLiteral("这场考试已经开考或结束，不能再修改或删除。"));
         }
+
+        // A closed exam's bands are corrected (its results are graded with them when read); a
+        // draft's are not changed this way, and bands that cannot be used are refused.
+        GradeBands corrected = exam.bands;
+        corrected.band(Grade::Pass).minKph = 1234;
+        corrected.band(Grade::Pass).minAccuracy = 55.5;
+        data.setExamBands(exam.id, corrected);
+        QCOMPARE(data.exams().value(0).bands, corrected);
+        QCOMPARE(changed.size(), 5);
+        GradeBands upsideDown = corrected;
+        upsideDown.band(Grade::Excellent).minKph = 1000;
+        QVERIFY_THROWS_EXCEPTION(TeacherDataError, data.setExamBands(exam.id, upsideDown));
+        Exam next = CopyOfExam(data.exams().value(0));
+        next.id = data.createExam(next);
+        QCOMPARE(data.exams().value(0).name, QStringLiteral("期末（副本）"));
+        QCOMPARE(data.exams().value(0).bands, corrected);
+        QCOMPARE(data.exams().value(0).state, ExamState::Draft);
+        try {
+            data.setExamBands(next.id, exam.bands);
+            QFAIL("a draft's bands were changed as an opened exam's");
+        } catch (const TeacherDataError& error) {
+            QCOMPARE(error.message(), QStringLiteral("这场考试还没有开考（草稿请直接修改），或者已被删除。"));
+        }
+        QCOMPARE(data.exams().value(1).bands, corrected);
     }
 };
 

@@ -274,12 +274,13 @@ private slots:
         QCOMPARE(page->shownExamId(), stored.id);
         QVERIFY(!c.child<QPushButton>("closeExam")->isEnabled());
 
-        // Opened: the class may take it, and its settings no longer change.
+        // Opened: the class may take it, and its settings no longer change (its bands alone may
+        // be corrected).
         c.dialogs.askAnswers = {true};
         c.click("openExam");
         QCOMPARE(c.data.examList.front().state, ExamState::Open);
         QCOMPARE(c.data.examList.front().openedAt, c.data.now);
-        QVERIFY(!c.child<QPushButton>("saveExam")->isEnabled());
+        QCOMPARE(c.child<QPushButton>("saveExam")->text(), QStringLiteral("保存评分标准"));
         QVERIFY(!c.child("examName")->isEnabled());
         QVERIFY(!c.child<QPushButton>("openExam")->isEnabled() && !c.child<QPushButton>("deleteExam")->isEnabled());
 
@@ -467,6 +468,72 @@ private slots:
         QCOMPARE(stale(1), QStringLiteral("无响应　100 键　剩 9:00"));
         QCOMPARE(stale(0), QStringLiteral("130 键　剩 9:00"));
         QCOMPARE(UnnamedControls(board), QStringList());
+    }
+
+    // The teacher's day after an exam: the closed exam is copied for next week (a draft with the
+    // same settings and bands), and a band corrected on the closed one grades its results anew,
+    // the results page saying which bands it used; its other settings stay as they were.
+    void aClosedExamIsCopiedAndGradedAgain()
+    {
+        Console c;
+        Exam exam;
+        exam.name = QStringLiteral("周测");
+        exam.userClass = kClass;
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.settings.minutes = 10;
+        exam.attempts = 2;
+        const qint64 id = c.data.createExam(exam);
+        c.data.openExam(id);
+        ExamEntry entry;
+        entry.userClass = kClass;
+        entry.userName = QStringLiteral("王小明");
+        entry.keystrokes = 1809;   // 10800 KPH, 99.5 %: 优秀 by the default bands
+        entry.wrongKeystrokes = 9;
+        entry.workSeconds = 600;
+        entry.startedAt = c.data.now;
+        entry.finishedAt = c.data.now.addSecs(600);
+        c.data.entries[id] << entry;
+        c.data.closeExam(id);
+        c.window->show();
+        c.window->tabs()->setCurrentIndex(1);
+        ExamPage* page = c.window->examPage();
+        page->showExam(id);
+        QVERIFY(!c.child<QLineEdit>("examName")->isEnabled());
+        QVERIFY(!c.child<QSpinBox>("examMinutes")->isEnabled());
+        QVERIFY(c.child<GradeBandEditor>("examBands")->isEnabled());
+        QCOMPARE(c.child<QPushButton>("saveExam")->text(), QStringLiteral("保存评分标准"));
+
+        c.click("copyExam");
+        QCOMPARE(c.data.examList.size(), 2);
+        const Exam copy = c.data.examList.front();
+        QCOMPARE(copy.name, QStringLiteral("周测（副本）"));
+        QCOMPARE(copy.state, ExamState::Draft);
+        QCOMPARE(copy.settings, c.data.find(id)->settings);
+        QCOMPARE(copy.attempts, 2);
+        QCOMPARE(page->shownExamId(), copy.id);
+        QVERIFY(c.child<QLineEdit>("examName")->isEnabled());
+        QCOMPARE(c.child<QPushButton>("saveExam")->text(), QStringLiteral("保存考试"));
+
+        page->showExam(id);
+        GradeBands corrected;
+        corrected.band(Grade::Excellent).minKph = 12000;
+        c.child<GradeBandEditor>("examBands")->setBands(corrected);
+        c.dialogs.askAnswers = {false};
+        c.click("saveExam");   // not now
+        QCOMPARE(c.data.find(id)->bands, GradeBands{});
+        c.dialogs.askAnswers = {true};
+        c.click("saveExam");
+        QVERIFY(c.dialogs.messages.isEmpty() || !c.lastMessage().contains(QStringLiteral("没有保存")));
+        QCOMPARE(c.data.find(id)->bands, corrected);
+        QCOMPARE(c.data.find(id)->settings.minutes, 10);
+        QCOMPARE(c.data.find(id)->state, ExamState::Closed);
+        QCOMPARE(c.data.find(copy.id)->bands, GradeBands{});
+        c.window->tabs()->setCurrentIndex(2);
+        ResultsPage* results = c.window->resultsPage();
+        results->showExam(id);
+        QCOMPARE(c.row("resultsTable", 0).at(5), QStringLiteral("良好"));
+        QVERIFY2(c.child<QLabel>("resultsInfo")->text().contains(QStringLiteral("12000")),
+                 qPrintable(c.child<QLabel>("resultsInfo")->text()));
     }
 
     void aStoreThatFailsIsToldAndChangesNothing()
