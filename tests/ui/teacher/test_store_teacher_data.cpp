@@ -71,6 +71,20 @@ private slots:
         QCOMPARE(keys[size_t(PadKey::Seven)].pressed, int64_t(100));
         QCOMPARE(keys[size_t(PadKey::Seven)].wrong, int64_t(4));
         QCOMPARE(data.classKeyCounts(QStringLiteral("会计二班"))[size_t(PadKey::Seven)].pressed, int64_t(0));
+
+        // Rows recorded without a class (by an old program) belong to the class "", NULL or empty.
+        const Database admin = e.server ? e.server->admin() : Database();
+        for (const char* cls : {"NULL", "''"})
+            (e.server ? admin : db)
+                .execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 记录时间, 持续时间) VALUES (%1, '无班', '03月09日', '1:00')")
+                             .arg(QLatin1String(cls)));
+        sessions.clear();
+        data.readClassSessions(QString(), [&](const OverviewSession& s) { sessions << s; });
+        QCOMPARE(sessions.size(), 2);
+        QCOMPARE(sessions[0].userClass, QString());
+        sessions.clear();
+        data.readClassSessions(QStringLiteral("会计一班"), [&](const OverviewSession& s) { sessions << s; });
+        QCOMPARE(sessions.size(), 1);
     }
 
     // On the class server the roster's students have accounts: each added one comes with a
