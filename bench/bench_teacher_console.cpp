@@ -63,7 +63,7 @@ struct Board {
         exam.userClass = kClass;
         exam.drillName = DrillName::Ledger;
         exam.id = data.createExam(exam);
-        window = std::make_unique<LiveBoardWindow>(data, dialogs, exam);
+        window = std::make_unique<LiveBoardWindow>(data, dialogs, clock, exam);
         window->resize(1280, 800);
         window->show();
         QCoreApplication::processEvents();
@@ -80,6 +80,7 @@ struct Board {
     }
     MemoryTeacherData data;
     RecordingDialogs dialogs;
+    FakeClock clock;
     std::unique_ptr<LiveBoardWindow> window;
     ProgressReport report;
     int sequence = 0;

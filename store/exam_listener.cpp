@@ -17,7 +17,12 @@ bool ReportExamProgress(const Database& server, const ProgressReport& r)
 }
 
 ExamListener::ExamListener(const QString& conninfo, QObject* parent)
-    : QObject(parent), engine_(PostgresEngine::connect(conninfo, Database::kServerTimeoutSeconds))
+    : ExamListener(PostgresEngine::connect(conninfo, Database::kServerTimeoutSeconds), parent)
+{
+}
+
+ExamListener::ExamListener(std::shared_ptr<PostgresEngine> engine, QObject* parent)
+    : QObject(parent), engine_(std::move(engine))
 {
     notifier_ = new QSocketNotifier(
         engine_->listen({QLatin1String(kExamProgressChannel), QLatin1String(kExamChannel)}), QSocketNotifier::Read, this);

@@ -26,6 +26,9 @@ public:
     // Listens to the progress of every exam and to changes of exams. Throws DatabaseError when
     // the server cannot be reached.
     explicit ExamListener(const QString& conninfo, QObject* parent = nullptr);
+    // The same on a connection made already (a reconnection makes it off the GUI thread).
+    // Throws DatabaseError.
+    explicit ExamListener(std::shared_ptr<PostgresEngine> engine, QObject* parent = nullptr);
     ~ExamListener() override;
 
 signals:

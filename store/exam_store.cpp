@@ -77,6 +77,7 @@ Exam examOf(const Row& r)
 
 const QString kNotDraft = QStringLiteral("这场考试已经开考或结束，不能再修改或删除。");
 const QString kNotOpen = QStringLiteral("这场考试没有在进行。");
+const QString kNotOpened = QStringLiteral("这场考试还没有开考（草稿请直接修改），或者已被删除。");
 const QString kOtherClass = QStringLiteral("这场考试不是你所在班级的考试。");
 const QString kNoAttemptLeft = QStringLiteral("这场考试的次数已经用完。");
 const QString kNoAttempt = QStringLiteral("没有这次考试的记录。");
@@ -249,6 +250,28 @@ qint64 SaveExam(const Database& db, const QString& teacherPassword, const Exam& 
             refuse(kNotDraft);
     });
     return id;
+}
+
+void SetExamBands(const Database& db, const QString& teacherPassword, qint64 examId, const GradeBands& bands)
+{
+    const QVariantList values{qlonglong(bands.band(Grade::Excellent).minKph), bands.band(Grade::Excellent).minAccuracy,
+                              qlonglong(bands.band(Grade::Good).minKph),      bands.band(Grade::Good).minAccuracy,
+                              qlonglong(bands.band(Grade::Pass).minKph),      bands.band(Grade::Pass).minAccuracy};
+    if (db.isServer()) {
+        QVariantList params{teacherPassword, examId};
+        params << values;
+        db.query(QStringLiteral("SELECT keyvora_exam_bands(?, ?, ?, ?, ?, ?, ?, ?)"), params);
+        return;
+    }
+    if (!GradeBandProblems(bands).isEmpty())
+        throw DatabaseError(GradeBandProblems(bands).join(QLatin1Char('\n')), DatabaseFailure::RowRefused);
+    QVariantList params = values;
+    params << examId;
+    const int changed = db.execute(QStringLiteral("UPDATE 考试 SET 优秀速度 = ?, 优秀正确率 = ?, 良好速度 = ?, 良好正确率 = ?, "
+                                                  "及格速度 = ?, 及格正确率 = ? WHERE 序号 = ? AND 状态 <> 0"),
+                                   params);
+    if (changed == 0)
+        refuse(kNotOpened);
 }
 
 namespace {

@@ -39,6 +39,10 @@ std::optional<Exam> ReadExam(const Database& db, qint64 examId);
 // A refused change (an exam that is no longer a draft) throws DatabaseError ExamRefused.
 qint64 SaveExam(const Database& db, const QString& teacherPassword, const Exam& exam, const QDateTime& now);
 void DeleteExam(const Database& db, const QString& teacherPassword, qint64 examId);
+// Corrects the grade bands of an exam that has been opened (a draft changes through SaveExam);
+// its results are graded with them from then on. Throws DatabaseError (ExamRefused for a
+// draft or an exam that is no more, RowRefused for bands that cannot be used).
+void SetExamBands(const Database& db, const QString& teacherPassword, qint64 examId, const GradeBands& bands);
 // Opens a draft, or closes an open exam, by the store's clock (`now` for the file).
 void OpenExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now);
 void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now);

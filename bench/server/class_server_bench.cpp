@@ -8,6 +8,10 @@
 //            classes × 40 students × 100 sessions), server against file;
 //   logins   600 students each logging in as themselves (SCRAM) and recording a session,
 //            against the same work on one shared login;
+//   overview the teacher's class overview reading one class of 40 (its dated sessions with
+//            their figures, and its keys) from 160,000 rows through the console's store, against
+//            the statements it ran before on coalesce(班级, ''), which no index serves; both
+//            engines, with each engine's plan of the new statement;
 //   board    an exam's live board fed by 60 trainers, each with its own connection, reporting
 //            twice a second: the time from a report's sending to its arrival at the board, and
 //            a report's round trip against a bare `SELECT 1` on the same connections.
@@ -42,6 +46,7 @@
 #include "ui/history/history_viewer.h"
 #include "ui/stats/statistics_window.h"
 #include "ui/storage/recording.h"
+#include "ui/teacher/store_teacher_data.h"
 
 namespace {
 
@@ -412,6 +417,104 @@ void Open(int rounds)
                 Median(statsServer) / Median(statsFile));
 }
 
+// The overview's statements as they were before the class was matched as 班级 = ?.
+const QString kSessionsBefore = QStringLiteral(
+    "SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间, s.击键数, s.错键数, s.练习秒数 "
+    "FROM 历史记录 h LEFT JOIN 会话统计 s ON s.历史序号 = h.rowid WHERE coalesce(h.班级, '') = ? "
+    "AND coalesce(h.记录时间, '') <> ''");
+const QString kKeysBefore = QStringLiteral("SELECT k.按键, sum(k.击键数), sum(k.错误数) FROM 按键统计 k JOIN 历史记录 h "
+                                           "ON h.rowid = k.历史序号 WHERE coalesce(h.班级, '') = ? GROUP BY k.按键");
+
+void Overview(int rounds)
+{
+    TestServer server;
+    TestContext file;
+    file.openPracticeDatabase();
+    const Database& fileDb = file.store.gConn;
+    const Database serverDb = server.admin();
+    QElapsedTimer fill;
+    fill.start();
+    FillHistory(fileDb);
+    FillHistory(serverDb);
+    serverDb.execute(QStringLiteral("ANALYZE"));
+    fileDb.execute(QStringLiteral("ANALYZE"));
+    std::printf("overview: 160,000 rows written to both in %.0f s\n", Ms(fill) / 1000);
+    const QString cls = QStringLiteral("会计7班");
+    FakeClock clock;
+    int64_t sink = 0;
+    // The same work on each row as the console's store does.
+    const auto before = [&](const Database& db) {
+        QElapsedTimer timer;
+        timer.start();
+        int n = 0;
+        db.queryEach(kSessionsBefore, {cls}, [&](const Row& r) {
+            OverviewSession s;
+            s.row = r.at(0).toLongLong();
+            s.userClass = r.at(1).toString();
+            s.userName = r.at(2).toString();
+            s.recordedOn = r.at(3).toString();
+            s.keystrokes = r.at(5).toLongLong();
+            s.wrongKeystrokes = r.at(6).toLongLong();
+            s.workSeconds = r.at(7).toDouble();
+            sink += s.keystrokes;
+            ++n;
+            return true;
+        });
+        db.queryEach(kKeysBefore, {cls}, [&](const Row& r) {
+            sink += r.at(1).toLongLong();
+            return true;
+        });
+        if (n != 4000)
+            std::fprintf(stderr, "before: %d sessions\n", n);
+        return Ms(timer);
+    };
+    const auto after = [&](const Database& db) {
+        QElapsedTimer timer;
+        timer.start();
+        StoreTeacherData data(db, QString(), clock);
+        int n = 0;
+        data.readClassSessions(cls, [&](const OverviewSession& s) {
+            sink += s.keystrokes;
+            ++n;
+        });
+        sink += data.classKeyCounts(cls)[0].pressed;
+        if (n != 4000)
+            std::fprintf(stderr, "after: %d sessions\n", n);
+        return Ms(timer);
+    };
+    std::vector<double> fileBefore, fileAfter, serverBefore, serverAfter;
+    for (int r = 0; r < rounds; ++r) {
+        fileBefore.push_back(before(fileDb));
+        fileAfter.push_back(after(fileDb));
+        serverBefore.push_back(before(serverDb));
+        serverAfter.push_back(after(serverDb));
+    }
+    std::printf("overview (%d interleaved rounds, ms)  before median  after median  after/before\n", rounds);
+    std::printf("  practice file                      %9.1f  %12.1f  %.3f\n", Median(fileBefore), Median(fileAfter),
+                Median(fileAfter) / Median(fileBefore));
+    std::printf("  class server                       %9.1f  %12.1f  %.3f\n", Median(serverBefore), Median(serverAfter),
+                Median(serverAfter) / Median(serverBefore));
+    // The plans of the store's statements now (as StoreTeacherData writes them for each engine).
+    const QString keysOnFile = QStringLiteral(
+        "SELECT k.按键, sum(k.击键数) FROM 历史记录 h INNER JOIN 按键统计 k ON k.历史序号 = h.rowid "
+        "WHERE h.班级 = '会计7班' GROUP BY k.按键");
+    const QString keysOnServer = QStringLiteral(
+        "SELECT k.按键, sum(k.击键数) FROM 历史记录 h INNER JOIN LATERAL (SELECT 按键, 击键数 FROM 按键统计 "
+        "WHERE 历史序号 = h.rowid OFFSET 0) k ON true WHERE h.班级 = '会计7班' GROUP BY k.按键");
+    std::printf("  plan of the keys' read on the file:\n");
+    fileDb.queryEach(QStringLiteral("EXPLAIN QUERY PLAN ") + keysOnFile, {}, [](const Row& r) {
+        std::printf("    %s\n", qPrintable(r.value(3).toString()));
+        return true;
+    });
+    std::printf("  plan of the keys' read on the server:\n");
+    serverDb.queryEach(QStringLiteral("EXPLAIN ") + keysOnServer, {}, [](const Row& r) {
+        std::printf("    %s\n", qPrintable(r.value(0).toString()));
+        return true;
+    });
+    if (sink == 42)
+        std::printf("\n");
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -429,6 +532,8 @@ int main(int argc, char** argv)
             Load(60, 200);
         if (what == QLatin1String("all") || what == QLatin1String("open"))
             Open(7);
+        if (what == QLatin1String("all") || what == QLatin1String("overview"))
+            Overview(9);
         if (what == QLatin1String("all") || what == QLatin1String("board"))
             Board(60, 40);
         if (what == QLatin1String("all") || what == QLatin1String("logins"))

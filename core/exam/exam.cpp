@@ -113,3 +113,19 @@ QStringList ExamProblems(const Exam& exam, const DrillList& drills, const QStrin
         problems << QStringLiteral("可考次数应在 1 到 %1 次之间。").arg(kMaxExamAttempts);
     return problems + GradeBandProblems(exam.bands);
 }
+
+Exam CopyOfExam(const Exam& exam)
+{
+    Exam copy = exam;
+    copy.id = 0;
+    copy.state = ExamState::Draft;
+    copy.openedAt = {};
+    copy.closedAt = {};
+    const QString suffix = QStringLiteral("（副本）");
+    // Counted in characters, a character outside the BMP as one, as the name's check counts.
+    QList<uint> name = exam.name.trimmed().toUcs4();
+    while (!name.isEmpty() && name.size() + suffix.size() > kMaxExamNameLength)
+        name.removeLast();
+    copy.name = QString::fromUcs4(reinterpret_cast<const char32_t*>(name.constData()), name.size()) + suffix;
+    return copy;
+}

@@ -80,6 +80,13 @@ inline bool CanEditExam(const Exam& e) { return e.state == ExamState::Draft; }
 inline bool CanOpenExam(const Exam& e) { return e.state == ExamState::Draft; }
 inline bool CanCloseExam(const Exam& e) { return e.state == ExamState::Open; }
 inline bool CanDeleteExam(const Exam& e) { return e.state == ExamState::Draft; }
+// An exam that has been opened keeps its settings, but its grade bands may still be corrected:
+// its results are graded anew with them (they are graded when read, never stored).
+inline bool CanChangeBandsOnly(const Exam& e) { return e.state != ExamState::Draft; }
+
+// A new draft made from an exam (for next week's class): the same class, drill, settings,
+// attempts and bands, named "名称（副本）" (the name shortened to fit kMaxExamNameLength).
+Exam CopyOfExam(const Exam& exam);
 
 // The figures of a finished attempt as they are handed in.
 struct ExamHandIn {

@@ -95,6 +95,22 @@ QVector<qsizetype> LiveBoard::markStale(double now)
     return changed;
 }
 
+void LiveBoard::keepReportTimes(const LiveBoard& before)
+{
+    for (BoardStudent& s : students_) {
+        if (s.phase != BoardPhase::Typing)
+            continue;
+        for (const BoardStudent& b : before.students_)
+            if (b.userName == s.userName && b.userClass == s.userClass) {
+                if (b.phase == BoardPhase::Typing && b.attempt == s.attempt && b.keystrokes == s.keystrokes) {
+                    s.reportedAt = b.reportedAt;
+                    s.stale = b.stale;
+                }
+                break;
+            }
+    }
+}
+
 QVector<ProgressReport> BoardSnapshot(qint64 examId, const QVector<ExamEntry>& attempts, int examMinutes)
 {
     QVector<ProgressReport> handedIn, running;

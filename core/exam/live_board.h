@@ -65,6 +65,11 @@ public:
     // Marks the typing students whose last report is kStaleSeconds old at `now`, and clears
     // the mark of those who reported since; the places of the students whose mark changed.
     QVector<qsizetype> markStale(double now);
+    // A board read anew from the store (after a change of the exam, or the feed's return)
+    // knows only what each attempt last recorded, not when: a student still typing the same
+    // attempt with the same keys as on `before` keeps the time of their last report there
+    // (and its 无响应 mark), so that reading the board again never makes a silent PC look alive.
+    void keepReportTimes(const LiveBoard& before);
 
     const QVector<BoardStudent>& students() const { return students_; }
     // How many students are in each phase, in BoardPhase's order.

@@ -151,6 +151,32 @@ private slots:
         QCOMPARE(ExamProblems(exam, ProgramDrills(), {QStringLiteral("会计一班")}, {QStringLiteral("传票一")}), problems);
     }
 
+    // A copy for next week: a draft with everything but the name, times and state kept; a name
+    // at the limit is shortened so that the copy can be stored as it stands.
+    void anExamIsCopiedAsADraft()
+    {
+        Exam closed = ValidExam(DrillName::Voucher);
+        closed.id = 7;
+        closed.name = QStringLiteral("第三周测验");
+        closed.attempts = 3;
+        closed.bands.band(Grade::Pass).minKph = 4321;
+        closed.state = ExamState::Closed;
+        closed.openedAt = QDateTime(QDate(2026, 3, 20), QTime(9, 0));
+        closed.closedAt = closed.openedAt.addSecs(3600);
+        Exam expected = closed;
+        expected.id = 0;
+        expected.name = QStringLiteral("第三周测验（副本）");
+        expected.state = ExamState::Draft;
+        expected.openedAt = expected.closedAt = {};
+        QCOMPARE(CopyOfExam(closed), expected);
+
+        closed.name = QString(49, QChar(u'周')) + QString::fromUcs4(U"\U0001F600");
+        const Exam copy = CopyOfExam(closed);
+        QCOMPARE(copy.name, QString(46, QChar(u'周')) + QStringLiteral("（副本）"));
+        QCOMPARE(ExamProblems(copy, ProgramDrills(), {QStringLiteral("会计一班")}, {QStringLiteral("传票一")}),
+                 QStringList{});
+    }
+
     void settingsTextNamesWhatTheDrillUses()
     {
         Exam e = ValidExam(DrillName::Penguin);

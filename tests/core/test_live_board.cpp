@@ -163,6 +163,36 @@ private slots:
             QVERIFY2(board.students().at(1).stale == step.liStale, qPrintable(QString::number(step.at)));
         }
     }
+
+    // A board read again keeps when each line last moved: a PC silent since before the read
+    // stays 无响应 (and turns so 30 s after its last report, not after the read); a line that
+    // moved on, another attempt or a finish take the read's time.
+    void aBoardReadAgainKeepsTheSilence()
+    {
+        const QString wang = QStringLiteral("王小明"), li = QStringLiteral("李华"), chen = QStringLiteral("陈新"),
+                      zhao = QStringLiteral("赵强");
+        const QVector<StudentName> names{{kClass, wang}, {kClass, li}, {kClass, chen}, {kClass, zhao}};
+        LiveBoard before(kExam, GradeBands{}, 5, names);
+        before.apply(Report(wang, 1, 5, 80, 40), nullptr, 100);   // silent since 100
+        before.apply(Report(li, 1, 5, 80, 40), nullptr, 100);     // types on
+        before.apply(Report(chen, 1, 5, 80, 40), nullptr, 100);   // begins a second attempt
+        before.apply(Report(zhao, 1, 5, 80, 40), nullptr, 100);   // finishes
+        before.markStale(135);
+        QVERIFY(before.students().at(0).stale);
+
+        // The store's snapshot at 140: what each attempt last recorded, no sequence.
+        LiveBoard again(kExam, GradeBands{}, 5, names);
+        for (const ProgressReport& r : {Report(wang, 1, 0, 80, 40), Report(li, 1, 0, 95, 45), Report(chen, 2, 0, 80, 40),
+                                        Report(zhao, 1, 9, 300, 300, true)})
+            again.apply(r, nullptr, 140);
+        again.keepReportTimes(before);
+        const QVector<double> reportedAt{100, 140, 140, 140};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(again.students().at(i).reportedAt, reportedAt[i]);
+        QVERIFY(again.students().at(0).stale);
+        QVERIFY(again.markStale(150).isEmpty());
+        QCOMPARE(again.markStale(170), (QVector<qsizetype>{1, 2}));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestLiveBoard)

@@ -153,6 +153,15 @@ public:
         e.state = state;
         emit examsChanged();
     }
+    void setExamBands(qint64 examId, const GradeBands& bands) override
+    {
+        check();
+        Exam* e = find(examId);
+        if (!e || e->state == ExamState::Draft)
+            throw TeacherDataError(QStringLiteral("这场考试还没有开考（草稿请直接修改），或者已被删除。"));
+        e->bands = bands;
+        emit examsChanged();
+    }
     void deleteExam(qint64 examId) override
     {
         draft(examId);

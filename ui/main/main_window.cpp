@@ -38,7 +38,7 @@
 #include "ui/teacher/store_teacher_data.h"
 #include "ui/teacher/teacher_window.h"
 #include "ui/storage/class_server.h"
-#include "store/exam_listener.h"
+#include "ui/teacher/exam_feed.h"
 #include "store/exam_store.h"
 #include "store/outbox.h"
 #include "store/account_store.h"
@@ -46,6 +46,8 @@
 #include "store/session_store.h"
 #include "store/server_schema.h"
 #include <QEventLoop>
+#include <QHash>
+#include <QPointer>
 #include <QThread>
 #include "core/exam/exam_session.h"
 #include "core/clock.h"
@@ -633,18 +635,11 @@ void MainWindow::runTeacherConsole(const Database& db, const QString& password, 
     try {
         StoreTeacherData data(db, password, ctx_.clock);
         data.drills = ctx_.drills;
-        // On the class server the board follows the trainers as they report.
-        std::unique_ptr<ExamListener> listener;
-        if (db.isServer() && !listenerConninfo.isEmpty()) {
-            try {
-                listener = std::make_unique<ExamListener>(listenerConninfo);
-                connect(listener.get(), &ExamListener::progressReported, &data, &StoreTeacherData::takeReport);
-                connect(listener.get(), &ExamListener::examChanged, &data, &StoreTeacherData::takeExamChange);
-                data.setReportsLive(true);
-            } catch (const DatabaseError&) {
-                // Without it the board shows what is recorded when it is read again.
-            }
-        }
+        // On the class server the board follows the trainers as they report, and the feed
+        // connects again when its connection breaks.
+        std::unique_ptr<ExamFeed> feed;
+        if (db.isServer() && !listenerConninfo.isEmpty())
+            feed = std::make_unique<ExamFeed>(data, listenerConninfo);
         TeacherWindow window(data, ctx_.dialogs, ctx_.clock, this);
         window.overviewPage()->setTargetKph(ctx_.state.gTargetKph);
         // With a class server, what this PC could not give it: kept in the practice file.
@@ -655,12 +650,23 @@ void MainWindow::runTeacherConsole(const Database& db, const QString& password, 
                 // The console opens without that page; the sessions stay where they are.
             }
         }
-        connect(&window, &TeacherWindow::statisticsRequested, &window, [this, &window](const Student& student) {
-            auto* statistics = new StatisticsWindow(ctx_, &window);
-            statistics->setAttribute(Qt::WA_DeleteOnClose);
-            statistics->showStudent(student);
-            statistics->show();
-        });
+        // One statistics window per student: a second click brings theirs forward.
+        QHash<QString, QPointer<StatisticsWindow>> statisticsOf;
+        connect(&window, &TeacherWindow::statisticsRequested, &window,
+                [this, &window, &statisticsOf](const Student& student) {
+                    QPointer<StatisticsWindow>& statistics =
+                        statisticsOf[student.userClass + QLatin1Char('\n') + student.userName];
+                    if (!statistics) {
+                        statistics = new StatisticsWindow(ctx_, &window);
+                        statistics->setAttribute(Qt::WA_DeleteOnClose);
+                        statistics->showStudent(student);
+                    }
+                    if (statistics->isMinimized())
+                        statistics->showNormal();
+                    statistics->show();
+                    statistics->raise();
+                    statistics->activateWindow();
+                });
         runTeacherWindow(window);
     } catch (const DatabaseError& e) {
         TellDatabaseFailure(ctx_.dialogs, QStringLiteral("打开教师管理失败："), e);

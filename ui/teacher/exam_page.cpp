@@ -37,8 +37,8 @@ void SelectValue(QComboBox* box, const QVariant& value)
 }
 }   // namespace
 
-ExamPage::ExamPage(TeacherData& data, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), data_(data), dialogs_(dialogs)
+ExamPage::ExamPage(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent)
+    : QWidget(parent), data_(data), dialogs_(dialogs), clock_(clock)
 {
     buildControls();
     reload();
@@ -62,10 +62,11 @@ void ExamPage::buildControls()
     auto* commands = new QHBoxLayout;
     new_ = CommandButton(QStringLiteral("新建考试"), QStringLiteral("newExam"), this);
     delete_ = CommandButton(QStringLiteral("删除"), QStringLiteral("deleteExam"), this);
+    copy_ = CommandButton(QStringLiteral("复制为新考试"), QStringLiteral("copyExam"), this);
     open_ = CommandButton(QStringLiteral("开始考试"), QStringLiteral("openExam"), this);
     close_ = CommandButton(QStringLiteral("结束考试"), QStringLiteral("closeExam"), this);
     boardButton_ = CommandButton(QStringLiteral("实时看板"), QStringLiteral("openBoard"), this);
-    for (QPushButton* b : {new_, delete_, open_, close_, boardButton_})
+    for (QPushButton* b : {new_, copy_, delete_, open_, close_, boardButton_})
         commands->addWidget(b);
     left->addLayout(commands);
     layout->addLayout(left, 5);
@@ -79,6 +80,7 @@ void ExamPage::buildControls()
     connect(new_, &QPushButton::clicked, this, &ExamPage::newExam);
     connect(save_, &QPushButton::clicked, this, &ExamPage::saveExam);
     connect(delete_, &QPushButton::clicked, this, &ExamPage::deleteExam);
+    connect(copy_, &QPushButton::clicked, this, &ExamPage::copyExam);
     connect(open_, &QPushButton::clicked, this, &ExamPage::openExam);
     connect(close_, &QPushButton::clicked, this, &ExamPage::closeExam);
     connect(boardButton_, &QPushButton::clicked, this, &ExamPage::openBoard);
@@ -266,7 +268,8 @@ void ExamPage::fillForm(const Exam& e)
     else if (CanEditExam(e))
         formTitle_->setText(QStringLiteral("“%1”尚未开考，可以修改。").arg(e.name));
     else
-        formTitle_->setText(QStringLiteral("“%1”%2，设置不能再修改。").arg(e.name, ExamStateName(e.state)));
+        formTitle_->setText(QStringLiteral("“%1”%2，设置不能再修改；评分标准可以更正，成绩按新的标准重新评定。")
+                                .arg(e.name, ExamStateName(e.state)));
 }
 
 void ExamPage::showDrillSettings()
@@ -314,8 +317,15 @@ void ExamPage::updateCommands()
 {
     const Exam* e = shownExam();
     const bool editable = !e || CanEditExam(*e);
-    formPanel_->setEnabled(editable);
-    save_->setEnabled(editable);
+    const bool bandsOnly = e && CanChangeBandsOnly(*e);
+    formPanel_->setEnabled(editable || bandsOnly);
+    for (QWidget* w : std::initializer_list<QWidget*>{name_, userClass_, drill_, mode_, level_, range_, intDigits_,
+                                                      decDigits_, block_, minutes_, attempts_})
+        w->setEnabled(editable);
+    save_->setEnabled(editable || bandsOnly);
+    save_->setText(bandsOnly ? QStringLiteral("保存评分标准") : QStringLiteral("保存考试"));
+    save_->setAccessibleName(save_->text());
+    copy_->setEnabled(e != nullptr);
     delete_->setEnabled(e && CanDeleteExam(*e));
     open_->setEnabled(e && CanOpenExam(*e));
     close_->setEnabled(e && CanCloseExam(*e));
@@ -337,6 +347,10 @@ bool ExamPage::tryStore(const QString& what, const std::function<void()>& call)
 void ExamPage::saveExam()
 {
     const Exam exam = formExam();
+    if (exam.id != 0 && CanChangeBandsOnly(exam)) {
+        saveBands(exam);
+        return;
+    }
     const QStringList problems = ExamProblems(exam, data_.drills, classes_, blockTitles_);
     if (!problems.isEmpty()) {
         dialogs_.message(QStringLiteral("考试没有保存，请先改正：\n") + problems.join(QLatin1Char('\n')), kTitle,
@@ -354,6 +368,42 @@ void ExamPage::saveExam()
     shownId_ = id;
     reload();
     emit examsEdited();
+}
+
+void ExamPage::saveBands(const Exam& exam)
+{
+    const QStringList problems = GradeBandProblems(exam.bands);
+    if (!problems.isEmpty()) {
+        dialogs_.message(QStringLiteral("评分标准没有保存，请先改正：\n") + problems.join(QLatin1Char('\n')), kTitle,
+                         MessageIcon::Warning);
+        return;
+    }
+    if (exam.bands == filled_.bands)
+        return;
+    if (!dialogs_.ask(QStringLiteral("更正考试“%1”的评分标准吗？\n已交的成绩都将按新的标准重新评定，成绩页和导出的文件随之改变。")
+                          .arg(exam.name),
+                      kTitle, MessageIcon::Question))
+        return;
+    if (!tryStore(QStringLiteral("评分标准没有保存："), [&] { data_.setExamBands(exam.id, exam.bands); }))
+        return;
+    reload();
+    emit examsEdited();
+}
+
+void ExamPage::copyExam()
+{
+    const Exam* e = shownExam();
+    if (!e)
+        return;
+    const Exam copy = CopyOfExam(*e);
+    qint64 id = 0;
+    if (!tryStore(QStringLiteral("考试没有复制："), [&] { id = data_.createExam(copy); }))
+        return;
+    reload();
+    showExam(id);
+    emit examsEdited();
+    name_->setFocus();
+    name_->selectAll();
 }
 
 void ExamPage::deleteExam()
@@ -432,7 +482,7 @@ void ExamPage::openBoard()
         return;
     if (board_)
         board_->close();
-    auto* board = new LiveBoardWindow(data_, dialogs_, *e, this);
+    auto* board = new LiveBoardWindow(data_, dialogs_, clock_, *e, this);
     board->setAttribute(Qt::WA_DeleteOnClose);
     board_ = board;
     board->show();

@@ -2,7 +2,9 @@
 // "考试": the exams of every class. A new exam is described here (name, class, drill, the
 // drill's own settings, attempts, grade bands) and saved as a draft; a draft can be changed
 // or deleted, then opened for its class, and an open exam closed for good. An exam that has
-// been opened is shown, not edited. The live board of an open exam opens from here.
+// been opened is shown, not edited, except its grade bands, which may be corrected (its results
+// are graded anew); any stored exam can be copied as a new draft. The live board of an open
+// exam opens from here.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -25,7 +27,7 @@ class TeacherData;
 class ExamPage : public QWidget {
     Q_OBJECT
 public:
-    ExamPage(TeacherData& data, Dialogs& dialogs, QWidget* parent = nullptr);
+    ExamPage(TeacherData& data, Dialogs& dialogs, Clock& clock, QWidget* parent = nullptr);
 
     // Reads the exams, classes and data blocks again; keeps the exam shown and what the
     // teacher is typing. A failure is told unless `tellFailure` is false.
@@ -41,6 +43,8 @@ public:
     void newExam();
     void saveExam();
     void deleteExam();
+    // A new draft copied from the exam shown (for next week), shown to be renamed.
+    void copyExam();
     void openExam();
     void closeExam();
     void openBoard();
@@ -59,9 +63,12 @@ private:
     const Exam* shownExam() const;
     // Runs a store call; false (after telling the user) when it failed.
     bool tryStore(const QString& what, const std::function<void()>& call);
+    // Saves the corrected bands of an exam that has been opened.
+    void saveBands(const Exam& exam);
 
     TeacherData& data_;
     Dialogs& dialogs_;
+    Clock& clock_;
     QVector<Exam> exams_;
     QStringList classes_, blockTitles_;
     qint64 shownId_ = 0;
@@ -87,6 +94,7 @@ private:
     QPushButton* new_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* delete_ = nullptr;
+    QPushButton* copy_ = nullptr;
     QPushButton* open_ = nullptr;
     QPushButton* close_ = nullptr;
     QPushButton* boardButton_ = nullptr;

@@ -5,15 +5,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/clock.h"
 #include "core/dialogs.h"
 #include "ui/teacher/live_board_view.h"
 #include "ui/teacher/teacher_controls.h"
 #include "ui/teacher/teacher_data.h"
 
-LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam& exam, QWidget* parent)
-    : QWidget(parent, Qt::Window), data_(data), dialogs_(dialogs), exam_(exam)
+LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, const Exam& exam,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Window), data_(data), dialogs_(dialogs), clock_(clock), exam_(exam)
 {
     setObjectName(QStringLiteral("liveBoardWindow"));
     setWindowTitle(QStringLiteral("实时看板 — %1（%2）").arg(exam.name, exam.userClass));
@@ -37,6 +40,13 @@ LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam
     header->addSpacing(16);
     header->addWidget(hint_);
     layout->addLayout(header);
+    banner_ = new QLabel(QStringLiteral("与班级服务器的连接断了，正在重新连接……看板上的成绩和进度暂时不会更新。"), this);
+    banner_->setObjectName(QStringLiteral("boardFeedLost"));
+    banner_->setAccessibleName(banner_->text());
+    banner_->setWordWrap(true);
+    banner_->setStyleSheet(QStringLiteral("background: #fde2a7; color: #5a3a00; padding: 6px; font-size: 16px;"));
+    banner_->hide();
+    layout->addWidget(banner_);
     view_ = new LiveBoardView(this);
     layout->addWidget(view_, 1);
 
@@ -49,7 +59,7 @@ LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam
     }
     commands->addStretch(1);
     auto* refreshButton = CommandButton(QStringLiteral("刷新"), QStringLiteral("refreshBoard"), commands_);
-    refreshButton->setVisible(!data_.reportsLive());
+    refresh_ = refreshButton;
     fullScreen_ = CommandButton(QStringLiteral("全屏显示"), QStringLiteral("projectorView"), commands_);
     auto* close = CommandButton(QStringLiteral("关闭"), QStringLiteral("closeBoard"), commands_);
     commands->addWidget(refreshButton);
@@ -64,7 +74,18 @@ LiveBoardWindow::LiveBoardWindow(TeacherData& data, Dialogs& dialogs, const Exam
     // Every change of the exam (a hand-in arriving later through a PC's outbox, an attempt
     // begun, voided or allowed again) is read anew: reports alone do not tell all of them.
     connect(&data_, &TeacherData::examsChanged, this, &LiveBoardWindow::refresh);
+    // Back from a cut: what was reported meanwhile is read from the store.
+    connect(&data_, &TeacherData::liveFeedChanged, this, [this] {
+        showFeedState();
+        if (!data_.liveFeedLost())
+            refresh();
+    });
+    silence_ = new QTimer(this);
+    silence_->setInterval(1000);
+    connect(silence_, &QTimer::timeout, this, &LiveBoardWindow::markSilent);
+    silence_->start();
     setProjectorView(false);
+    showFeedState();
     refresh();
 }
 
@@ -81,16 +102,34 @@ void LiveBoardWindow::refresh()
     } catch (const TeacherDataError& e) {
         dialogs_.message(QStringLiteral("读取看板失败：") + e.message(), QStringLiteral("实时看板"), MessageIcon::Error);
     }
-    board_ = std::make_unique<LiveBoard>(exam_.id, exam_.bands, exam_.settings.minutes, names);
+    auto board = std::make_unique<LiveBoard>(exam_.id, exam_.bands, exam_.settings.minutes, names);
+    const double now = clock_.steadySeconds();
     for (const ProgressReport& r : reports)
-        board_->apply(r);
+        board->apply(r, nullptr, now);
+    if (board_)
+        board->keepReportTimes(*board_);
+    board->markStale(now);
+    board_ = std::move(board);
     showBoard();
+}
+
+void LiveBoardWindow::markSilent()
+{
+    for (const qsizetype i : board_->markStale(clock_.steadySeconds()))
+        view_->setStudent(i, board_->students().at(i));
+}
+
+void LiveBoardWindow::showFeedState()
+{
+    const bool lost = data_.liveFeedLost();
+    banner_->setVisible(lost);
+    refresh_->setVisible(!data_.reportsLive() || lost);
 }
 
 void LiveBoardWindow::take(const ProgressReport& report)
 {
     qsizetype changed = -1;
-    if (!board_->apply(report, &changed))
+    if (!board_->apply(report, &changed, clock_.steadySeconds()))
         return;
     counts_->setText(countsText());
     view_->setStudent(changed, board_->students().at(changed));

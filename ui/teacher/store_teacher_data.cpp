@@ -26,6 +26,31 @@ auto guarded(F&& f) -> decltype(f())
     }
 }
 
+// The history rows h of a class, in a form the index on 班级 serves on both engines (one on
+// coalesce(班级, '') would serve none): a row recorded without a class belongs to the class "".
+QString ClassIs(const QString& userClass, QVariantList& params)
+{
+    if (userClass.isEmpty())
+        return QStringLiteral("(h.班级 = '' OR h.班级 IS NULL)");
+    params << userClass;
+    return QStringLiteral("h.班级 = ?");
+}
+
+// The rows of `table` (keyed by 历史序号) of each history row h, joined as `alias`. A class
+// is a small part of a large history: its rows are fetched through the table's key for each
+// of the class's history rows. The server's planner, estimating the class well, would rather
+// read the whole table (1.6 million key rows for 160,000 sessions) into a hash, three times
+// slower; the lateral subquery, kept apart by OFFSET 0, holds it to the key. The file's
+// engine takes the plain join that way by itself.
+QString JoinEach(const Database& db, const QString& table, const QString& columns, const QString& alias, bool left)
+{
+    if (db.isServer())
+        return QStringLiteral(" %1 JOIN LATERAL (SELECT %2 FROM %3 WHERE 历史序号 = h.rowid OFFSET 0) %4 ON true")
+            .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), columns, table, alias);
+    return QStringLiteral(" %1 JOIN %2 %3 ON %3.历史序号 = h.rowid")
+        .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), table, alias);
+}
+
 }   // namespace
 
 StoreTeacherData::StoreTeacherData(const Database& db, const QString& teacherPassword, Clock& clock, QObject* parent)
@@ -70,13 +95,17 @@ void StoreTeacherData::readClassSessions(const QString& userClass,
 {
     guarded([&] {
         const bool figures = SessionStatsTablesExist(db_);
+        QVariantList params;
+        const QString where = ClassIs(userClass, params) + QStringLiteral(" AND coalesce(h.记录时间, '') <> ''");
         const QString sql =
             figures ? QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间, "
-                                     "s.击键数, s.错键数, s.练习秒数 FROM 历史记录 h LEFT JOIN 会话统计 s "
-                                     "ON s.历史序号 = h.rowid WHERE coalesce(h.班级, '') = ? AND coalesce(h.记录时间, '') <> ''")
+                                     "s.击键数, s.错键数, s.练习秒数 FROM 历史记录 h") +
+                          JoinEach(db_, QStringLiteral("会话统计"), QStringLiteral("击键数, 错键数, 练习秒数"),
+                                   QStringLiteral("s"), true) +
+                          QStringLiteral(" WHERE ") + where
                     : QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间 "
-                                     "FROM 历史记录 h WHERE coalesce(h.班级, '') = ? AND coalesce(h.记录时间, '') <> ''");
-        db_.queryEach(sql, {userClass}, [&](const Row& r) {
+                                     "FROM 历史记录 h WHERE ") + where;
+        db_.queryEach(sql, params, [&](const Row& r) {
             OverviewSession s;
             s.row = r.at(0).toLongLong();
             s.userClass = r.at(1).toString();
@@ -101,9 +130,12 @@ KeypadCounts StoreTeacherData::classKeyCounts(const QString& userClass)
         KeypadCounts counts{};
         if (!SessionStatsTablesExist(db_))
             return counts;
-        db_.queryEach(QStringLiteral("SELECT k.按键, sum(k.击键数), sum(k.错误数) FROM 按键统计 k JOIN 历史记录 h "
-                                     "ON h.rowid = k.历史序号 WHERE coalesce(h.班级, '') = ? GROUP BY k.按键"),
-                      {userClass}, [&](const Row& r) {
+        QVariantList params;
+        db_.queryEach(QStringLiteral("SELECT k.按键, sum(k.击键数), sum(k.错误数) FROM 历史记录 h") +
+                          JoinEach(db_, QStringLiteral("按键统计"), QStringLiteral("按键, 击键数, 错误数"),
+                                   QStringLiteral("k"), false) +
+                          QStringLiteral(" WHERE ") + ClassIs(userClass, params) + QStringLiteral(" GROUP BY k.按键"),
+                      params, [&](const Row& r) {
                           const PadKey key = PadKeyFromName(r.at(0).toString());
                           if (key != PadKey::Count)
                               counts[size_t(key)] = {r.at(1).toLongLong(), r.at(2).toLongLong()};
@@ -232,6 +264,12 @@ void StoreTeacherData::updateExam(const Exam& exam)
 void StoreTeacherData::deleteExam(qint64 examId)
 {
     guarded([&] { DeleteExam(db_, password_, examId); });
+    emit examsChanged();
+}
+
+void StoreTeacherData::setExamBands(qint64 examId, const GradeBands& bands)
+{
+    guarded([&] { SetExamBands(db_, password_, examId, bands); });
     emit examsChanged();
 }
 

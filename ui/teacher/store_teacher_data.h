@@ -32,6 +32,7 @@ public:
     qint64 createExam(const Exam& exam) override;
     void updateExam(const Exam& exam) override;
     void deleteExam(qint64 examId) override;
+    void setExamBands(qint64 examId, const GradeBands& bands) override;
     void openExam(qint64 examId) override;
     void closeExam(qint64 examId) override;
     QVector<ExamEntry> examEntries(qint64 examId) override;

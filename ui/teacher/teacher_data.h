@@ -101,6 +101,8 @@ public:
     virtual void updateExam(const Exam& exam) = 0;
     // Deletes a draft.
     virtual void deleteExam(qint64 examId) = 0;
+    // Corrects the grade bands of an exam opened or closed: its results are graded with them.
+    virtual void setExamBands(qint64 examId, const GradeBands& bands) = 0;
     // Opens a draft for its class, or closes an open exam for good; the store's clock (the
     // server's, never a trainer's) sets openedAt and closedAt.
     virtual void openExam(qint64 examId) = 0;
@@ -121,6 +123,16 @@ public:
     // Whether progressReported() is raised as trainers report (a class server); without it
     // (a single PC's file) the board shows what is recorded when it is asked again.
     virtual bool reportsLive() const = 0;
+    // Whether the live feed is cut off (the listening connection broke and is not back yet):
+    // the board says so, and reads what is recorded once it returns.
+    bool liveFeedLost() const { return feedLost_; }
+    void setLiveFeedLost(bool lost)
+    {
+        if (lost == feedLost_)
+            return;
+        feedLost_ = lost;
+        emit liveFeedChanged();
+    }
 
 signals:
     // A trainer's report arrived (raised on the GUI thread).
@@ -128,4 +140,9 @@ signals:
     // An exam was created, changed, opened or closed, or an entry was recorded, here or on
     // another PC.
     void examsChanged();
+    // The live feed was cut off or came back (liveFeedLost()).
+    void liveFeedChanged();
+
+private:
+    bool feedLost_ = false;
 };

@@ -30,7 +30,7 @@ TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, 
     tabs_->setObjectName(QStringLiteral("teacherTabs"));
     tabs_->setAccessibleName(QStringLiteral("教师管理"));
     overview_ = new ClassOverviewPage(data, dialogs, clock, tabs_);
-    exams_ = new ExamPage(data, dialogs, tabs_);
+    exams_ = new ExamPage(data, dialogs, clock, tabs_);
     results_ = new ResultsPage(data, dialogs, clock, tabs_);
     overview_->setAccessibleName(QStringLiteral("班级总览"));
     exams_->setAccessibleName(QStringLiteral("考试"));

@@ -73,6 +73,28 @@ BEGIN
     PERFORM pg_notify('keyvora_exam', exam_id::text);
 END $f$;
 
+-- Corrects the grade bands of an exam opened or closed (a draft changes through keyvora_exam_save),
+-- with the teacher password: its results are graded when read, so they are graded anew.
+CREATE FUNCTION keyvora_exam_bands(teacher_password text, exam_id bigint, k1 bigint, a1 double precision,
+    k2 bigint, a2 double precision, k3 bigint, a3 double precision) RETURNS void
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT SET lock_timeout = '1s' AS $f$
+BEGIN
+    PERFORM keyvora_check_teacher(teacher_password);
+    IF k1 IS NULL OR k2 IS NULL OR k3 IS NULL OR a1 IS NULL OR a2 IS NULL OR a3 IS NULL
+       OR k1 NOT BETWEEN 0 AND 99999 OR k2 NOT BETWEEN 0 AND 99999 OR k3 NOT BETWEEN 0 AND 99999
+       OR NOT keyvora_finite(a1) OR NOT keyvora_finite(a2) OR NOT keyvora_finite(a3)
+       OR a1 NOT BETWEEN 0 AND 100 OR a2 NOT BETWEEN 0 AND 100 OR a3 NOT BETWEEN 0 AND 100
+       OR k1 < k2 OR k2 < k3 OR a1 < a2 OR a2 < a3 OR (k1 = k2 AND a1 = a2) OR (k2 = k3 AND a2 = a3) THEN
+        RAISE EXCEPTION 'KV425' USING ERRCODE = 'KV425';
+    END IF;
+    UPDATE 考试 SET 优秀速度 = k1, 优秀正确率 = a1, 良好速度 = k2, 良好正确率 = a2, 及格速度 = k3, 及格正确率 = a3
+    WHERE 序号 = exam_id AND 状态 <> 0;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'KV41C' USING ERRCODE = 'KV41C';
+    END IF;
+    PERFORM pg_notify('keyvora_exam', exam_id::text);
+END $f$;
+
 -- The class is the student's own on the roster, not the one the trainer claims. One
 -- student's begins are taken one at a time (a lock on the exam and the name, not on the
 -- exam's row), so two trainers of one student cannot both take the last attempt, and a

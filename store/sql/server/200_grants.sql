@@ -58,7 +58,9 @@ BEGIN
         'keyvora_student_reset(bigint, text), keyvora_student_remove(bigint), '
         'keyvora_exam_save(text, bigint, text, text, text, text, integer, integer, integer, text, integer, '
             'integer, integer, bigint, double precision, bigint, double precision, bigint, double precision), '
-        'keyvora_exam_action(text, bigint, text), keyvora_exam_adjust(text, bigint, text, text, integer) TO %I', teachers);
+        'keyvora_exam_action(text, bigint, text), keyvora_exam_adjust(text, bigint, text, text, integer), '
+        'keyvora_exam_bands(text, bigint, bigint, double precision, bigint, double precision, bigint, '
+            'double precision) TO %I', teachers);
 
     -- The accounts role reads the accounts and the set-up's names; its functions are called
     -- by the owner's, for a teacher, and by no one else.

@@ -190,6 +190,7 @@ private slots:
              DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_change_my_password('x')", DatabaseFailure::RowRefused},
             {"SELECT keyvora_exam_adjust('猜的', %1, '王小明', 'retake', 0)", DatabaseFailure::PermissionDenied},
+            {"SELECT keyvora_exam_bands('猜的', %1, 0, 0, 0, 0, 0, 0)", DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_exam_adjust('猜的', %1, '王小明', 'void', 1)", DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_exam_begin(%1, '会计一班', '冒名')", DatabaseFailure::PermissionDenied},
             {"SELECT keyvora_exam_begin(%2, '会计一班', '王小明')", DatabaseFailure::ExamRefused},

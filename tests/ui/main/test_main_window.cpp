@@ -27,6 +27,7 @@
 #include "ui/common/fonts.h"
 #include "app/drill_table.h"
 #include "ui/main/main_window.h"
+#include "ui/stats/statistics_window.h"
 #include "ui/teacher/teacher_window.h"
 
 namespace {
@@ -191,8 +192,20 @@ private slots:
         QCOMPARE(f.t.dialogs.messages.last().text, QStringLiteral("教师密码不对，没有打开教师管理。"));
         f.window->chooseMenu(8);   // cancelled
         QVERIFY(opened.isEmpty());
+        // The overview opens one statistics window per student; a second click brings it forward.
+        QList<qsizetype> statistics;
+        f.window->runTeacherWindow = [&](QDialog& d) {
+            opened << d.windowTitle();
+            auto* teacher = qobject_cast<TeacherWindow*>(&d);
+            const Student zhang{QStringLiteral("一班"), QStringLiteral("张三")};
+            for (const Student& s : {zhang, zhang, Student{QStringLiteral("一班"), QStringLiteral("李四")}, zhang}) {
+                emit teacher->statisticsRequested(s);
+                statistics << d.findChildren<StatisticsWindow*>().size();
+            }
+        };
         f.window->chooseMenu(8);
         QCOMPARE(opened, QStringList{QStringLiteral("教师管理")});
+        QCOMPARE(statistics, (QList<qsizetype>{1, 1, 2, 2}));
     }
 
     // On the class server the login panel asks for the student's password after the name and

@@ -13,6 +13,7 @@
 #include "support/fakes.h"
 #include "support/teacher_engines.h"
 #include "support/test_server.h"
+#include "ui/teacher/exam_feed.h"
 #include "ui/teacher/store_teacher_data.h"
 
 namespace {
@@ -70,11 +71,54 @@ private slots:
         QCOMPARE(keys[size_t(PadKey::Seven)].pressed, int64_t(100));
         QCOMPARE(keys[size_t(PadKey::Seven)].wrong, int64_t(4));
         QCOMPARE(data.classKeyCounts(QStringLiteral("会计二班"))[size_t(PadKey::Seven)].pressed, int64_t(0));
+
+        // Rows recorded without a class (by an old program) belong to the class "", NULL or empty.
+        const Database admin = e.server ? e.server->admin() : Database();
+        for (const char* cls : {"NULL", "''"})
+            (e.server ? admin : db)
+                .execute(QStringLiteral("INSERT INTO 历史记录 (班级, 姓名, 记录时间, 持续时间) VALUES (%1, '无班', '03月09日', '1:00')")
+                             .arg(QLatin1String(cls)));
+        sessions.clear();
+        data.readClassSessions(QString(), [&](const OverviewSession& s) { sessions << s; });
+        QCOMPARE(sessions.size(), 2);
+        QCOMPARE(sessions[0].userClass, QString());
+        sessions.clear();
+        data.readClassSessions(QStringLiteral("会计一班"), [&](const OverviewSession& s) { sessions << s; });
+        QCOMPARE(sessions.size(), 1);
     }
 
     // On the class server the roster's students have accounts: each added one comes with a
     // slip whose password logs in once and must be changed; a reset makes the old one fail; a
     // roster row without an account gets one; a removed student can no longer log in.
+    // The live feed cut on the server's side (a restarted server, a dropped link) is told to the
+    // console at once, a new connection is made, and then the server's notices arrive again.
+    void theLiveFeedComesBackAfterACut()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        StoreTeacherData data(e.db, QString(), e.t.clock);
+        ExamFeed feed(data, e.server->teacherConninfo);
+        QVERIFY(feed.listening() && data.reportsLive() && !data.liveFeedLost());
+        const Database admin = e.server->admin();
+        const auto cut = [&] {
+            return admin
+                .query(QStringLiteral("SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                                      "WHERE pid <> pg_backend_pid() AND query ILIKE 'LISTEN%'"))
+                .rows.value(0).value(0).toInt();
+        };
+        QCOMPARE(cut(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(data.liveFeedLost(), 10000);
+        QVERIFY(!feed.listening());
+
+        QSignalSpy tried(&feed, &ExamFeed::reconnectTried);
+        feed.reconnect();
+        QTRY_COMPARE_WITH_TIMEOUT(tried.size(), 1, 10000);
+        QVERIFY(feed.listening() && !data.liveFeedLost());
+        QSignalSpy changes(&data, &TeacherData::examsChanged);
+        admin.execute(QStringLiteral("SELECT pg_notify('keyvora_exam', '1')"));
+        QTRY_VERIFY_WITH_TIMEOUT(!changes.isEmpty(), 10000);
+    }
+
     void accountsThroughTheConsole()
     {
         SKIP_WITHOUT_TEST_SERVER();
@@ -162,6 +206,30 @@ private slots:
         } catch (const TeacherDataError& error) {
             QCOMPARE(error.message(), QStringLiteral("这场考试已经开考或结束，不能再修改或删除。"));
         }
+
+        // A closed exam's bands are corrected (its results are graded with them when read); a
+        // draft's are not changed this way, and bands that cannot be used are refused.
+        GradeBands corrected = exam.bands;
+        corrected.band(Grade::Pass).minKph = 1234;
+        corrected.band(Grade::Pass).minAccuracy = 55.5;
+        data.setExamBands(exam.id, corrected);
+        QCOMPARE(data.exams().value(0).bands, corrected);
+        QCOMPARE(changed.size(), 5);
+        GradeBands upsideDown = corrected;
+        upsideDown.band(Grade::Excellent).minKph = 1000;
+        QVERIFY_THROWS_EXCEPTION(TeacherDataError, data.setExamBands(exam.id, upsideDown));
+        Exam next = CopyOfExam(data.exams().value(0));
+        next.id = data.createExam(next);
+        QCOMPARE(data.exams().value(0).name, QStringLiteral("期末（副本）"));
+        QCOMPARE(data.exams().value(0).bands, corrected);
+        QCOMPARE(data.exams().value(0).state, ExamState::Draft);
+        try {
+            data.setExamBands(next.id, exam.bands);
+            QFAIL("a draft's bands were changed as an opened exam's");
+        } catch (const TeacherDataError& error) {
+            QCOMPARE(error.message(), QStringLiteral("这场考试还没有开考（草稿请直接修改），或者已被删除。"));
+        }
+        QCOMPARE(data.exams().value(1).bands, corrected);
     }
 };
 

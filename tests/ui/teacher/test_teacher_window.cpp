@@ -274,12 +274,13 @@ private slots:
         QCOMPARE(page->shownExamId(), stored.id);
         QVERIFY(!c.child<QPushButton>("closeExam")->isEnabled());
 
-        // Opened: the class may take it, and its settings no longer change.
+        // Opened: the class may take it, and its settings no longer change (its bands alone may
+        // be corrected).
         c.dialogs.askAnswers = {true};
         c.click("openExam");
         QCOMPARE(c.data.examList.front().state, ExamState::Open);
         QCOMPARE(c.data.examList.front().openedAt, c.data.now);
-        QVERIFY(!c.child<QPushButton>("saveExam")->isEnabled());
+        QCOMPARE(c.child<QPushButton>("saveExam")->text(), QStringLiteral("保存评分标准"));
         QVERIFY(!c.child("examName")->isEnabled());
         QVERIFY(!c.child<QPushButton>("openExam")->isEnabled() && !c.child<QPushButton>("deleteExam")->isEnabled());
 
@@ -397,6 +398,142 @@ private slots:
             QCOMPARE(UnnamedControls(c.window.get()), QStringList());
         }
         QCOMPARE(UnnamedControls(board), QStringList());
+    }
+
+    // The board tells the truth: a cut feed shows a banner on the board (no dialog) until it is
+    // back, and then what was recorded meanwhile; a typing PC silent for 30 s of the clock is
+    // 无响应, not a moment before, and its next report clears it.
+    void theBoardTellsACutFeedAndASilentPc()
+    {
+        Console c;
+        Exam exam;
+        exam.name = QStringLiteral("周测");
+        exam.userClass = kClass;
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.settings.minutes = 10;
+        const qint64 id = c.data.createExam(exam);
+        c.data.openExam(id);
+        c.window->show();
+        c.window->tabs()->setCurrentIndex(1);
+        c.window->examPage()->showExam(id);
+        c.click("openBoard");
+        LiveBoardWindow* board = c.window->examPage()->board();
+        QVERIFY(board && board->isVisible());
+        QVERIFY(!board->feedBanner()->isVisible());
+        QVERIFY(!board->findChild<QPushButton*>(QStringLiteral("refreshBoard"))->isVisible());
+
+        const int messages = c.dialogs.messages.size();
+        c.data.setLiveFeedLost(true);
+        QVERIFY(board->feedBanner()->isVisible());
+        QVERIFY(board->feedBanner()->text().contains(QStringLiteral("连接断了")));
+        QVERIFY(board->findChild<QPushButton*>(QStringLiteral("refreshBoard"))->isVisible());
+        // Recorded while the feed is cut, unheard by the board.
+        ProgressReport r;
+        r.examId = id;
+        r.userClass = kClass;
+        r.userName = QStringLiteral("王小明");
+        r.sequence = 1;
+        r.keystrokes = 100;
+        r.workSeconds = 60;
+        r.secondsLeft = 540;
+        c.data.reports[id] << r;
+        QCOMPARE(board->countsText(), QStringLiteral("未开始 3　答题中 0　已交卷 0"));
+        c.data.setLiveFeedLost(false);
+        QVERIFY(!board->feedBanner()->isVisible());
+        QVERIFY(!board->findChild<QPushButton*>(QStringLiteral("refreshBoard"))->isVisible());
+        QCOMPARE(board->countsText(), QStringLiteral("未开始 2　答题中 1　已交卷 0"));
+        QCOMPARE(c.dialogs.messages.size(), messages);
+
+        // 王小明's PC last told the board at the read above; 李华's 10 s later.
+        c.clock.advance(10);
+        ProgressReport li = r;
+        li.userName = QStringLiteral("李华");
+        c.data.report(li);
+        const auto stale = [board](int i) { return LiveBoardView::TileLines(board->view()->students().at(i)).last(); };
+        c.clock.advance(19.9);
+        board->markSilent();
+        QCOMPARE(stale(0), QStringLiteral("100 键　剩 9:00"));
+        // A change of the exam reads the board again; the silence is not forgotten.
+        emit c.data.examsChanged();
+        c.clock.advance(0.1);
+        board->markSilent();
+        QCOMPARE(stale(0), QStringLiteral("无响应　100 键　剩 9:00"));
+        QCOMPARE(stale(1), QStringLiteral("100 键　剩 9:00"));
+        r.sequence = 2;
+        r.keystrokes = 130;
+        c.data.report(r);
+        QCOMPARE(stale(0), QStringLiteral("130 键　剩 9:00"));
+        c.clock.advance(20);
+        board->markSilent();
+        QCOMPARE(stale(1), QStringLiteral("无响应　100 键　剩 9:00"));
+        QCOMPARE(stale(0), QStringLiteral("130 键　剩 9:00"));
+        QCOMPARE(UnnamedControls(board), QStringList());
+    }
+
+    // The teacher's day after an exam: the closed exam is copied for next week (a draft with the
+    // same settings and bands), and a band corrected on the closed one grades its results anew,
+    // the results page saying which bands it used; its other settings stay as they were.
+    void aClosedExamIsCopiedAndGradedAgain()
+    {
+        Console c;
+        Exam exam;
+        exam.name = QStringLiteral("周测");
+        exam.userClass = kClass;
+        exam.drillName = QStringLiteral("台帐录入");
+        exam.settings.minutes = 10;
+        exam.attempts = 2;
+        const qint64 id = c.data.createExam(exam);
+        c.data.openExam(id);
+        ExamEntry entry;
+        entry.userClass = kClass;
+        entry.userName = QStringLiteral("王小明");
+        entry.keystrokes = 1809;   // 10800 KPH, 99.5 %: 优秀 by the default bands
+        entry.wrongKeystrokes = 9;
+        entry.workSeconds = 600;
+        entry.startedAt = c.data.now;
+        entry.finishedAt = c.data.now.addSecs(600);
+        c.data.entries[id] << entry;
+        c.data.closeExam(id);
+        c.window->show();
+        c.window->tabs()->setCurrentIndex(1);
+        ExamPage* page = c.window->examPage();
+        page->showExam(id);
+        QVERIFY(!c.child<QLineEdit>("examName")->isEnabled());
+        QVERIFY(!c.child<QSpinBox>("examMinutes")->isEnabled());
+        QVERIFY(c.child<GradeBandEditor>("examBands")->isEnabled());
+        QCOMPARE(c.child<QPushButton>("saveExam")->text(), QStringLiteral("保存评分标准"));
+
+        c.click("copyExam");
+        QCOMPARE(c.data.examList.size(), 2);
+        const Exam copy = c.data.examList.front();
+        QCOMPARE(copy.name, QStringLiteral("周测（副本）"));
+        QCOMPARE(copy.state, ExamState::Draft);
+        QCOMPARE(copy.settings, c.data.find(id)->settings);
+        QCOMPARE(copy.attempts, 2);
+        QCOMPARE(page->shownExamId(), copy.id);
+        QVERIFY(c.child<QLineEdit>("examName")->isEnabled());
+        QCOMPARE(c.child<QPushButton>("saveExam")->text(), QStringLiteral("保存考试"));
+
+        page->showExam(id);
+        GradeBands corrected;
+        corrected.band(Grade::Excellent).minKph = 12000;
+        c.child<GradeBandEditor>("examBands")->setBands(corrected);
+        c.dialogs.askAnswers = {false};
+        c.click("saveExam");   // not now
+        QCOMPARE(c.data.find(id)->bands, GradeBands{});
+        c.dialogs.askAnswers = {true};
+        c.click("saveExam");
+        QVERIFY(c.dialogs.messages.isEmpty() || !c.lastMessage().contains(QStringLiteral("没有保存")));
+        QCOMPARE(c.data.find(id)->bands, corrected);
+        QCOMPARE(c.data.find(id)->settings.minutes, 10);
+        QCOMPARE(c.data.find(id)->state, ExamState::Closed);
+        QCOMPARE(c.data.find(copy.id)->bands, GradeBands{});
+        c.window->tabs()->setCurrentIndex(2);
+        ResultsPage* results = c.window->resultsPage();
+        results->showExam(id);
+        QCOMPARE(c.row("resultsTable", 0).at(5), QStringLiteral("良好"));
+        QVERIFY2(c.child<QLabel>("resultsInfo")->text().contains(QStringLiteral("12000")),
+                 qPrintable(c.child<QLabel>("resultsInfo")->text()));
     }
 
     void aStoreThatFailsIsToldAndChangesNothing()
