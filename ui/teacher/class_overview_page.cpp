@@ -1,5 +1,7 @@
 #include "ui/teacher/class_overview_page.h"
 
+#include "core/roster_names.h"
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -117,6 +119,10 @@ void ClassOverviewPage::buildControls()
     if (data_.hasAccounts()) {
         auto* reset = CommandButton(QStringLiteral("重设密码"), QStringLiteral("resetPassword"), this);
         auto* remove = CommandButton(QStringLiteral("移除学生"), QStringLiteral("removeStudent"), this);
+        auto* add = CommandButton(QStringLiteral("添加学生"), QStringLiteral("addStudent"), this);
+        add->setToolTip(QStringLiteral("把一名学生加入名单，并为他生成账号和初始密码条"));
+        under->addWidget(add);
+        connect(add, &QPushButton::clicked, this, &ClassOverviewPage::addStudent);
         auto* missing = CommandButton(QStringLiteral("生成账号"), QStringLiteral("makeAccounts"), this);
         missing->setToolTip(QStringLiteral("为名单上还没有账号的学生生成账号和初始密码条"));
         under->addWidget(reset);
@@ -377,18 +383,46 @@ void ClassOverviewPage::saveSlips(const QVector<AccountSlip>& slips)
     }
 }
 
-void ClassOverviewPage::commitImport(const QVector<NewUser>& students)
+void ClassOverviewPage::addStudent()
+{
+    const QString title = QStringLiteral("添加学生");
+    NewUser user;
+    user.userClass = shownClass();
+    for (;;) {
+        const std::optional<QString> userClass = dialogs_.input(QStringLiteral("班级："), title, user.userClass);
+        if (!userClass)
+            return;
+        const std::optional<QString> userName = dialogs_.input(QStringLiteral("姓名："), title, user.userName);
+        if (!userName)
+            return;
+        const std::optional<QString> number = dialogs_.input(QStringLiteral("学号（可以不填）："), title, user.studentNumber);
+        if (!number)
+            return;
+        user = {TrimmedRosterText(*userClass), TrimmedRosterText(*userName), TrimmedRosterText(*number)};
+        if (IsAcceptableNewUser(user))
+            break;
+        dialogs_.message(QStringLiteral("“%1”不能加入名单：姓名至少 2 个字，班级、姓名和学号都不超过 %2 个字，"
+                                        "并且不能含有控制字符或看不见的字符。请重新填写。")
+                             .arg(user.userName)
+                             .arg(kMaxRosterTextLength),
+                         title, MessageIcon::Warning);
+    }
+    commitImport({user}, title);
+}
+
+void ClassOverviewPage::commitImport(const QVector<NewUser>& students, const QString& title)
 {
     QVector<AccountSlip> slips;
     try {
         slips = data_.addStudents(students);
     } catch (const TeacherDataError& e) {
-        dialogs_.message(QStringLiteral("名单没有导入，一个学生也没有添加：") + e.message(), QStringLiteral("名单导入"),
-                         MessageIcon::Error);
+        const bool imported = title == QStringLiteral("名单导入");
+        dialogs_.message((imported ? QStringLiteral("名单没有导入，一个学生也没有添加：") : QStringLiteral("没有添加学生："))
+                             + e.message(),
+                         title, MessageIcon::Error);
         return;
     }
-    dialogs_.message(QStringLiteral("已把 %1 名学生加入名单。").arg(students.size()), QStringLiteral("名单导入"),
-                     MessageIcon::Information);
+    dialogs_.message(QStringLiteral("已把 %1 名学生加入名单。").arg(students.size()), title, MessageIcon::Information);
     if (!slips.isEmpty())
         saveSlips(slips);
     reloadClasses();

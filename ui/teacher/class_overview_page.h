@@ -44,6 +44,8 @@ public:
 
     // "名单导入": asks for the file, reads it and shows what would be added and refused.
     void importRoster();
+    // On the class server: one student added by hand, with an account and a slip.
+    void addStudent();
     // The preview while it is open.
     RosterImportDialog* importPreview() const;
 
@@ -61,7 +63,7 @@ private:
     void resetPassword(int row);
     void removeStudent(int row);
     void makeMissingAccounts();
-    void commitImport(const QVector<NewUser>& students);
+    void commitImport(const QVector<NewUser>& students, const QString& title = QStringLiteral("名单导入"));
 
     TeacherData& data_;
     Dialogs& dialogs_;

@@ -1,6 +1,7 @@
 // The teacher's console on the real stores, file and server alike: a class's students and
 // sessions with their figures, the class's keys, a roster import all or nothing, and an exam
 // from draft to its ranked entries; a refusal reads in the teacher's words.
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "support/fakes.h"
 #include "support/teacher_engines.h"
 #include "support/test_server.h"
+#include "ui/teacher/class_overview_page.h"
 #include "ui/teacher/exam_feed.h"
 #include "ui/teacher/store_teacher_data.h"
 
@@ -151,6 +153,32 @@ private slots:
         QCOMPARE(login(reset.password).outcome, ServerLogin::Outcome::NoAccount);
         QCOMPARE(data.roster().size(), 1);
         QVERIFY_THROWS_EXCEPTION(TeacherDataError, data.resetPassword(wang));
+    }
+
+    // 添加学生 on the class server: a name the roster refuses is asked again, and the student
+    // then has an account (the slip's saving declined here: the teacher is told what to do).
+    void oneStudentAddedByHand()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TeacherEngine e(QStringLiteral("server"));
+        StoreTeacherData data(e.db, QString(), e.t.clock);
+        RecordingDialogs dialogs;
+        ClassOverviewPage page(data, dialogs, e.t.clock);
+        dialogs.inputAnswers = {QStringLiteral("会计一班"), QStringLiteral("李"), QString(),
+                                QStringLiteral("会计一班"), QStringLiteral(" 李雷 "), QStringLiteral("9")};
+        page.findChild<QPushButton*>(QStringLiteral("addStudent"))->click();
+        QStringList told;
+        for (const RecordedMessage& m : dialogs.messages)
+            told << m.text;
+        QCOMPARE(told.size(), 3);
+        QVERIFY2(told[0].startsWith(QStringLiteral("“李”不能加入名单")), qPrintable(told[0]));
+        QCOMPARE(told[1], QStringLiteral("已把 1 名学生加入名单。"));
+        QVERIFY(told[2].startsWith(QStringLiteral("没有保存初始密码条")));
+        QVERIFY(data.roster().contains(RosterEntry{QStringLiteral("会计一班"), QStringLiteral("李雷")}));
+        QCOMPARE(LogInToServer(e.server->appConninfo, QStringLiteral("会计一班"), QStringLiteral("李雷"), false,
+                               QStringLiteral("猜的密码"))
+                     .outcome,
+                 ServerLogin::Outcome::WrongPassword);
     }
 
     void rosterImportIsAllOrNothing_data() { TeacherEngines(); }
