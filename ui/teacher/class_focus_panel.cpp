@@ -30,11 +30,7 @@ ClassFocusPanel::ClassFocusPanel(TeacherData& data, Dialogs& dialogs, QWidget* p
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("班级最弱的键对"), this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
+    // "班级最弱的键对：…" names the weakest in words; the list below offers more of them.
     weakest_ = new QLabel(this);
     weakest_->setObjectName(QStringLiteral("classWeakestPairs"));
     weakest_->setWordWrap(true);
@@ -82,7 +78,9 @@ void ClassFocusPanel::showClass(const QString& userClass)
     }
     weakest_->setText(!problem.isEmpty() ? problem
                       : userClass.isEmpty() ? QString()
-                                            : ClassWeakestPairsText(weakest, targetKph_));
+                                            : ClassWeakestPairsText(std::vector<ClassPair>(weakest.begin(),
+                                                                          weakest.begin() + std::min<size_t>(weakest.size(), kFocusPairCount)),
+                                                                    targetKph_));
     for (const ClassPair& p : weakest)
         offered_.push_back(p.pair);
     for (const KeyPair& p : chosen)
