@@ -310,10 +310,11 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
             // A session is known by the id made when it was recorded. A row recorded before
             // rows had ids takes the one earlier copies gave it (the file's id and its row
             // number), kept now so that it never changes.
-            std::optional<QString> id = SessionIdOf(local, k);
+            const HistoryRowKey row = k;
+            std::optional<QString> id = SessionIdOf(local, row);
             if (!id) {
-                id = fileId + QLatin1Char(':') + QString::number(k);
-                InWriteTransaction(local, [&] { KeepSessionId(local, k, *id); });
+                id = fileId + QLatin1Char(':') + QString::number(row);
+                InWriteTransaction(local, [&] { KeepSessionId(local, row, *id); });
             }
             const OutboxSession s{*id, RecordFromValues(values), ReadSessionStatistics(local, k)};
             sessions += CopySessionToServer(server, s) ? 1 : 0;
