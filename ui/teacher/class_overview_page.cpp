@@ -407,19 +407,16 @@ void ClassOverviewPage::addStudent()
                              .arg(kMaxRosterTextLength),
                          title, MessageIcon::Warning);
     }
-    commitImport({user}, title);
+    commitImport({user}, title, QStringLiteral("没有添加学生："));
 }
 
-void ClassOverviewPage::commitImport(const QVector<NewUser>& students, const QString& title)
+void ClassOverviewPage::commitImport(const QVector<NewUser>& students, const QString& title, const QString& failure)
 {
     QVector<AccountSlip> slips;
     try {
         slips = data_.addStudents(students);
     } catch (const TeacherDataError& e) {
-        const bool imported = title == QStringLiteral("名单导入");
-        dialogs_.message((imported ? QStringLiteral("名单没有导入，一个学生也没有添加：") : QStringLiteral("没有添加学生："))
-                             + e.message(),
-                         title, MessageIcon::Error);
+        dialogs_.message(failure + e.message(), title, MessageIcon::Error);
         return;
     }
     dialogs_.message(QStringLiteral("已把 %1 名学生加入名单。").arg(students.size()), title, MessageIcon::Information);

@@ -63,7 +63,9 @@ private:
     void resetPassword(int row);
     void removeStudent(int row);
     void makeMissingAccounts();
-    void commitImport(const QVector<NewUser>& students, const QString& title = QStringLiteral("名单导入"));
+    // Adds the students, all or none; `title` heads the messages, `failure` begins the refusal's.
+    void commitImport(const QVector<NewUser>& students, const QString& title = QStringLiteral("名单导入"),
+                      const QString& failure = QStringLiteral("名单没有导入，一个学生也没有添加："));
 
     TeacherData& data_;
     Dialogs& dialogs_;

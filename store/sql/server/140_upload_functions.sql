@@ -48,11 +48,10 @@ BEGIN
     RETURNING 序号 INTO grant_id;
 END $f$;
 
--- Records the session of a message as the account's, under keyvora_insert_session's checks;
--- the message must name that account's 班级 and 姓名 (KV434 otherwise). Not granted to anyone.
-CREATE FUNCTION keyvora_insert_message(account bigint, message text) RETURNS boolean
-LANGUAGE plpgsql SET search_path FROM CURRENT AS $f$
-DECLARE a jsonb; who 账号;
+-- A message as the JSON array of its 22 parts; KV420 for anything else. Not granted to anyone.
+CREATE FUNCTION keyvora_message_array(message text) RETURNS jsonb
+LANGUAGE plpgsql IMMUTABLE SET search_path FROM CURRENT AS $f$
+DECLARE a jsonb;
 BEGIN
     IF message IS NULL OR char_length(message) > 20000 THEN
         RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
@@ -62,8 +61,21 @@ BEGIN
     EXCEPTION WHEN invalid_text_representation THEN
         RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
     END;
-    IF jsonb_typeof(a) <> 'array' OR jsonb_array_length(a) <> 22
-       OR jsonb_typeof(a -> 19) NOT IN ('array', 'null') OR jsonb_typeof(a -> 20) NOT IN ('array', 'null')
+    IF jsonb_typeof(a) <> 'array' OR jsonb_array_length(a) <> 22 THEN
+        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
+    END IF;
+    RETURN a;
+END
+$f$;
+
+-- Records the session of a message as the account's, under keyvora_insert_session's checks;
+-- the message must name that account's 班级 and 姓名 (KV434 otherwise). Not granted to anyone.
+CREATE FUNCTION keyvora_insert_message(account bigint, message text) RETURNS boolean
+LANGUAGE plpgsql SET search_path FROM CURRENT AS $f$
+DECLARE a jsonb; who 账号;
+BEGIN
+    a := keyvora_message_array(message);
+    IF jsonb_typeof(a -> 19) NOT IN ('array', 'null') OR jsonb_typeof(a -> 20) NOT IN ('array', 'null')
        OR jsonb_typeof(a -> 21) NOT IN ('array', 'null') THEN
         RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
     END IF;
@@ -118,15 +130,8 @@ CREATE FUNCTION keyvora_upload_pending(message text) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $f$
 DECLARE a jsonb; account bigint; row_id bigint;
 BEGIN
-    IF message IS NULL OR char_length(message) > 20000 THEN
-        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
-    END IF;
-    BEGIN
-        a := message::jsonb;
-    EXCEPTION WHEN invalid_text_representation THEN
-        RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
-    END;
-    IF jsonb_typeof(a) <> 'array' OR jsonb_array_length(a) <> 22 OR jsonb_typeof(a -> 0) <> 'string'
+    a := keyvora_message_array(message);
+    IF jsonb_typeof(a -> 0) <> 'string'
        OR a ->> 0 = '' OR NOT keyvora_text_ok(a ->> 0, 100) THEN
         RAISE EXCEPTION 'KV420' USING ERRCODE = 'KV420';
     END IF;
