@@ -311,6 +311,7 @@ void ClassOverviewPage::removeStudent(int row)
         dialogs_.message(QStringLiteral("没有移除：") + e.message(), QStringLiteral("移除学生"), MessageIcon::Error);
         return;
     }
+    emit rosterChanged();
     reloadClasses();
 }
 
@@ -420,6 +421,7 @@ void ClassOverviewPage::commitImport(const QVector<NewUser>& students, const QSt
         return;
     }
     dialogs_.message(QStringLiteral("已把 %1 名学生加入名单。").arg(students.size()), title, MessageIcon::Information);
+    emit rosterChanged();
     if (!slips.isEmpty())
         saveSlips(slips);
     reloadClasses();

@@ -52,6 +52,8 @@ public:
 signals:
     // A student was clicked: their statistics window should open.
     void statisticsRequested(const Student& student);
+    // Students were added or removed: the other pages' lists of classes are out of date.
+    void rosterChanged();
 
 private:
     void buildControls();

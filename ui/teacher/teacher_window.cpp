@@ -35,6 +35,8 @@ TeacherWindow::TeacherWindow(TeacherData& data, Dialogs& dialogs, Clock& clock, 
     overview_->setAccessibleName(QStringLiteral("班级总览"));
     exams_->setAccessibleName(QStringLiteral("考试"));
     results_->setAccessibleName(QStringLiteral("成绩"));
+    // A class added on the overview can be given an exam at once.
+    connect(overview_, &ClassOverviewPage::rosterChanged, exams_, [this] { exams_->reload(false); });
     tabs_->addTab(overview_, QStringLiteral("班级总览"));
     tabs_->addTab(exams_, QStringLiteral("考试"));
     tabs_->addTab(results_, QStringLiteral("成绩"));

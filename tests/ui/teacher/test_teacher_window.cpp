@@ -221,6 +221,8 @@ private slots:
         QCOMPARE(c.data.students.back().userName, QStringLiteral("孙悦"));
         QCOMPARE(page->shownClass(), QStringLiteral("会计三班"));
         QCOMPARE(c.column("overviewTable", 0), QStringList{"孙悦"});
+        // The new class can be given an exam without closing the console.
+        QVERIFY(c.child<QComboBox>("examClass")->findText(QStringLiteral("会计三班")) >= 0);
 
         // A file that is not a roster is told by name, and nothing is previewed.
         QVERIFY(f.open(QIODevice::WriteOnly));
