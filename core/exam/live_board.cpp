@@ -22,7 +22,15 @@ int LiveBoard::count(BoardPhase phase) const
 {
     int n = 0;
     for (const BoardStudent& s : students_)
-        n += s.phase == phase;
+        n += s.phase == phase && !(phase == BoardPhase::Typing && s.interrupted);
+    return n;
+}
+
+int LiveBoard::interruptedCount() const
+{
+    int n = 0;
+    for (const BoardStudent& s : students_)
+        n += s.phase == BoardPhase::Typing && s.interrupted;
     return n;
 }
 
@@ -55,6 +63,7 @@ bool LiveBoard::apply(const ProgressReport& report, qsizetype* changed, double r
     s.sequence = report.sequence;
     s.reportedAt = receivedAt;
     s.stale = false;
+    s.interrupted = report.interrupted && !report.finished;
     s.kph = report.workSeconds >= kSpeedAfterSeconds ? KeystrokesPerHour(report.keystrokes, report.workSeconds)
                                                      : std::nullopt;
     s.accuracy = AccuracyPercent(report.keystrokes, report.wrongKeystrokes);
@@ -86,9 +95,13 @@ QVector<qsizetype> LiveBoard::markStale(double now)
     QVector<qsizetype> changed;
     for (qsizetype i = 0; i < students_.size(); ++i) {
         BoardStudent& s = students_[i];
-        const bool stale = s.phase == BoardPhase::Typing && now - s.reportedAt >= kStaleSeconds;
-        if (stale != s.stale) {
+        const bool typing = s.phase == BoardPhase::Typing;
+        const bool stale = typing && now - s.reportedAt >= kStaleSeconds;
+        // Once cut off, only a report (or the store read anew) brings the attempt back.
+        const bool interrupted = typing && (s.interrupted || now - s.reportedAt >= s.secondsLeft + kCutOffSeconds);
+        if (stale != s.stale || interrupted != s.interrupted) {
             s.stale = stale;
+            s.interrupted = interrupted;
             changed << i;
         }
     }
@@ -105,6 +118,7 @@ void LiveBoard::keepReportTimes(const LiveBoard& before)
                 if (b.phase == BoardPhase::Typing && b.attempt == s.attempt && b.keystrokes == s.keystrokes) {
                     s.reportedAt = b.reportedAt;
                     s.stale = b.stale;
+                    s.interrupted = s.interrupted || b.interrupted;
                 }
                 break;
             }
@@ -130,6 +144,7 @@ QVector<ProgressReport> BoardSnapshot(qint64 examId, const QVector<ExamEntry>& a
             handedIn << r;
         } else {
             r.secondsLeft = std::max(0.0, examMinutes * 60.0 - e.workSeconds);
+            r.interrupted = e.state == AttemptState::Interrupted;
             running << r;
         }
     }

@@ -23,6 +23,9 @@ struct ProgressReport {
     double workSeconds = 0;       // the session clock: pauses left out
     double secondsLeft = 0;       // of the exam's time
     double score = 0;             // the drill's own score
+    // Read back from the store, never sent by a trainer: the attempt was begun and never
+    // handed in, and its time and a minute more are over (中断).
+    bool interrupted = false;
     friend bool operator==(const ProgressReport&, const ProgressReport&) = default;
 };
 
@@ -38,6 +41,9 @@ struct BoardStudent {
     double secondsLeft = 0;
     double reportedAt = 0;            // the board's clock at the last report taken
     bool stale = false;               // typing, but no report for kStaleSeconds (无响应)
+    // Begun and never handed in, its time and a minute more over: the PC was cut off (中断).
+    // The phase stays Typing (the attempt is not finished), but it is not counted as typing.
+    bool interrupted = false;
     // Finished: the best finished attempt's figures and grade (while a later attempt is
     // typing they stay here, shown beside it).
     std::optional<RankedResult> result;
@@ -51,6 +57,9 @@ public:
     // A typing student with no report for this long is marked 无响应 (the PC was cut off or
     // has hung); a report clears the mark.
     static constexpr double kStaleSeconds = 30;
+    // A silent attempt is cut off when its time left at the last report and this much more
+    // have passed: the store's own rule (the exam's time and a minute from the begin).
+    static constexpr double kCutOffSeconds = 60;
 
     // Finished attempts are graded as the results are: `bands` over the exam's `examMinutes`.
     LiveBoard(qint64 examId, const GradeBands& bands, int examMinutes, const QVector<StudentName>& classStudents);
@@ -63,7 +72,8 @@ public:
     // `at` is the board's own (steady) clock when the report arrived.
     bool apply(const ProgressReport& report, qsizetype* changed = nullptr, double at = 0);
     // Marks the typing students whose last report is kStaleSeconds old at `now`, and clears
-    // the mark of those who reported since; the places of the students whose mark changed.
+    // the mark of those who reported since; marks 中断 those whose time left at the last
+    // report and kCutOffSeconds more have passed. The places of the students whose mark changed.
     QVector<qsizetype> markStale(double now);
     // A board read anew from the store (after a change of the exam, or the feed's return)
     // knows only what each attempt last recorded, not when: a student still typing the same
@@ -72,8 +82,10 @@ public:
     void keepReportTimes(const LiveBoard& before);
 
     const QVector<BoardStudent>& students() const { return students_; }
-    // How many students are in each phase, in BoardPhase's order.
+    // How many students are in each phase, in BoardPhase's order; an interrupted attempt is
+    // not counted as typing.
     int count(BoardPhase phase) const;
+    int interruptedCount() const;
 
 private:
     qint64 examId_;

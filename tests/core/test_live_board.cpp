@@ -193,6 +193,44 @@ private slots:
         QVERIFY(again.markStale(150).isEmpty());
         QCOMPARE(again.markStale(170), (QVector<qsizetype>{1, 2}));
     }
+
+    // A PC cut off mid-attempt: once its time left and a minute more have passed with no
+    // report, the board shows 中断 (as the results do) and counts it apart from the typing;
+    // the store's snapshot says so too, and a hand-in that comes after all ends it.
+    void aSilentAttemptIsCutOffWhenItsTimeIsOver()
+    {
+        const QString wang = QStringLiteral("王小明"), li = QStringLiteral("李华");
+        LiveBoard board(kExam, GradeBands{}, 5, {{kClass, wang}, {kClass, li}});
+        board.apply(Report(wang, 1, 7, 90, 280), nullptr, 100);   // 20 s left
+        board.apply(Report(li, 1, 7, 90, 100), nullptr, 100);     // 200 s left
+        struct Step {
+            double at;
+            bool wangCut, liCut;
+            int typing, cut;
+        };
+        for (const Step& step : QVector<Step>{{179, false, false, 2, 0}, {180, true, false, 1, 1}, {400, true, true, 0, 2}}) {
+            board.markStale(step.at);
+            QVERIFY2(board.students().at(0).interrupted == step.wangCut, qPrintable(QString::number(step.at)));
+            QVERIFY2(board.students().at(1).interrupted == step.liCut, qPrintable(QString::number(step.at)));
+            QCOMPARE(board.count(BoardPhase::Typing), step.typing);
+            QCOMPARE(board.interruptedCount(), step.cut);
+        }
+        board.apply(Report(li, 1, 8, 95, 105, true), nullptr, 401);
+        QCOMPARE(board.students().at(1).phase, BoardPhase::Finished);
+        QVERIFY(!board.students().at(1).interrupted);
+
+        ExamEntry cut;
+        cut.userClass = kClass;
+        cut.userName = wang;
+        cut.keystrokes = 90;
+        cut.workSeconds = 40;
+        cut.state = AttemptState::Interrupted;
+        LiveBoard read(kExam, GradeBands{}, 5, {{kClass, wang}});
+        for (const ProgressReport& r : BoardSnapshot(kExam, {cut}, 5))
+            read.apply(r, nullptr, 500);
+        QVERIFY(read.students().at(0).interrupted);
+        QCOMPARE(read.count(BoardPhase::Typing), 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestLiveBoard)

@@ -115,8 +115,11 @@ void LiveBoardWindow::refresh()
 
 void LiveBoardWindow::markSilent()
 {
-    for (const qsizetype i : board_->markStale(clock_.steadySeconds()))
+    const QVector<qsizetype> changed = board_->markStale(clock_.steadySeconds());
+    for (const qsizetype i : changed)
         view_->setStudent(i, board_->students().at(i));
+    if (!changed.isEmpty())
+        counts_->setText(countsText());
 }
 
 void LiveBoardWindow::showFeedState()
@@ -137,10 +140,13 @@ void LiveBoardWindow::take(const ProgressReport& report)
 
 QString LiveBoardWindow::countsText() const
 {
-    return QStringLiteral("未开始 %1　答题中 %2　已交卷 %3")
-        .arg(board_->count(BoardPhase::NotStarted))
-        .arg(board_->count(BoardPhase::Typing))
-        .arg(board_->count(BoardPhase::Finished));
+    QString text = QStringLiteral("未开始 %1　答题中 %2　已交卷 %3")
+                       .arg(board_->count(BoardPhase::NotStarted))
+                       .arg(board_->count(BoardPhase::Typing))
+                       .arg(board_->count(BoardPhase::Finished));
+    if (const int cut = board_->interruptedCount())
+        text += QStringLiteral("　中断 %1").arg(cut);
+    return text;
 }
 
 void LiveBoardWindow::showBoard()
