@@ -254,7 +254,10 @@ void MainWindow::refreshExam()
         return;
     }
     // The class server is asked on its worker: the window goes on, the answer comes later.
-    if (ctx_.server && ctx_.store.gConn.isServer()) {
+    // Asked also while the windows still read the practice file (right after a login, until
+    // the worker has reached the server): the exams are the server's, and the worker answers
+    // with nothing when it cannot reach it.
+    if (ctx_.server) {
         connect(ctx_.server, &ClassServer::examOffersRead, this, &MainWindow::examOffersRead, Qt::UniqueConnection);
         ctx_.server->readExamOffers(s.gUserClass, s.gUserName);
         return;

@@ -404,16 +404,21 @@ private slots:
         QVERIFY(f.showAndActivate());
         f.window->refreshRoster();
         f.t.dialogs.inputAnswers = {first, QStringLiteral("新密码123"), QStringLiteral("新密码123")};
-        f.loginAs(0);
-        QTRY_VERIFY_WITH_TIMEOUT(f.t.store.gConn.isServer(), 10'000);   // the worker found the server
-
-        QSignalSpy answered(&link, &ClassServer::examOffersRead);
+        // Asked at the login itself, before the windows' own connection has moved to the
+        // server: the student does not wait for the next half-minute round.
         auto* offer = f.button(QStringLiteral("CmdKs"));
-        f.window->refreshExam();
+        f.loginAs(0);
         QVERIFY(offer->isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(!offer->isHidden(), 10'000);
+        QCOMPARE(offer->text(), QStringLiteral("考试：传票周测（限时 10 分钟）　按 0 进入"));
+
+        // And every half minute after, on the worker.
+        QTRY_VERIFY_WITH_TIMEOUT(f.t.store.gConn.isServer(), 10'000);
+        QSignalSpy answered(&link, &ClassServer::examOffersRead);
+        f.window->refreshExam();
+        QCOMPARE(answered.count(), 0);
         QVERIFY(answered.wait(10'000));
         QVERIFY(!offer->isHidden());
-        QCOMPARE(offer->text(), QStringLiteral("考试：传票周测（限时 10 分钟）　按 0 进入"));
 
         f.t.dialogs.messages.clear();
         f.key(Qt::Key_0, Qt::KeypadModifier);
