@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "store/database.h"
+#include "store/engine_choice.h"
 
 namespace {
 
@@ -38,6 +39,41 @@ std::optional<DataBlock> oneBlock(const Database& db, const QString& where, cons
                      return false;
                  });
     return found;
+}
+
+// Writing blocks, where the two engines differ.
+class BlockWrites {
+public:
+    explicit BlockWrites(const Database& db) : db_(db) {}
+    virtual ~BlockWrites() = default;
+    virtual bool rewritesBlocks() const = 0;
+    // `values` are the columns after 序号, in kColumns' order.
+    virtual void save(const QVariantList& values, std::optional<qint64> overwriteId) const = 0;
+
+protected:
+    const Database& db_;
+};
+
+// The practice file: a block is written over in place, or added.
+class PracticeFileBlockWrites final : public BlockWrites {
+public:
+    using BlockWrites::BlockWrites;
+    bool rewritesBlocks() const override { return true; }
+    void save(const QVariantList& values, std::optional<qint64> overwriteId) const override;
+};
+
+// The class server: a block is added through its function, and a block once there is never
+// rewritten by the trainers: another PC may be using it in an exam.
+class ServerBlockWrites final : public BlockWrites {
+public:
+    using BlockWrites::BlockWrites;
+    bool rewritesBlocks() const override { return false; }
+    void save(const QVariantList& values, std::optional<qint64> overwriteId) const override;
+};
+
+std::unique_ptr<const BlockWrites> writesOn(const Database& db)
+{
+    return StoreForEngine<BlockWrites, PracticeFileBlockWrites, ServerBlockWrites>(db);
 }
 
 }   // namespace
@@ -81,7 +117,7 @@ QStringList DataBlockStore::titles() const
     return list;
 }
 
-bool DataBlockStore::rewritesBlocks() const { return !db_.isServer(); }
+bool DataBlockStore::rewritesBlocks() const { return writesOn(db_)->rewritesBlocks(); }
 
 std::vector<qint64> DataBlockStore::idsWithTitle(const QString& title) const
 {
@@ -117,15 +153,11 @@ std::optional<DataBlock> DataBlockStore::block(qint64 id) const
 
 void DataBlockStore::save(const DataBlock& b, std::optional<qint64> overwriteId) const
 {
-    const QVariantList values{b.title, b.figures, b.password, b.createdAt, b.decimals, b.integers, b.count};
-    // On the class server a block is added through its function, and a block once there is
-    // never rewritten by the trainers: another PC may be using it in an exam.
-    if (db_.isServer()) {
-        if (overwriteId && block(*overwriteId))
-            throw DatabaseError(ServerRefusalText(QStringLiteral("KV422")), DatabaseFailure::RowRefused);
-        db_.query(QStringLiteral("SELECT keyvora_add_block(?, ?, ?, ?, ?, ?, ?)"), values);
-        return;
-    }
+    writesOn(db_)->save({b.title, b.figures, b.password, b.createdAt, b.decimals, b.integers, b.count}, overwriteId);
+}
+
+void PracticeFileBlockWrites::save(const QVariantList& values, std::optional<qint64> overwriteId) const
+{
     InTransaction(db_, [&] {
         if (overwriteId) {
             QVariantList params = values;
@@ -141,6 +173,13 @@ void DataBlockStore::save(const DataBlock& b, std::optional<qint64> overwriteId)
                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     values);
     });
+}
+
+void ServerBlockWrites::save(const QVariantList& values, std::optional<qint64> overwriteId) const
+{
+    if (overwriteId && DataBlockStore(db_).block(*overwriteId))
+        throw DatabaseError(ServerRefusalText(QStringLiteral("KV422")), DatabaseFailure::RowRefused);
+    db_.query(QStringLiteral("SELECT keyvora_add_block(?, ?, ?, ?, ?, ?, ?)"), values);
 }
 
 bool DataBlockStore::holds(const DataBlock& block) const

@@ -8,6 +8,7 @@
 #include "store/database.h"
 #include "store/database_failure.h"
 #include "store/data_block_store.h"
+#include "store/engine_choice.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ namespace {
 const QString kExamColumns = QStringLiteral(
     "名称, 班级, 练习, 范围, 整数位数, 小数位数, 分钟, 数据块, 游戏模式, 关数, 次数, "
     "优秀速度, 优秀正确率, 良好速度, 良好正确率, 及格速度, 及格正确率");
-
-// Times are kept as the server's timestamptz and as milliseconds since 1970 (UTC) in the
-// file; both are read as milliseconds.
-QString timeColumn(const Database& db, const QString& column)
-{
-    return db.isServer() ? QStringLiteral("CAST(extract(epoch FROM %1) * 1000 AS bigint)").arg(column) : column;
-}
 
 QDateTime timeOf(const QVariant& v)
 {
@@ -38,13 +32,6 @@ QVariantList examValues(const Exam& e)
             qlonglong(e.bands.band(Grade::Excellent).minKph), e.bands.band(Grade::Excellent).minAccuracy,
             qlonglong(e.bands.band(Grade::Good).minKph), e.bands.band(Grade::Good).minAccuracy,
             qlonglong(e.bands.band(Grade::Pass).minKph), e.bands.band(Grade::Pass).minAccuracy};
-}
-
-QString examSelect(const Database& db)
-{
-    return QStringLiteral("SELECT 序号, ") + kExamColumns + QStringLiteral(", 状态, ") +
-           timeColumn(db, QStringLiteral("开考时间")) + QStringLiteral(", ") +
-           timeColumn(db, QStringLiteral("结束时间")) + QStringLiteral(" FROM 考试");
 }
 
 Exam examOf(const Row& r)
@@ -129,6 +116,115 @@ qlonglong msOf(const QDateTime& t) { return t.toMSecsSinceEpoch(); }
 
 }   // namespace
 
+namespace {
+
+// The exams on one engine. What both read alike is here; the teacher password, every change
+// and the attempts' states are each engine's own (see the two classes below).
+class ExamStore {
+public:
+    explicit ExamStore(const Database& db) : db_(db) {}
+    virtual ~ExamStore() = default;
+
+    virtual bool teacherPasswordIsSet() const = 0;
+    virtual bool teacherPasswordMatches(const QString& password) const = 0;
+    QVector<Exam> readExams() const;
+    std::optional<Exam> readExam(qint64 examId) const;
+    virtual qint64 saveExam(const QString& teacherPassword, const Exam& exam) const = 0;
+    virtual void setExamBands(const QString& teacherPassword, qint64 examId, const GradeBands& bands) const = 0;
+    // "delete", "open" or "close".
+    virtual void examAction(const QString& teacherPassword, qint64 examId, const QString& action,
+                            const QDateTime& now) const = 0;
+    // Every attempt of the exam, or only those handed in or only those not. An attempt not
+    // handed in is cut off once the exam is closed or its time and a minute more have passed
+    // by the store's clock (the server's, or `now` for the file).
+    virtual QVector<ExamEntry> readAttempts(qint64 examId, std::optional<bool> handedIn,
+                                            const QDateTime& now) const = 0;
+    // "retake" or "void".
+    virtual void adjust(const QString& teacherPassword, qint64 examId, const QString& userName, const QString& action,
+                        int attempt, const QDateTime& now) const = 0;
+    QVector<ExamAct> readExamActs(qint64 examId) const;
+    QVector<Exam> openExamsOf(const QString& userClass) const;
+    int attemptsTaken(qint64 examId, const QString& userName) const;
+    int attemptsAllowed(qint64 examId, const QString& userName) const;
+    ExamOffersRead readExamOffers(const QString& userClass, const QString& userName) const;
+    virtual int beginExamAttempt(qint64 examId, const QString& userClass, const QString& userName,
+                                 const QDateTime& now) const = 0;
+    virtual bool handInExamAttempt(const ExamHandIn& handIn, const QDateTime& now) const = 0;
+
+protected:
+    // A time column read as milliseconds since 1970 (UTC).
+    virtual QString milliseconds(const QString& column) const = 0;
+    QString examSelect() const;
+    // Runs the attempts' statement with the engine's columns of figures, the joins they need and
+    // its cut-off; `which` keeps only those handed in or not.
+    QVector<ExamEntry> attemptsRead(const QString& figures, const QString& joins, const QString& cutOff,
+                                    const QString& which, const QVariantList& params) const;
+
+    const Database& db_;
+};
+
+// The practice file: plain statements, the exam's rules checked here with this PC's clock.
+// Times are kept as milliseconds since 1970 (UTC).
+class PracticeFileExams final : public ExamStore {
+public:
+    using ExamStore::ExamStore;
+    bool teacherPasswordIsSet() const override;
+    bool teacherPasswordMatches(const QString& password) const override;
+    qint64 saveExam(const QString& teacherPassword, const Exam& exam) const override;
+    void setExamBands(const QString& teacherPassword, qint64 examId, const GradeBands& bands) const override;
+    void examAction(const QString& teacherPassword, qint64 examId, const QString& action,
+                    const QDateTime& now) const override;
+    QVector<ExamEntry> readAttempts(qint64 examId, std::optional<bool> handedIn, const QDateTime& now) const override;
+    void adjust(const QString& teacherPassword, qint64 examId, const QString& userName, const QString& action,
+                int attempt, const QDateTime& now) const override;
+    int beginExamAttempt(qint64 examId, const QString& userClass, const QString& userName,
+                         const QDateTime& now) const override;
+    bool handInExamAttempt(const ExamHandIn& handIn, const QDateTime& now) const override;
+
+protected:
+    QString milliseconds(const QString& column) const override { return column; }
+};
+
+// The class server: every change through the server's own functions, which check the teacher
+// password, the exam's class, its attempts and take the time from the server's clock. Times
+// are kept as timestamptz.
+class ServerExams final : public ExamStore {
+public:
+    using ExamStore::ExamStore;
+    bool teacherPasswordIsSet() const override;
+    bool teacherPasswordMatches(const QString& password) const override;
+    qint64 saveExam(const QString& teacherPassword, const Exam& exam) const override;
+    void setExamBands(const QString& teacherPassword, qint64 examId, const GradeBands& bands) const override;
+    void examAction(const QString& teacherPassword, qint64 examId, const QString& action,
+                    const QDateTime& now) const override;
+    QVector<ExamEntry> readAttempts(qint64 examId, std::optional<bool> handedIn, const QDateTime& now) const override;
+    void adjust(const QString& teacherPassword, qint64 examId, const QString& userName, const QString& action,
+                int attempt, const QDateTime& now) const override;
+    int beginExamAttempt(qint64 examId, const QString& userClass, const QString& userName,
+                         const QDateTime& now) const override;
+    bool handInExamAttempt(const ExamHandIn& handIn, const QDateTime& now) const override;
+
+protected:
+    QString milliseconds(const QString& column) const override
+    {
+        return QStringLiteral("CAST(extract(epoch FROM %1) * 1000 AS bigint)").arg(column);
+    }
+};
+
+std::unique_ptr<const ExamStore> examsOn(const Database& db)
+{
+    return StoreForEngine<ExamStore, PracticeFileExams, ServerExams>(db);
+}
+
+QVariantList bandValues(const GradeBands& bands)
+{
+    return {qlonglong(bands.band(Grade::Excellent).minKph), bands.band(Grade::Excellent).minAccuracy,
+            qlonglong(bands.band(Grade::Good).minKph),      bands.band(Grade::Good).minAccuracy,
+            qlonglong(bands.band(Grade::Pass).minKph),      bands.band(Grade::Pass).minAccuracy};
+}
+
+}   // namespace
+
 void EnsureExamTables(const Database& db)
 {
     if (!db.hasTable(QStringLiteral("考试")))
@@ -159,25 +255,30 @@ void EnsureExamTables(const Database& db)
                                   "操作 TEXT NOT NULL, 次数 INTEGER, 时间 INTEGER NOT NULL)"));
 }
 
-bool TeacherPasswordIsSet(const Database& db)
+// ---- the teacher password ----
+
+bool PracticeFileExams::teacherPasswordIsSet() const
 {
-    if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_teacher_is_set()")).rows.value(0).value(0).toInt() != 0;
-    if (!db.hasTable(QStringLiteral("keyvora_teacher")))
+    if (!db_.hasTable(QStringLiteral("keyvora_teacher")))
         return false;
-    return !db.query(QStringLiteral("SELECT 1 FROM keyvora_teacher WHERE id = 1")).rows.isEmpty();
+    return !db_.query(QStringLiteral("SELECT 1 FROM keyvora_teacher WHERE id = 1")).rows.isEmpty();
 }
 
-bool TeacherPasswordMatches(const Database& db, const QString& password)
+bool ServerExams::teacherPasswordIsSet() const
+{
+    return db_.query(QStringLiteral("SELECT keyvora_teacher_is_set()")).rows.value(0).value(0).toInt() != 0;
+}
+
+bool TeacherPasswordIsSet(const Database& db) { return examsOn(db)->teacherPasswordIsSet(); }
+
+bool PracticeFileExams::teacherPasswordMatches(const QString& password) const
 {
     if (password.isEmpty())
         return false;
-    if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_teacher_ok(?)"), {password}).rows.value(0).value(0).toInt() != 0;
-    if (!db.hasTable(QStringLiteral("keyvora_teacher")))
+    if (!db_.hasTable(QStringLiteral("keyvora_teacher")))
         return false;
     const QString stored =
-        db.query(QStringLiteral("SELECT hash FROM keyvora_teacher WHERE id = 1")).rows.value(0).value(0).toString();
+        db_.query(QStringLiteral("SELECT hash FROM keyvora_teacher WHERE id = 1")).rows.value(0).value(0).toString();
     const QStringList parts = stored.split(QLatin1Char('$'));
     if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
         return false;
@@ -185,6 +286,18 @@ bool TeacherPasswordMatches(const Database& db, const QString& password)
     if (rounds < 1 || rounds > 10'000'000)
         return false;
     return sameText(hashOf(password, QByteArray::fromBase64(parts[2].toLatin1()), rounds), stored);
+}
+
+bool ServerExams::teacherPasswordMatches(const QString& password) const
+{
+    if (password.isEmpty())
+        return false;
+    return db_.query(QStringLiteral("SELECT keyvora_teacher_ok(?)"), {password}).rows.value(0).value(0).toInt() != 0;
+}
+
+bool TeacherPasswordMatches(const Database& db, const QString& password)
+{
+    return examsOn(db)->teacherPasswordMatches(password);
 }
 
 void SetLocalTeacherPassword(const Database& db, const QString& password)
@@ -202,46 +315,50 @@ void SetLocalTeacherPassword(const Database& db, const QString& password)
     });
 }
 
-QVector<Exam> ReadExams(const Database& db)
+// ---- the teacher's side ----
+
+QString ExamStore::examSelect() const
+{
+    return QStringLiteral("SELECT 序号, ") + kExamColumns + QStringLiteral(", 状态, ") +
+           milliseconds(QStringLiteral("开考时间")) + QStringLiteral(", ") +
+           milliseconds(QStringLiteral("结束时间")) + QStringLiteral(" FROM 考试");
+}
+
+QVector<Exam> ExamStore::readExams() const
 {
     QVector<Exam> exams;
-    db.queryEach(examSelect(db) + QStringLiteral(" ORDER BY 序号 DESC"), {}, [&](const Row& r) {
+    db_.queryEach(examSelect() + QStringLiteral(" ORDER BY 序号 DESC"), {}, [&](const Row& r) {
         exams << examOf(r);
         return true;
     });
     return exams;
 }
 
-std::optional<Exam> ReadExam(const Database& db, qint64 examId)
+QVector<Exam> ReadExams(const Database& db) { return examsOn(db)->readExams(); }
+
+std::optional<Exam> ExamStore::readExam(qint64 examId) const
 {
-    const QueryResult r = db.query(examSelect(db) + QStringLiteral(" WHERE 序号 = ?"), {examId});
+    const QueryResult r = db_.query(examSelect() + QStringLiteral(" WHERE 序号 = ?"), {examId});
     if (r.rows.isEmpty())
         return std::nullopt;
     return examOf(r.rows.first());
 }
 
-qint64 SaveExam(const Database& db, const QString& teacherPassword, const Exam& exam, const QDateTime&)
+std::optional<Exam> ReadExam(const Database& db, qint64 examId) { return examsOn(db)->readExam(examId); }
+
+qint64 PracticeFileExams::saveExam(const QString&, const Exam& exam) const
 {
     QVariantList values = examValues(exam);
-    if (db.isServer()) {
-        QVariantList params{teacherPassword, exam.id};
-        params << values;
-        QStringList marks;
-        for (int i = 0; i < params.size(); ++i)
-            marks << QStringLiteral("?");
-        return db.query(QStringLiteral("SELECT keyvora_exam_save(%1)").arg(marks.join(QLatin1Char(','))), params)
-            .rows.value(0).value(0).toLongLong();
-    }
     qint64 id = exam.id;
-    InWriteTransaction(db, [&] {
+    InWriteTransaction(db_, [&] {
         if (id == 0) {
-            id = db.insert(QStringLiteral("INSERT INTO 考试 (") + kExamColumns +
-                               QStringLiteral(", 状态) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?, 0)"),
-                           values, QStringLiteral("序号"));
+            id = db_.insert(QStringLiteral("INSERT INTO 考试 (") + kExamColumns +
+                                QStringLiteral(", 状态) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?, 0)"),
+                            values, QStringLiteral("序号"));
             return;
         }
         values << id;
-        const int changed = db.execute(
+        const int changed = db_.execute(
             QStringLiteral("UPDATE 考试 SET 名称 = ?, 班级 = ?, 练习 = ?, 范围 = ?, 整数位数 = ?, 小数位数 = ?, 分钟 = ?, "
                            "数据块 = ?, 游戏模式 = ?, 关数 = ?, 次数 = ?, 优秀速度 = ?, 优秀正确率 = ?, 良好速度 = ?, "
                            "良好正确率 = ?, 及格速度 = ?, 及格正确率 = ? WHERE 序号 = ? AND 状态 = 0"),
@@ -252,165 +369,197 @@ qint64 SaveExam(const Database& db, const QString& teacherPassword, const Exam& 
     return id;
 }
 
-void SetExamBands(const Database& db, const QString& teacherPassword, qint64 examId, const GradeBands& bands)
+qint64 ServerExams::saveExam(const QString& teacherPassword, const Exam& exam) const
 {
-    const QVariantList values{qlonglong(bands.band(Grade::Excellent).minKph), bands.band(Grade::Excellent).minAccuracy,
-                              qlonglong(bands.band(Grade::Good).minKph),      bands.band(Grade::Good).minAccuracy,
-                              qlonglong(bands.band(Grade::Pass).minKph),      bands.band(Grade::Pass).minAccuracy};
-    if (db.isServer()) {
-        QVariantList params{teacherPassword, examId};
-        params << values;
-        db.query(QStringLiteral("SELECT keyvora_exam_bands(?, ?, ?, ?, ?, ?, ?, ?)"), params);
-        return;
-    }
+    QVariantList params{teacherPassword, exam.id};
+    params << examValues(exam);
+    QStringList marks;
+    for (int i = 0; i < params.size(); ++i)
+        marks << QStringLiteral("?");
+    return db_.query(QStringLiteral("SELECT keyvora_exam_save(%1)").arg(marks.join(QLatin1Char(','))), params)
+        .rows.value(0).value(0).toLongLong();
+}
+
+qint64 SaveExam(const Database& db, const QString& teacherPassword, const Exam& exam, const QDateTime&)
+{
+    return examsOn(db)->saveExam(teacherPassword, exam);
+}
+
+void PracticeFileExams::setExamBands(const QString&, qint64 examId, const GradeBands& bands) const
+{
     if (!GradeBandProblems(bands).isEmpty())
         throw DatabaseError(GradeBandProblems(bands).join(QLatin1Char('\n')), DatabaseFailure::RowRefused);
-    QVariantList params = values;
+    QVariantList params = bandValues(bands);
     params << examId;
-    const int changed = db.execute(QStringLiteral("UPDATE 考试 SET 优秀速度 = ?, 优秀正确率 = ?, 良好速度 = ?, 良好正确率 = ?, "
-                                                  "及格速度 = ?, 及格正确率 = ? WHERE 序号 = ? AND 状态 <> 0"),
-                                   params);
+    const int changed = db_.execute(QStringLiteral("UPDATE 考试 SET 优秀速度 = ?, 优秀正确率 = ?, 良好速度 = ?, 良好正确率 = ?, "
+                                                   "及格速度 = ?, 及格正确率 = ? WHERE 序号 = ? AND 状态 <> 0"),
+                                    params);
     if (changed == 0)
         refuse(kNotOpened);
 }
 
-namespace {
-
-void examAction(const Database& db, const QString& teacherPassword, qint64 examId, const QString& action,
-                const QDateTime& now)
+void ServerExams::setExamBands(const QString& teacherPassword, qint64 examId, const GradeBands& bands) const
 {
-    if (db.isServer()) {
-        db.query(QStringLiteral("SELECT keyvora_exam_action(?, ?, ?)"), {teacherPassword, examId, action});
-        return;
-    }
+    QVariantList params{teacherPassword, examId};
+    params << bandValues(bands);
+    db_.query(QStringLiteral("SELECT keyvora_exam_bands(?, ?, ?, ?, ?, ?, ?, ?)"), params);
+}
+
+void SetExamBands(const Database& db, const QString& teacherPassword, qint64 examId, const GradeBands& bands)
+{
+    examsOn(db)->setExamBands(teacherPassword, examId, bands);
+}
+
+void PracticeFileExams::examAction(const QString&, qint64 examId, const QString& action, const QDateTime& now) const
+{
     int changed = 0;
     if (action == QLatin1String("delete"))
-        changed = db.execute(QStringLiteral("DELETE FROM 考试 WHERE 序号 = ? AND 状态 = 0"), {examId});
+        changed = db_.execute(QStringLiteral("DELETE FROM 考试 WHERE 序号 = ? AND 状态 = 0"), {examId});
     else if (action == QLatin1String("open"))
-        changed = db.execute(QStringLiteral("UPDATE 考试 SET 状态 = 1, 开考时间 = ? WHERE 序号 = ? AND 状态 = 0"),
-                             {msOf(now), examId});
+        changed = db_.execute(QStringLiteral("UPDATE 考试 SET 状态 = 1, 开考时间 = ? WHERE 序号 = ? AND 状态 = 0"),
+                              {msOf(now), examId});
     else
-        changed = db.execute(QStringLiteral("UPDATE 考试 SET 状态 = 2, 结束时间 = ? WHERE 序号 = ? AND 状态 = 1"),
-                             {msOf(now), examId});
+        changed = db_.execute(QStringLiteral("UPDATE 考试 SET 状态 = 2, 结束时间 = ? WHERE 序号 = ? AND 状态 = 1"),
+                              {msOf(now), examId});
     if (changed == 0)
         refuse(action == QLatin1String("close") ? kNotOpen : kNotDraft);
 }
 
-}   // namespace
+void ServerExams::examAction(const QString& teacherPassword, qint64 examId, const QString& action,
+                             const QDateTime&) const
+{
+    db_.query(QStringLiteral("SELECT keyvora_exam_action(?, ?, ?)"), {teacherPassword, examId, action});
+}
 
 void DeleteExam(const Database& db, const QString& teacherPassword, qint64 examId)
 {
-    examAction(db, teacherPassword, examId, QStringLiteral("delete"), {});
+    examsOn(db)->examAction(teacherPassword, examId, QStringLiteral("delete"), {});
 }
 
 void OpenExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now)
 {
-    examAction(db, teacherPassword, examId, QStringLiteral("open"), now);
+    examsOn(db)->examAction(teacherPassword, examId, QStringLiteral("open"), now);
 }
 
 void CloseExam(const Database& db, const QString& teacherPassword, qint64 examId, const QDateTime& now)
 {
-    examAction(db, teacherPassword, examId, QStringLiteral("close"), now);
+    examsOn(db)->examAction(teacherPassword, examId, QStringLiteral("close"), now);
 }
 
 namespace {
 
-// Every attempt of the exam, or only those handed in or only those not. An attempt not handed
-// in carries what its trainer last reported (the server keeps it; the file has no reports),
-// and is cut off once the exam is closed or its time and a minute more have passed by the
-// store's clock (the server's, or this PC's for the file).
-QVector<ExamEntry> readAttempts(const Database& db, qint64 examId, std::optional<bool> handedIn, const QDateTime& now)
+QString handedInOnly(std::optional<bool> handedIn)
 {
-    const bool server = db.isServer();
-    // On the server an attempt not handed in shows the hand-in refused last (what was sent) or
-    // else its last report; the file has neither reports nor refusals.
-    const QString figures = server
-        ? QStringLiteral("coalesce(a.击键数, r.击键数, a.进度击键, 0), coalesce(a.错键数, r.错键数, a.进度错键, 0), "
-                         "coalesce(a.练习秒数, r.练习秒数, a.进度秒数, 0), coalesce(a.成绩, r.成绩, a.进度成绩, 0), "
-                         "a.迟交, r.原因")
-        : QStringLiteral("coalesce(a.击键数, 0), coalesce(a.错键数, 0), coalesce(a.练习秒数, 0), coalesce(a.成绩, 0), "
-                         "0, NULL");
-    const QString refusals = server
-        ? QStringLiteral(" LEFT JOIN LATERAL (SELECT 原因, 击键数, 错键数, 练习秒数, 成绩 FROM 考试未收 u "
-                         "WHERE u.考试序号 = a.考试序号 AND u.姓名 = a.姓名 AND u.次数 = a.次数 "
-                         "ORDER BY u.序号 DESC LIMIT 1) r ON true")
-        : QString();
-    const QString cutOff = server
-        ? QStringLiteral("(e.状态 = 2 OR now() > a.开始时间 + make_interval(mins => e.分钟 + 1))")
-        : QStringLiteral("(e.状态 = 2 OR ? > a.开始时间 + (e.分钟 + 1) * 60000)");
-    QString which;
-    if (handedIn)
-        which = *handedIn ? QStringLiteral(" AND a.交卷时间 IS NOT NULL") : QStringLiteral(" AND a.交卷时间 IS NULL");
-    QVector<ExamEntry> entries;
-    db.queryEach(QStringLiteral("SELECT a.班级, a.姓名, a.次数, %1, %2, %3, a.交卷时间 IS NOT NULL, %4 "
-                                "FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号%6 WHERE a.考试序号 = ? AND NOT a.作废%5 "
-                                "ORDER BY a.交卷时间, a.开始时间, a.姓名, a.次数")
-                     .arg(timeColumn(db, QStringLiteral("a.开始时间")), timeColumn(db, QStringLiteral("a.交卷时间")),
-                          figures, cutOff, which, refusals),
-                 server ? QVariantList{examId} : QVariantList{msOf(now), examId}, [&](const Row& r) {
-                     ExamEntry e;
-                     e.userClass = r.at(0).toString();
-                     e.userName = r.at(1).toString();
-                     e.attempt = r.at(2).toInt();
-                     e.startedAt = timeOf(r.at(3));
-                     e.finishedAt = timeOf(r.at(4));
-                     e.keystrokes = r.at(5).toLongLong();
-                     e.wrongKeystrokes = r.at(6).toLongLong();
-                     e.workSeconds = r.at(7).toDouble();
-                     e.score = r.at(8).toDouble();
-                     e.late = r.at(9).toBool();
-                     const QString refusal = r.at(10).toString();
-                     e.state = r.at(11).toBool()   ? AttemptState::HandedIn
-                               : !refusal.isEmpty() ? AttemptState::Refused
-                               : r.at(12).toBool()  ? AttemptState::Interrupted
-                                                    : AttemptState::Typing;
-                     if (e.state == AttemptState::Refused) {
-                         e.refusal = ServerRefusalText(refusal);
-                         if (e.refusal.isEmpty())
-                             e.refusal = refusal;
-                     }
-                     entries << e;
-                     return true;
-                 });
-    return entries;
+    if (!handedIn)
+        return QString();
+    return *handedIn ? QStringLiteral(" AND a.交卷时间 IS NOT NULL") : QStringLiteral(" AND a.交卷时间 IS NULL");
 }
 
 }   // namespace
 
-QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId) { return readAttempts(db, examId, true, {}); }
+QVector<ExamEntry> ExamStore::attemptsRead(const QString& figures, const QString& joins, const QString& cutOff,
+                                           const QString& which, const QVariantList& params) const
+{
+    QVector<ExamEntry> entries;
+    db_.queryEach(QStringLiteral("SELECT a.班级, a.姓名, a.次数, %1, %2, %3, a.交卷时间 IS NOT NULL, %4 "
+                                 "FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号%6 WHERE a.考试序号 = ? AND NOT a.作废%5 "
+                                 "ORDER BY a.交卷时间, a.开始时间, a.姓名, a.次数")
+                      .arg(milliseconds(QStringLiteral("a.开始时间")), milliseconds(QStringLiteral("a.交卷时间")),
+                           figures, cutOff, which, joins),
+                  params, [&](const Row& r) {
+                      ExamEntry e;
+                      e.userClass = r.at(0).toString();
+                      e.userName = r.at(1).toString();
+                      e.attempt = r.at(2).toInt();
+                      e.startedAt = timeOf(r.at(3));
+                      e.finishedAt = timeOf(r.at(4));
+                      e.keystrokes = r.at(5).toLongLong();
+                      e.wrongKeystrokes = r.at(6).toLongLong();
+                      e.workSeconds = r.at(7).toDouble();
+                      e.score = r.at(8).toDouble();
+                      e.late = r.at(9).toBool();
+                      const QString refusal = r.at(10).toString();
+                      e.state = r.at(11).toBool()   ? AttemptState::HandedIn
+                                : !refusal.isEmpty() ? AttemptState::Refused
+                                : r.at(12).toBool()  ? AttemptState::Interrupted
+                                                     : AttemptState::Typing;
+                      if (e.state == AttemptState::Refused) {
+                          e.refusal = ServerRefusalText(refusal);
+                          if (e.refusal.isEmpty())
+                              e.refusal = refusal;
+                      }
+                      entries << e;
+                      return true;
+                  });
+    return entries;
+}
+
+// The file has neither the trainers' reports nor the server's refusals.
+QVector<ExamEntry> PracticeFileExams::readAttempts(qint64 examId, std::optional<bool> handedIn,
+                                                   const QDateTime& now) const
+{
+    return attemptsRead(
+        QStringLiteral("coalesce(a.击键数, 0), coalesce(a.错键数, 0), coalesce(a.练习秒数, 0), coalesce(a.成绩, 0), "
+                       "0, NULL"),
+        QString(), QStringLiteral("(e.状态 = 2 OR ? > a.开始时间 + (e.分钟 + 1) * 60000)"), handedInOnly(handedIn),
+        {msOf(now), examId});
+}
+
+// An attempt not handed in shows the hand-in refused last (what was sent) or else its last report.
+QVector<ExamEntry> ServerExams::readAttempts(qint64 examId, std::optional<bool> handedIn, const QDateTime&) const
+{
+    return attemptsRead(
+        QStringLiteral("coalesce(a.击键数, r.击键数, a.进度击键, 0), coalesce(a.错键数, r.错键数, a.进度错键, 0), "
+                       "coalesce(a.练习秒数, r.练习秒数, a.进度秒数, 0), coalesce(a.成绩, r.成绩, a.进度成绩, 0), "
+                       "a.迟交, r.原因"),
+        QStringLiteral(" LEFT JOIN LATERAL (SELECT 原因, 击键数, 错键数, 练习秒数, 成绩 FROM 考试未收 u "
+                       "WHERE u.考试序号 = a.考试序号 AND u.姓名 = a.姓名 AND u.次数 = a.次数 "
+                       "ORDER BY u.序号 DESC LIMIT 1) r ON true"),
+        QStringLiteral("(e.状态 = 2 OR now() > a.开始时间 + make_interval(mins => e.分钟 + 1))"), handedInOnly(handedIn),
+        {examId});
+}
+
+QVector<ExamEntry> ReadExamEntries(const Database& db, qint64 examId)
+{
+    return examsOn(db)->readAttempts(examId, true, {});
+}
 
 QVector<ExamEntry> ReadUnfinishedAttempts(const Database& db, qint64 examId, const QDateTime& now)
 {
-    return readAttempts(db, examId, false, now);
+    return examsOn(db)->readAttempts(examId, false, now);
 }
 
 QVector<ExamEntry> ReadExamAttempts(const Database& db, qint64 examId, const QDateTime& now)
 {
-    return readAttempts(db, examId, std::nullopt, now);
+    return examsOn(db)->readAttempts(examId, std::nullopt, now);
 }
 
-QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass)
+// ---- the student's side ----
+
+QVector<Exam> ExamStore::openExamsOf(const QString& userClass) const
 {
     QVector<Exam> exams;
-    db.queryEach(examSelect(db) + QStringLiteral(" WHERE 状态 = 1 AND 班级 = ? ORDER BY 序号 DESC"), {userClass},
-                 [&](const Row& r) {
-                     exams << examOf(r);
-                     return true;
-                 });
+    db_.queryEach(examSelect() + QStringLiteral(" WHERE 状态 = 1 AND 班级 = ? ORDER BY 序号 DESC"), {userClass},
+                  [&](const Row& r) {
+                      exams << examOf(r);
+                      return true;
+                  });
     return exams;
 }
 
-ExamOffersRead ReadExamOffers(const Database& db, const QString& userClass, const QString& userName)
+QVector<Exam> OpenExamsOf(const Database& db, const QString& userClass) { return examsOn(db)->openExamsOf(userClass); }
+
+ExamOffersRead ExamStore::readExamOffers(const QString& userClass, const QString& userName) const
 {
     ExamOffersRead r;
-    r.open = OpenExamsOf(db, userClass);
+    r.open = openExamsOf(userClass);
     std::optional<QStringList> blocks;   // read once, and only when an exam is set on one
     for (const Exam& e : r.open) {
-        ExamOffer offer{e, AttemptsTaken(db, e.id, userName), AttemptsAllowed(db, e.id, userName)};
+        ExamOffer offer{e, attemptsTaken(e.id, userName), attemptsAllowed(e.id, userName)};
         const QString block = e.settings.dataBlockTitle.trimmed();   // stored titles are listed trimmed
         if (!block.isEmpty()) {
             if (!blocks)
-                blocks = DataBlockStore(db).titles();
+                blocks = DataBlockStore(db_).titles();
             offer.dataBlockMissing = !blocks->contains(block);
         }
         r.offers << offer;
@@ -419,68 +568,80 @@ ExamOffersRead ReadExamOffers(const Database& db, const QString& userClass, cons
     return r;
 }
 
+ExamOffersRead ReadExamOffers(const Database& db, const QString& userClass, const QString& userName)
+{
+    return examsOn(db)->readExamOffers(userClass, userName);
+}
+
+int ExamStore::attemptsTaken(qint64 examId, const QString& userName) const
+{
+    return db_.query(QStringLiteral("SELECT count(*) FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ? AND NOT 作废"),
+                     {examId, userName})
+        .rows.value(0).value(0).toInt();
+}
+
 int AttemptsTaken(const Database& db, qint64 examId, const QString& userName)
 {
-    return db.query(QStringLiteral("SELECT count(*) FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ? AND NOT 作废"),
-                    {examId, userName})
+    return examsOn(db)->attemptsTaken(examId, userName);
+}
+
+int ExamStore::attemptsAllowed(qint64 examId, const QString& userName) const
+{
+    return db_.query(QStringLiteral("SELECT e.次数 + (SELECT count(*) FROM 考试操作 o WHERE o.考试序号 = e.序号 "
+                                    "AND o.姓名 = ? AND o.操作 = '允许重考') FROM 考试 e WHERE e.序号 = ?"),
+                     {userName, examId})
         .rows.value(0).value(0).toInt();
 }
 
 int AttemptsAllowed(const Database& db, qint64 examId, const QString& userName)
 {
-    return db.query(QStringLiteral("SELECT e.次数 + (SELECT count(*) FROM 考试操作 o WHERE o.考试序号 = e.序号 "
-                                   "AND o.姓名 = ? AND o.操作 = '允许重考') FROM 考试 e WHERE e.序号 = ?"),
-                    {userName, examId})
+    return examsOn(db)->attemptsAllowed(examId, userName);
+}
+
+int PracticeFileExams::beginExamAttempt(qint64 examId, const QString& userClass, const QString& userName,
+                                        const QDateTime& now) const
+{
+    int attempt = 0;
+    InWriteTransaction(db_, [&] {
+        const std::optional<Exam> exam = readExam(examId);
+        if (!exam || exam->state != ExamState::Open)
+            refuse(kNotOpen);
+        const QueryResult onRoster = db_.query(
+            QStringLiteral("SELECT 1 FROM 用户 WHERE 姓名 = ? AND coalesce(班级, '') = ?"), {userName, exam->userClass});
+        if (exam->userClass != userClass || onRoster.rows.isEmpty())
+            refuse(kOtherClass);
+        if (attemptsTaken(examId, userName) >= attemptsAllowed(examId, userName))
+            refuse(kNoAttemptLeft);
+        // A voided attempt keeps its number: the next is after the last ever begun.
+        attempt = db_.query(QStringLiteral("SELECT coalesce(max(次数), 0) + 1 FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ?"),
+                            {examId, userName})
+                      .rows.value(0).value(0).toInt();
+        db_.execute(QStringLiteral("INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (?, ?, ?, ?, ?)"),
+                    {examId, exam->userClass, userName, attempt, msOf(now)});
+    });
+    return attempt;
+}
+
+int ServerExams::beginExamAttempt(qint64 examId, const QString& userClass, const QString& userName,
+                                  const QDateTime&) const
+{
+    return db_.query(QStringLiteral("SELECT keyvora_exam_begin(?, ?, ?)"), {examId, userClass, userName})
         .rows.value(0).value(0).toInt();
 }
 
 int BeginExamAttempt(const Database& db, qint64 examId, const QString& userClass, const QString& userName,
                      const QDateTime& now)
 {
-    if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_exam_begin(?, ?, ?)"), {examId, userClass, userName})
-            .rows.value(0).value(0).toInt();
-    int attempt = 0;
-    InWriteTransaction(db, [&] {
-        const std::optional<Exam> exam = ReadExam(db, examId);
-        if (!exam || exam->state != ExamState::Open)
-            refuse(kNotOpen);
-        const QueryResult onRoster = db.query(
-            QStringLiteral("SELECT 1 FROM 用户 WHERE 姓名 = ? AND coalesce(班级, '') = ?"), {userName, exam->userClass});
-        if (exam->userClass != userClass || onRoster.rows.isEmpty())
-            refuse(kOtherClass);
-        if (AttemptsTaken(db, examId, userName) >= AttemptsAllowed(db, examId, userName))
-            refuse(kNoAttemptLeft);
-        // A voided attempt keeps its number: the next is after the last ever begun.
-        attempt = db.query(QStringLiteral("SELECT coalesce(max(次数), 0) + 1 FROM 考试成绩 WHERE 考试序号 = ? AND 姓名 = ?"),
-                           {examId, userName})
-                      .rows.value(0).value(0).toInt();
-        db.execute(QStringLiteral("INSERT INTO 考试成绩 (考试序号, 班级, 姓名, 次数, 开始时间) VALUES (?, ?, ?, ?, ?)"),
-                   {examId, exam->userClass, userName, attempt, msOf(now)});
-    });
-    return attempt;
+    return examsOn(db)->beginExamAttempt(examId, userClass, userName, now);
 }
 
-bool HandInExamAttempt(const Database& db, const ExamHandIn& h, const QDateTime& now)
+bool PracticeFileExams::handInExamAttempt(const ExamHandIn& h, const QDateTime& now) const
 {
-    if (db.isServer()) {
-        // The server keeps a refusal and answers with its code rather than raising it.
-        const QString answer = db.query(QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, ?, ?, ?, ?, ?, ?)"),
-                                        {h.examId, h.userName, h.attempt, h.sessionId, qlonglong(h.keystrokes),
-                                         qlonglong(h.wrongKeystrokes), h.workSeconds, h.score})
-                                   .rows.value(0).value(0).toString();
-        if (answer == QLatin1String("taken") || answer == QLatin1String("late"))
-            return true;
-        if (answer == QLatin1String("again"))
-            return false;
-        const QString why = ServerRefusalText(answer);
-        refuse(why.isEmpty() ? kBadFigures : why);
-    }
     bool recorded = false;
-    InWriteTransaction(db, [&] {
-        if (!db.query(QStringLiteral("SELECT 1 FROM 考试成绩 WHERE 会话号 = ?"), {h.sessionId}).rows.isEmpty())
+    InWriteTransaction(db_, [&] {
+        if (!db_.query(QStringLiteral("SELECT 1 FROM 考试成绩 WHERE 会话号 = ?"), {h.sessionId}).rows.isEmpty())
             return;
-        const QueryResult r = db.query(
+        const QueryResult r = db_.query(
             QStringLiteral("SELECT a.开始时间, a.交卷时间, e.分钟, a.作废 FROM 考试成绩 a JOIN 考试 e ON e.序号 = a.考试序号 "
                            "WHERE a.考试序号 = ? AND a.姓名 = ? AND a.次数 = ?"),
             {h.examId, h.userName, h.attempt});
@@ -496,79 +657,101 @@ bool HandInExamAttempt(const Database& db, const ExamHandIn& h, const QDateTime&
             refuse(kBadFigures);
         // Handed in late (kept while the PC was cut off), it still ends within the exam's time.
         const qlonglong latest = r.rows[0][0].toLongLong() + (minutes + 1) * 60'000LL;
-        db.execute(QStringLiteral("UPDATE 考试成绩 SET 会话号 = ?, 交卷时间 = ?, 击键数 = ?, 错键数 = ?, 练习秒数 = ?, "
-                                  "成绩 = ? WHERE 考试序号 = ? AND 姓名 = ? AND 次数 = ?"),
-                   {h.sessionId, std::min(msOf(now), latest), qlonglong(h.keystrokes), qlonglong(h.wrongKeystrokes),
-                    h.workSeconds, h.score, h.examId, h.userName, h.attempt});
+        db_.execute(QStringLiteral("UPDATE 考试成绩 SET 会话号 = ?, 交卷时间 = ?, 击键数 = ?, 错键数 = ?, 练习秒数 = ?, "
+                                   "成绩 = ? WHERE 考试序号 = ? AND 姓名 = ? AND 次数 = ?"),
+                    {h.sessionId, std::min(msOf(now), latest), qlonglong(h.keystrokes), qlonglong(h.wrongKeystrokes),
+                     h.workSeconds, h.score, h.examId, h.userName, h.attempt});
         recorded = true;
     });
     return recorded;
 }
 
-namespace {
-
-void adjust(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
-            const QString& action, int attempt, const QDateTime& now)
+bool ServerExams::handInExamAttempt(const ExamHandIn& h, const QDateTime&) const
 {
-    if (db.isServer()) {
-        db.query(QStringLiteral("SELECT keyvora_exam_adjust(?, ?, ?, ?, ?)"),
-                 {teacherPassword, examId, userName, action, attempt});
-        return;
-    }
-    if (!TeacherPasswordMatches(db, teacherPassword))
+    // The server keeps a refusal and answers with its code rather than raising it.
+    const QString answer = db_.query(QStringLiteral("SELECT keyvora_exam_hand_in(?, ?, ?, ?, ?, ?, ?, ?)"),
+                                     {h.examId, h.userName, h.attempt, h.sessionId, qlonglong(h.keystrokes),
+                                      qlonglong(h.wrongKeystrokes), h.workSeconds, h.score})
+                               .rows.value(0).value(0).toString();
+    if (answer == QLatin1String("taken") || answer == QLatin1String("late"))
+        return true;
+    if (answer == QLatin1String("again"))
+        return false;
+    const QString why = ServerRefusalText(answer);
+    refuse(why.isEmpty() ? kBadFigures : why);
+}
+
+bool HandInExamAttempt(const Database& db, const ExamHandIn& handIn, const QDateTime& now)
+{
+    return examsOn(db)->handInExamAttempt(handIn, now);
+}
+
+// ---- the teacher's retakes and voided attempts ----
+
+void PracticeFileExams::adjust(const QString& teacherPassword, qint64 examId, const QString& userName,
+                               const QString& action, int attempt, const QDateTime& now) const
+{
+    if (!teacherPasswordMatches(teacherPassword))
         throw DatabaseError(QStringLiteral("教师密码不对"), DatabaseFailure::WrongTeacherPassword);
-    InWriteTransaction(db, [&] {
-        const std::optional<Exam> exam = ReadExam(db, examId);
+    InWriteTransaction(db_, [&] {
+        const std::optional<Exam> exam = readExam(examId);
         if (!exam || exam->state == ExamState::Draft)
             refuse(kNotOpen);
         if (action == QLatin1String("retake")) {
             if (exam->state != ExamState::Open)
                 refuse(kNotOpen);
-            if (db.query(QStringLiteral("SELECT 1 FROM 用户 WHERE 姓名 = ? AND coalesce(班级, '') = ?"),
-                         {userName, exam->userClass}).rows.isEmpty())
+            if (db_.query(QStringLiteral("SELECT 1 FROM 用户 WHERE 姓名 = ? AND coalesce(班级, '') = ?"),
+                          {userName, exam->userClass}).rows.isEmpty())
                 refuse(kOtherClass);
-            db.execute(QStringLiteral("INSERT INTO 考试操作 (考试序号, 姓名, 操作, 时间) VALUES (?, ?, '允许重考', ?)"),
-                       {examId, userName, msOf(now)});
+            db_.execute(QStringLiteral("INSERT INTO 考试操作 (考试序号, 姓名, 操作, 时间) VALUES (?, ?, '允许重考', ?)"),
+                        {examId, userName, msOf(now)});
             return;
         }
-        const int changed = db.execute(
+        const int changed = db_.execute(
             QStringLiteral("UPDATE 考试成绩 SET 作废 = 1 WHERE 考试序号 = ? AND 姓名 = ? AND 次数 = ? AND 交卷时间 IS NULL "
                            "AND NOT 作废 AND (? OR ? > 开始时间 + ? * 60000)"),
             {examId, userName, attempt, exam->state == ExamState::Closed ? 1 : 0, msOf(now), exam->settings.minutes + 1});
         if (changed == 0)
             refuse(kNotInterrupted);
-        db.execute(QStringLiteral("INSERT INTO 考试操作 (考试序号, 姓名, 操作, 次数, 时间) VALUES (?, ?, '作废', ?, ?)"),
-                   {examId, userName, attempt, msOf(now)});
+        db_.execute(QStringLiteral("INSERT INTO 考试操作 (考试序号, 姓名, 操作, 次数, 时间) VALUES (?, ?, '作废', ?, ?)"),
+                    {examId, userName, attempt, msOf(now)});
     });
 }
 
-}   // namespace
+void ServerExams::adjust(const QString& teacherPassword, qint64 examId, const QString& userName, const QString& action,
+                         int attempt, const QDateTime&) const
+{
+    db_.query(QStringLiteral("SELECT keyvora_exam_adjust(?, ?, ?, ?, ?)"),
+              {teacherPassword, examId, userName, action, attempt});
+}
 
 void AllowRetake(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
                  const QDateTime& now)
 {
-    adjust(db, teacherPassword, examId, userName, QStringLiteral("retake"), 0, now);
+    examsOn(db)->adjust(teacherPassword, examId, userName, QStringLiteral("retake"), 0, now);
 }
 
 void VoidAttempt(const Database& db, const QString& teacherPassword, qint64 examId, const QString& userName,
                  int attempt, const QDateTime& now)
 {
-    adjust(db, teacherPassword, examId, userName, QStringLiteral("void"), attempt, now);
+    examsOn(db)->adjust(teacherPassword, examId, userName, QStringLiteral("void"), attempt, now);
 }
 
-QVector<ExamAct> ReadExamActs(const Database& db, qint64 examId)
+QVector<ExamAct> ExamStore::readExamActs(qint64 examId) const
 {
     QVector<ExamAct> acts;
-    db.queryEach(QStringLiteral("SELECT 姓名, 操作, coalesce(次数, 0), %1 FROM 考试操作 WHERE 考试序号 = ? ORDER BY 序号")
-                     .arg(timeColumn(db, QStringLiteral("时间"))),
-                 {examId}, [&](const Row& r) {
-                     ExamAct a;
-                     a.userName = r.at(0).toString();
-                     a.kind = r.at(1).toString() == QStringLiteral("作废") ? ExamAct::Kind::Void : ExamAct::Kind::Retake;
-                     a.attempt = r.at(2).toInt();
-                     a.at = timeOf(r.at(3));
-                     acts << a;
-                     return true;
-                 });
+    db_.queryEach(QStringLiteral("SELECT 姓名, 操作, coalesce(次数, 0), %1 FROM 考试操作 WHERE 考试序号 = ? ORDER BY 序号")
+                      .arg(milliseconds(QStringLiteral("时间"))),
+                  {examId}, [&](const Row& r) {
+                      ExamAct a;
+                      a.userName = r.at(0).toString();
+                      a.kind = r.at(1).toString() == QStringLiteral("作废") ? ExamAct::Kind::Void : ExamAct::Kind::Retake;
+                      a.attempt = r.at(2).toInt();
+                      a.at = timeOf(r.at(3));
+                      acts << a;
+                      return true;
+                  });
     return acts;
 }
+
+QVector<ExamAct> ReadExamActs(const Database& db, qint64 examId) { return examsOn(db)->readExamActs(examId); }

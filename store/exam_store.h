@@ -4,7 +4,8 @@
 // trainers' role may read the tables but never write them, the teacher's changes need the
 // teacher password, and a student's entry is checked there against the exam's class, its
 // attempts and the server's clock. On the practice file (one PC) the same rules run here,
-// with this PC's clock.
+// with this PC's clock. Each engine has its own class behind these functions (PracticeFileExams,
+// ServerExams), picked from the engine of the Database handed in (store/engine_choice.h).
 #include <QDateTime>
 #include <QString>
 #include <QVector>

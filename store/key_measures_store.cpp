@@ -1,6 +1,7 @@
 #include "store/key_measures_store.h"
 
 #include "core/session_state.h"
+#include "store/engine_choice.h"
 
 #include <QHash>
 
@@ -16,6 +17,42 @@ std::optional<double> Read(const QVariant& v)
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toDouble();
+}
+
+// The measures and the teacher's focus, where the two engines differ.
+class KeyMeasuresStore {
+public:
+    explicit KeyMeasuresStore(const Database& db) : db_(db) {}
+    virtual ~KeyMeasuresStore() = default;
+    // Whether the measures' tables are there for a session to be added to.
+    virtual bool tablesForSession() const = 0;
+    // Keeps a class's focus pairs as `text` (none when empty).
+    virtual void writeClassFocus(const QString& userClass, const QString& text) const = 0;
+
+protected:
+    const Database& db_;
+};
+
+// The practice file makes the tables it lacks.
+class PracticeFileMeasures final : public KeyMeasuresStore {
+public:
+    using KeyMeasuresStore::KeyMeasuresStore;
+    bool tablesForSession() const override;
+    void writeClassFocus(const QString& userClass, const QString& text) const override;
+};
+
+// The server's tables are made by its set-up, never by a trainer; the focus is set through its
+// function, which checks the caller.
+class ServerMeasures final : public KeyMeasuresStore {
+public:
+    using KeyMeasuresStore::KeyMeasuresStore;
+    bool tablesForSession() const override;
+    void writeClassFocus(const QString& userClass, const QString& text) const override;
+};
+
+std::unique_ptr<const KeyMeasuresStore> measuresOn(const Database& db)
+{
+    return StoreForEngine<KeyMeasuresStore, PracticeFileMeasures, ServerMeasures>(db);
 }
 
 }   // namespace
@@ -103,14 +140,19 @@ void ClearKeyMeasures(const Database& db)
         db.execute(QStringLiteral("DELETE FROM 键对水平"));
 }
 
+bool PracticeFileMeasures::tablesForSession() const
+{
+    AddMissingKeyMeasureTables(db_);
+    return true;
+}
+
+bool ServerMeasures::tablesForSession() const { return KeyMeasureTablesExist(db_); }
+
 void AddSessionToMeasures(const Database& db, const Student& student, const SessionKeyTally& session)
 {
     if (session.empty())
         return;
-    // The server's tables are made by its set-up, never by a trainer.
-    if (!db.isServer())
-        AddMissingKeyMeasureTables(db);
-    else if (!KeyMeasureTablesExist(db))
+    if (!measuresOn(db)->tablesForSession())
         return;
     StudentMeasures m = ReadStudentMeasures(db, student);
     m.blend(session);
@@ -176,14 +218,20 @@ void WriteClassFocus(const Database& db, const QString& userClass, const std::ve
 {
     // Kept as read back: never more than a focus holds, never a pair twice.
     const QString text = PairListText(PairListFromText(PairListText(pairs)));
-    if (db.isServer()) {
-        db.query(QStringLiteral("SELECT keyvora_set_class_focus(?, ?)"), {userClass, text});
-        return;
-    }
-    AddMissingClassFocusTable(db);
-    db.execute(QStringLiteral("DELETE FROM 教师指定 WHERE 班级 = ?"), {userClass});
+    measuresOn(db)->writeClassFocus(userClass, text);
+}
+
+void PracticeFileMeasures::writeClassFocus(const QString& userClass, const QString& text) const
+{
+    AddMissingClassFocusTable(db_);
+    db_.execute(QStringLiteral("DELETE FROM 教师指定 WHERE 班级 = ?"), {userClass});
     if (!text.isEmpty())
-        db.execute(QStringLiteral("INSERT INTO 教师指定 (班级, 键对) VALUES (?, ?)"), {userClass, text});
+        db_.execute(QStringLiteral("INSERT INTO 教师指定 (班级, 键对) VALUES (?, ?)"), {userClass, text});
+}
+
+void ServerMeasures::writeClassFocus(const QString& userClass, const QString& text) const
+{
+    db_.query(QStringLiteral("SELECT keyvora_set_class_focus(?, ?)"), {userClass, text});
 }
 
 std::vector<StudentMeasures> ReadClassMeasures(const Database& db, const QString& userClass)

@@ -10,6 +10,7 @@
 
 #include "store/database.h"
 #include "store/database_failure.h"
+#include "store/engine_choice.h"
 #include "store/key_measures_store.h"
 #include "store/offline_login.h"
 #include "store/server_schema.h"
@@ -289,33 +290,74 @@ QVector<SetAsideSession> ReadSetAside(const Database& local)
     return rows;
 }
 
+namespace {
+
+// Which of the waiting sessions a destination takes.
+struct OutboxSending {
+    bool own = true;    // the sessions of the student logged in (all of them without accounts)
+    bool kept = false;  // those recorded while the server was away, whoever's
+    std::optional<std::pair<QString, QString>> only;   // the class and name of that student, if one
+};
+
+// Where the outbox is sent: what it takes depends on its engine.
+class OutboxDestination {
+public:
+    explicit OutboxDestination(const Database& db) : db_(db) {}
+    virtual ~OutboxDestination() = default;
+    virtual OutboxSending sending() const = 0;
+
+protected:
+    const Database& db_;
+};
+
+// Another practice file takes every session recorded on a login.
+class PracticeFileDestination final : public OutboxDestination {
+public:
+    using OutboxDestination::OutboxDestination;
+    OutboxSending sending() const override { return {}; }
+};
+
+// On a server with accounts a session goes on its own student's login only: another student's
+// waits in the outbox for theirs, and the PC's own role sends none. A server set up before
+// accounts takes every session recorded on a login, as a file does.
+class ServerDestination final : public OutboxDestination {
+public:
+    using OutboxDestination::OutboxDestination;
+    OutboxSending sending() const override;
+};
+
+OutboxSending ServerDestination::sending() const
+{
+    OutboxSending s;
+    if (ServerSchemaVersion(db_) < 6)
+        return s;
+    s.kept = ServerSchemaVersion(db_) >= 10 &&
+             db_.query(QStringLiteral("SELECT has_function_privilege('keyvora_upload_pending(text)', 'EXECUTE')"))
+                 .rows.value(0).value(0).toBool();
+    s.own = false;
+    if (db_.query(QStringLiteral("SELECT has_function_privilege('keyvora_caller()', 'EXECUTE')"))
+            .rows.value(0).value(0).toBool()) {
+        const QueryResult me = db_.query(QStringLiteral("SELECT c.种类, coalesce(c.班级, ''), c.姓名, "
+                                                        "keyvora_must_change_password() FROM keyvora_caller() c"));
+        const Row r = me.rows.value(0);
+        if (r.value(0).toString() == QStringLiteral("学生") && !r.value(3).toBool()) {
+            s.only = std::pair{r.value(1).toString(), r.value(2).toString()};
+            s.own = true;
+        }
+    }
+    return s;
+}
+
+}   // namespace
+
 int SendOutbox(const Database& local, const Database& server)
 {
     if (!local.hasTable(kOutboxTable))
         return 0;
-    // On a server with accounts a session goes on its own student's login only: another
-    // student's waits in the outbox for theirs, and the PC's own role sends none.
-    std::optional<std::pair<QString, QString>> only;
-    bool sendsOwn = true;   // the sessions of the student logged in (all of them without accounts)
-    bool sendsKept = false; // those recorded while the server was away, whoever's
-    if (server.isServer() && ServerSchemaVersion(server) >= 6) {
-        sendsKept = ServerSchemaVersion(server) >= 10 &&
-                    server.query(QStringLiteral("SELECT has_function_privilege('keyvora_upload_pending(text)', 'EXECUTE')"))
-                        .rows.value(0).value(0).toBool();
-        sendsOwn = false;
-        if (server.query(QStringLiteral("SELECT has_function_privilege('keyvora_caller()', 'EXECUTE')"))
-                .rows.value(0).value(0).toBool()) {
-            const QueryResult me = server.query(QStringLiteral("SELECT c.种类, coalesce(c.班级, ''), c.姓名, "
-                                                               "keyvora_must_change_password() FROM keyvora_caller() c"));
-            const Row r = me.rows.value(0);
-            if (r.value(0).toString() == QStringLiteral("学生") && !r.value(3).toBool()) {
-                only = std::pair{r.value(1).toString(), r.value(2).toString()};
-                sendsOwn = true;
-            }
-        }
-        if (!sendsOwn && !sendsKept)
-            return 0;
-    }
+    const OutboxSending sending = StoreForEngine<OutboxDestination, PracticeFileDestination, ServerDestination>(server)
+                                      ->sending();
+    if (!sending.own && !sending.kept)
+        return 0;
     int sent = 0;
     qint64 after = 0;   // the outbox's 序号 count from 1
     for (;;) {
@@ -338,9 +380,10 @@ int SendOutbox(const Database& local, const Database& server)
         // Recorded while the server was away: sent on any login once the server takes such
         // sessions, and never as the connection's own (no login vouched for it).
         const bool kept = session.unconfirmed || session.signature;
-        if (kept ? !sendsKept : !sendsOwn)
+        if (kept ? !sending.kept : !sending.own)
             continue;
-        if (!kept && only && (session.record.userClass != only->first || session.record.userName != only->second))
+        if (!kept && sending.only &&
+            (session.record.userClass != sending.only->first || session.record.userName != sending.only->second))
             continue;
         if (content.contains(QStringLiteral("statistics")))
             session.statistics = StatisticsFrom(content.value(QStringLiteral("statistics")).toObject());

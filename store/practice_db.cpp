@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/clock.h"
+#include "store/engine_choice.h"
 #include "store/exam_store.h"
 #include "store/history_store.h"
 #include "store/roster_store.h"
@@ -239,21 +240,53 @@ RecordedRow RecordInPracticeFile(const Database& db, const HistoryRecord& record
     return recorded;
 }
 
-int ClearHistory(const Database& db, const QString& teacherPassword)
+namespace {
+
+// Clearing the recorded rows, on one engine.
+class HistoryClearing {
+public:
+    explicit HistoryClearing(const Database& db) : db_(db) {}
+    virtual ~HistoryClearing() = default;
+    // How many history rows went.
+    virtual int clear() const = 0;
+
+protected:
+    const Database& db_;
+};
+
+// The statistics go with their rows: history keys are given out again once the table is
+// empty, and old figures must not attach themselves to new sessions. The key and pair
+// measures were made from those sessions and go with them too.
+class PracticeFileHistoryClearing final : public HistoryClearing {
+public:
+    using HistoryClearing::HistoryClearing;
+    int clear() const override
+    {
+        int deleted = 0;
+        InTransaction(db_, [&] {
+            deleted = DeleteHistoryRows(db_);
+            ClearSessionIds(db_);
+            ClearSessionStatistics(db_);
+            ClearKeyMeasures(db_);
+        });
+        return deleted;
+    }
+};
+
+// On the server the recorded rows change only through the function that checks the caller is
+// a teacher's login (no password travels: the connection is the teacher's).
+class ServerHistoryClearing final : public HistoryClearing {
+public:
+    using HistoryClearing::HistoryClearing;
+    int clear() const override
+    {
+        return db_.query(QStringLiteral("SELECT keyvora_clear_history()")).rows.value(0).value(0).toInt();
+    }
+};
+
+}   // namespace
+
+int ClearHistory(const Database& db, const QString&)
 {
-    // On the server the recorded rows change only through the function that checks the
-    // caller is a teacher's login (no password travels: the connection is the teacher's).
-    if (db.isServer())
-        return db.query(QStringLiteral("SELECT keyvora_clear_history()")).rows.value(0).value(0).toInt();
-    // The statistics go with their rows: history keys are given out again once the table is
-    // empty, and old figures must not attach themselves to new sessions. The key and pair
-    // measures were made from those sessions and go with them too.
-    int deleted = 0;
-    InTransaction(db, [&] {
-        deleted = DeleteHistoryRows(db);
-        ClearSessionIds(db);
-        ClearSessionStatistics(db);
-        ClearKeyMeasures(db);
-    });
-    return deleted;
+    return StoreForEngine<HistoryClearing, PracticeFileHistoryClearing, ServerHistoryClearing>(db)->clear();
 }

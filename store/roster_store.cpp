@@ -1,6 +1,7 @@
 #include "store/roster_store.h"
 
 #include "store/database.h"
+#include "store/engine_choice.h"
 
 namespace {
 
@@ -42,6 +43,47 @@ QVector<RosterEntry> ReadRoster(const Database& db)
 }
 
 
+namespace {
+
+// Adding and removing users, on one engine.
+class RosterStore {
+public:
+    explicit RosterStore(const Database& db) : db_(db) {}
+    virtual ~RosterStore() = default;
+    // AddUser once the texts are trimmed and checked.
+    virtual AddUserResult addUser(const NewUser& user) const = 0;
+    virtual bool insertRosterRow(const NewUser& user) const = 0;
+    virtual int removeUser(const RosterEntry& entry) const = 0;
+
+protected:
+    const Database& db_;
+};
+
+// The practice file: plain statements on 用户.
+class PracticeFileRoster final : public RosterStore {
+public:
+    using RosterStore::RosterStore;
+    AddUserResult addUser(const NewUser& user) const override;
+    bool insertRosterRow(const NewUser& user) const override;
+    int removeUser(const RosterEntry& entry) const override;
+};
+
+// The class server: a student comes and goes with an account, through the server's functions.
+class ServerRoster final : public RosterStore {
+public:
+    using RosterStore::RosterStore;
+    AddUserResult addUser(const NewUser& user) const override;
+    bool insertRosterRow(const NewUser& user) const override;
+    int removeUser(const RosterEntry& entry) const override;
+};
+
+std::unique_ptr<const RosterStore> rosterOn(const Database& db)
+{
+    return StoreForEngine<RosterStore, PracticeFileRoster, ServerRoster>(db);
+}
+
+}   // namespace
+
 AddUserResult AddUser(const Database& db, NewUser& user)
 {
     user.userName = TrimmedRosterText(user.userName);
@@ -49,28 +91,22 @@ AddUserResult AddUser(const Database& db, NewUser& user)
     user.userClass = TrimmedRosterText(user.userClass);
     if (!IsAcceptableNewUser(user))
         return AddUserResult::BadName;
-    // On the class server a user is added only through its function, which checks the same
-    // rules again and leaves out a name that is taken.
-    if (db.isServer()) {
-        try {
-            return InsertRosterRow(db, user) ? AddUserResult::Added : AddUserResult::Duplicate;
-        } catch (const DatabaseError& e) {
-            if (e.kind() == DatabaseFailure::RowRefused)
-                return AddUserResult::BadName;
-            throw;
-        }
-    }
+    return rosterOn(db)->addUser(user);
+}
+
+AddUserResult PracticeFileRoster::addUser(const NewUser& user) const
+{
     AddUserResult result = AddUserResult::Added;
     try {
-        InWriteTransaction(db, [&] {
+        InWriteTransaction(db_, [&] {
             const QueryResult same =
-                db.query(QStringLiteral("SELECT COUNT(*) FROM 用户 WHERE 姓名 = ?"), {user.userName});
+                db_.query(QStringLiteral("SELECT COUNT(*) FROM 用户 WHERE 姓名 = ?"), {user.userName});
             if (same.rows.at(0).at(0).toLongLong() > 0) {
                 result = AddUserResult::Duplicate;
                 return;
             }
-            db.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
-                       {user.userName, user.studentNumber, user.userClass});
+            db_.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
+                        {user.userName, user.studentNumber, user.userClass});
         });
     } catch (const DatabaseError& e) {
         // The index saw a name that the check did not (another copy added it meanwhile).
@@ -81,35 +117,60 @@ AddUserResult AddUser(const Database& db, NewUser& user)
     return result;
 }
 
-bool InsertRosterRow(const Database& db, const NewUser& user)
+// On the class server a user is added only through its function, which checks the same
+// rules again and leaves out a name that is taken.
+AddUserResult ServerRoster::addUser(const NewUser& user) const
 {
-    // On the class server a student comes with an account and a first password, made by a
-    // teacher (AddStudentAccount); no trainer adds a name by itself.
-    if (db.isServer())
-        throw DatabaseError(QStringLiteral("在班级服务器上，学生由教师在“教师管理”中添加（同时生成初始密码）"),
-                            DatabaseFailure::PermissionDenied);
-    db.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
-               {user.userName, user.studentNumber, user.userClass});
+    try {
+        return insertRosterRow(user) ? AddUserResult::Added : AddUserResult::Duplicate;
+    } catch (const DatabaseError& e) {
+        if (e.kind() == DatabaseFailure::RowRefused)
+            return AddUserResult::BadName;
+        throw;
+    }
+}
+
+bool PracticeFileRoster::insertRosterRow(const NewUser& user) const
+{
+    db_.execute(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级) VALUES (?, ?, ?)"),
+                {user.userName, user.studentNumber, user.userClass});
     return true;
+}
+
+// On the class server a student comes with an account and a first password, made by a
+// teacher (AddStudentAccount); no trainer adds a name by itself.
+bool ServerRoster::insertRosterRow(const NewUser&) const
+{
+    throw DatabaseError(QStringLiteral("在班级服务器上，学生由教师在“教师管理”中添加（同时生成初始密码）"),
+                        DatabaseFailure::PermissionDenied);
+}
+
+bool InsertRosterRow(const Database& db, const NewUser& user) { return rosterOn(db)->insertRosterRow(user); }
+
+// The list shows NULL as empty, so an entry with an empty part must reach those rows too.
+int PracticeFileRoster::removeUser(const RosterEntry& entry) const
+{
+    return db_.execute(
+        QStringLiteral("DELETE FROM 用户 WHERE COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),
+        {entry.userName, entry.userClass});
+}
+
+// On the class server a student is removed with their account, by a teacher's login: off the
+// roster, unable to log in, their results kept.
+int ServerRoster::removeUser(const RosterEntry& entry) const
+{
+    const QueryResult accounts = db_.query(
+        QStringLiteral("SELECT 账号 FROM 用户 WHERE 账号 IS NOT NULL AND COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),
+        {entry.userName, entry.userClass});
+    for (const Row& r : accounts.rows)
+        db_.query(QStringLiteral("SELECT keyvora_student_remove(?)"), {r.value(0)});
+    return int(accounts.rows.size());
 }
 
 int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teacherPassword)
 {
-    // On the class server a student is removed with their account, by a teacher's login:
-    // off the roster, unable to log in, their results kept.
     Q_UNUSED(teacherPassword);
-    if (db.isServer()) {
-        const QueryResult accounts = db.query(
-            QStringLiteral("SELECT 账号 FROM 用户 WHERE 账号 IS NOT NULL AND COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),
-            {entry.userName, entry.userClass});
-        for (const Row& r : accounts.rows)
-            db.query(QStringLiteral("SELECT keyvora_student_remove(?)"), {r.value(0)});
-        return int(accounts.rows.size());
-    }
-    // The list shows NULL as empty, so an entry with an empty part must reach those rows too.
-    return db.execute(
-        QStringLiteral("DELETE FROM 用户 WHERE COALESCE(姓名, '') = ? AND COALESCE(班级, '') = ?"),
-        {entry.userName, entry.userClass});
+    return rosterOn(db)->removeUser(entry);
 }
 
 void KeepRosterCopy(const Database& local, const QVector<RosterEntry>& roster)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/kph.h"
+#include "store/engine_choice.h"
 
 namespace {
 
@@ -208,28 +209,59 @@ void EachValue(const Database& db, const QString& column, const QString& where, 
         onValue(after);
     }
 }
-}   // namespace
 
-QVector<Student> ReadStudents(const Database& db)
-{
-    QVector<Student> students;
-    if (db.isServer()) {
-        // One statement: every seek below would be a round trip to the server, a few thousand
-        // for a school, where the server reads the index once.
-        db.queryEach(QStringLiteral("SELECT DISTINCT 班级, 姓名 FROM 历史记录"), {}, [&](const Row& row) {
-            students.push_back({row.at(0).toString(), row.at(1).toString()});
-            return true;
-        });
-    } else {
-        EachValue(db, QStringLiteral("班级"), QStringLiteral("1 = 1"), {}, [&](const QVariant& userClass) {
+// The students of the history, as each engine lists them fastest.
+class StudentList {
+public:
+    explicit StudentList(const Database& db) : db_(db) {}
+    virtual ~StudentList() = default;
+    // Every (class, name) of the history, in any order, a pair possibly more than once.
+    virtual QVector<Student> students() const = 0;
+
+protected:
+    const Database& db_;
+};
+
+// The practice file: one seek in the student index for each class and each name.
+class PracticeFileStudents final : public StudentList {
+public:
+    using StudentList::StudentList;
+    QVector<Student> students() const override
+    {
+        QVector<Student> students;
+        EachValue(db_, QStringLiteral("班级"), QStringLiteral("1 = 1"), {}, [&](const QVariant& userClass) {
             // `IS NULL` for a NULL class: the one comparison both engines read alike.
             const bool none = !userClass.isValid() || userClass.isNull();
-            EachValue(db, QStringLiteral("姓名"), none ? QStringLiteral("班级 IS NULL") : QStringLiteral("班级 = ?"),
+            EachValue(db_, QStringLiteral("姓名"), none ? QStringLiteral("班级 IS NULL") : QStringLiteral("班级 = ?"),
                       none ? QVariantList() : QVariantList{userClass}, [&](const QVariant& name) {
                 students.push_back({userClass.toString(), name.toString()});
             });
         });
+        return students;
     }
+};
+
+// The class server: one statement. Every seek would be a round trip to the server, a few
+// thousand for a school, where the server reads the index once.
+class ServerStudents final : public StudentList {
+public:
+    using StudentList::StudentList;
+    QVector<Student> students() const override
+    {
+        QVector<Student> students;
+        db_.queryEach(QStringLiteral("SELECT DISTINCT 班级, 姓名 FROM 历史记录"), {}, [&](const Row& row) {
+            students.push_back({row.at(0).toString(), row.at(1).toString()});
+            return true;
+        });
+        return students;
+    }
+};
+
+}   // namespace
+
+QVector<Student> ReadStudents(const Database& db)
+{
+    QVector<Student> students = StoreForEngine<StudentList, PracticeFileStudents, ServerStudents>(db)->students();
     // NULL reads as empty: a class or name stored both ways is one.
     std::sort(students.begin(), students.end(), [](const Student& a, const Student& b) {
         return std::pair(a.userClass, a.userName) < std::pair(b.userClass, b.userName);

@@ -3,6 +3,7 @@
 // own) must read and write alike.
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "store/data_block_store.h"
 #include "store/store_links.h"
@@ -244,6 +245,37 @@ private slots:
         }
         QCOMPARE(store.titleRows().size(), size_t(2));
         QCOMPARE(store.idsWithTitle(QStringLiteral("其他")).size(), size_t(1));
+    }
+
+    // The class server's link gives the program's connection the server's and takes it back: a
+    // store made on that connection before answers, at each call, for the engine it holds then.
+    void aStoreFollowsItsConnectionToTheOtherEngine()
+    {
+        SKIP_WITHOUT_TEST_SERVER();
+        TestContext t;
+        t.openPracticeDatabase();
+        TestServer server;
+        Database& connection = t.store.gConn;
+        const DataBlockStore store(connection);
+        DataBlock b;
+        b.title = QStringLiteral("期末");
+        b.figures = QStringLiteral("12.5 ");
+        Database file = std::exchange(connection, server.teacher());
+        QVERIFY(!store.rewritesBlocks());
+        store.save(b);
+        const qint64 onServer = store.idsWithTitle(b.title).at(0);
+        b.figures = QStringLiteral("9.99 ");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, store.save(b, onServer));
+        connection = std::move(file);
+        QVERIFY(store.rewritesBlocks());
+        QVERIFY(store.isEmpty());
+        store.save(b);
+        const qint64 inFile = store.idsWithTitle(b.title).at(0);
+        b.figures = QStringLiteral("7.25 ");
+        store.save(b, inFile);
+        QCOMPARE(store.block(inFile)->figures, QStringLiteral("7.25 "));
+        connection = server.teacher();
+        QCOMPARE(store.block(onServer)->figures, QStringLiteral("12.5 "));
     }
 
     // On the server clearing takes a teacher's login; the figures go with their rows.
