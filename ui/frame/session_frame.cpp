@@ -20,7 +20,6 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
-#include "core/random.h"
 #include "store/practice_db.h"
 #include "core/session_state.h"
 #include "store/session_stats_store.h"
@@ -31,7 +30,7 @@
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
 #include "ui/frame/num_lock_banner.h"
-#include "ui/frame/page_bar.h"
+#include "ui/frame/session_seed.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -143,6 +142,7 @@ void SessionFrame::load(DrillParts parts)
     if (parts.review)
         review_ = parts.review;
     buildFrame();
+    view_.attach(review_, [this] { return session_->workArea(); }, FraZt);
     controls_->buildWork(PicBj);
     finishLoad();
     controls_->loaded();
@@ -168,8 +168,7 @@ void SessionFrame::buildFrame()
     setWindowFlags(flags);
     setFixedSize(Tw(desc_.chrome.widthTw), Tw(desc_.chrome.heightTw));
 
-    // Figures differ from one opening of the window to the next.
-    ctx_.random.seed(ctx_.clock.secondsSinceMidnight());
+    SeedSessionFigures(ctx_.random, ctx_.clock);
     PlaceOnScreen(this);
 
     // The two big pictures are decoded on another thread while the controls are made.
@@ -693,7 +692,7 @@ bool SessionFrame::previewKey(QKeyEvent* e)
         return true;
     case Vk::Left:
     case Vk::Right:
-        return pageKey(vk) || session_->windowKey(e, vk);
+        return view_.pageKey(vk) || session_->windowKey(e, vk);
     default:
         return session_->windowKey(e, vk);
     }
@@ -843,7 +842,7 @@ void SessionFrame::startCommand()
 
     session_->readSettings();
     const SessionChange change = machine_.start();
-    workShown_ = true;
+    view_.setWorkShown(true);
 
     // Working area and status bar; the settings panel goes (and with it the lock it put on
     // the menu and the background, or nothing could be typed).
@@ -1023,8 +1022,8 @@ void SessionFrame::farewell()
     if (QWidget* w = session_->workArea())
         w->hide();
     FraZt->hide();
+    view_.setWorkShown(false);
     // The clock is held at the end of the session: its reading is the time worked.
-    workShown_ = false;
     // An exam's attempt was handed in when its session ended; "再见" only closes the notice.
     if (!exam_)
         RecordHistory(ctx_, StatisticsOf(keystrokes_, machine_.clock().elapsed(now())));
@@ -1035,41 +1034,9 @@ void SessionFrame::farewell()
     session_->afterFarewell();
 }
 
-void SessionFrame::viewSession()
-{
-    SessionReview r = review_->review();
-    if (!r.show) {
-        // The frame's own review: the working area, read-only, with the status bar.
-        QWidget* w = session_->workArea();
-        if (!w)
-            return;
-        r.shown = [this] { return workShown_; };
-        r.show = [this, w](bool show) {
-            w->setEnabled(false);
-            workShown_ = show;
-            w->setVisible(show);
-            FraZt->setVisible(show);
-        };
-    }
-    const bool show = !r.shown();
-    r.show(show);
-    if (!r.bar)
-        return;
-    if (!show)
-        r.bar->close();
-    else if (r.paged)
-        r.bar->review(r.pages, r.showPage);
-}
-
-bool SessionFrame::pageKey(int vk)
-{
-    const SessionReview r = review_->review();
-    return r.bar && r.bar->pageKey(vk);
-}
-
 void SessionFrame::viewCommand()
 {
-    viewSession();
+    view_.toggle();
     playCue();
 }
 

@@ -8,8 +8,9 @@
 // The session's state (phase, settings open, notice, clock, allowed commands, command images)
 // is a SessionMachine (core/session_machine.h); the frame renders what each step changed
 // and asks the drill's hooks to do their part. The music (SessionMusic), the colour schemes
-// (SessionColours) and, in a window opened for an exam, the attempt (ExamAttempt) are parts
-// the frame holds.
+// (SessionColours), View with its review pages (SessionView) and, in a window opened for an
+// exam, the attempt (ExamAttempt) are parts the frame holds; the figures' generator is seeded
+// as the frame is built (SeedSessionFigures).
 //
 // A drill window hands the frame a DrillDescription (its chrome, its session rules and its
 // settings panel's layout, set from the typing drills' or the games' preset) and calls load()
@@ -41,6 +42,7 @@
 #include "ui/frame/exam_attempt.h"
 #include "ui/frame/session_colours.h"
 #include "ui/frame/session_music.h"
+#include "ui/frame/session_view.h"
 
 struct AppContext;
 class ImageButton;
@@ -185,9 +187,6 @@ private:
     SessionBeat trainingBeat(double seconds);
     // The drill's end notice with the clock's last text.
     Notice endNotice() const;
-    void viewSession();
-    // Left / Right at window level: the review's bar pages with them.
-    bool pageKey(int vk);
     // After a step, show what it changed of the machine: the allowed commands (the menu
     // items and, while the settings panel shows, the popup menu off), the command images
     // and whether the working area can be reached. The panels themselves are shown by the
@@ -228,10 +227,10 @@ private:
     std::optional<ExamAttempt> exam_;
     SessionMusic music_;
     SessionColours colours_;
+    SessionView view_;
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;
-    bool workShown_ = false;            // the working area shows (a session, or its review)
     bool settingsRemembered_ = false;
     bool leaving_ = false;
     bool examHandedIn_ = false;
