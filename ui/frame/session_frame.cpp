@@ -20,9 +20,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
-#include "store/practice_db.h"
 #include "core/session_state.h"
-#include "store/session_stats_store.h"
 #include "core/sound.h"
 #include "core/text_format.h"
 #include "core/twips.h"
@@ -549,7 +547,7 @@ void SessionFrame::examClosed()
 AttemptFigures SessionFrame::examFigures() const
 {
     return {keystrokes_.keystrokes(), keystrokes_.wrongKeystrokes(), machine_.clock().elapsed(now()),
-            double(ctx_.state.gScore)};
+            double(session_->result().score)};
 }
 
 void SessionFrame::reportExamProgress()
@@ -939,13 +937,35 @@ void SessionFrame::showTrainingTime(double seconds)
     const float minutes = ctx_.state.gTrainMinutes;
     const QString duration = DurationText(whole);
     LbTim->setText(duration + QStringLiteral(" / ") + ShortestDecimal(minutes));
-    ctx_.state.gDuration = duration;
+    trainingDuration_ = duration;
     setProgress(minutes != 0 ? double(whole) / (double(minutes) * 60.0) : 0.0);
 }
 
 Notice SessionFrame::endNotice() const
 {
-    return session_->endNotice(ctx_.state, LbTim ? LbTim->text() : QString());
+    return session_->endNotice(sessionResult(), LbTim ? LbTim->text() : QString());
+}
+
+SessionResult SessionFrame::resultOf(const SessionCounts& counts) const
+{
+    return ResultOfSession(counts, ctx_.state, DrillHasLevels(ctx_.drills, ctx_.state.gModuleName));
+}
+
+SessionResult SessionFrame::sessionResult() const
+{
+    SessionResult result = session_->result();
+    if (!desc_.rules.drillKeepsTime)
+        result.duration = trainingDuration_;
+    return result;
+}
+
+void SessionFrame::recordSession(double workSeconds, const ExamHandIn* handIn)
+{
+    SessionResult result = sessionResult();
+    result.statistics = StatisticsOf(keystrokes_, workSeconds);
+    if (handIn)
+        result.exam = *handIn;
+    RecordHistory(SessionsOf(ctx_.store), result, StudentOf(ctx_.state), ctx_.clock, ctx_.dialogs, ctx_.server);
 }
 
 void SessionFrame::pauseCommand()
@@ -1013,7 +1033,8 @@ void SessionFrame::handInExam()
         return;
     examHandedIn_ = true;
     const AttemptFigures figures = examFigures();
-    RecordExamHistory(ctx_, StatisticsOf(keystrokes_, figures.workSeconds), exam_->handIn(figures));
+    const ExamHandIn handIn = exam_->handIn(figures);
+    recordSession(figures.workSeconds, &handIn);
     exam_->reportFinished(figures);
 }
 
@@ -1023,10 +1044,10 @@ void SessionFrame::farewell()
         w->hide();
     FraZt->hide();
     view_.setWorkShown(false);
-    // The clock is held at the end of the session: its reading is the time worked.
     // An exam's attempt was handed in when its session ended; "再见" only closes the notice.
+    // The clock is held at the end of the session: its reading is the time worked.
     if (!exam_)
-        RecordHistory(ctx_, StatisticsOf(keystrokes_, machine_.clock().elapsed(now())));
+        recordSession(machine_.clock().elapsed(now()));
     const SessionChange change = machine_.farewell();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
