@@ -65,16 +65,16 @@ void Keystroke(benchmark::State& state, int typedBefore, bool right, bool labels
         EntryChange typed = s.sheet.key(key);
         benchmark::DoNotOptimize(typed);
         if (labels) {   // what the window shows after a change of the counts
-            benchmark::DoNotOptimize(RightCountText(s.state));
-            benchmark::DoNotOptimize(WrongCountText(s.state));
-            benchmark::DoNotOptimize(AccuracyText(s.state));
+            benchmark::DoNotOptimize(RightCountText(s.sheet.counts()));
+            benchmark::DoNotOptimize(WrongCountText(s.sheet.counts()));
+            benchmark::DoNotOptimize(AccuracyText(s.sheet.counts()));
         }
         EntryChange deleted = s.sheet.key(kBackspace);
         benchmark::DoNotOptimize(deleted);
         if (labels) {
-            benchmark::DoNotOptimize(RightCountText(s.state));
-            benchmark::DoNotOptimize(WrongCountText(s.state));
-            benchmark::DoNotOptimize(AccuracyText(s.state));
+            benchmark::DoNotOptimize(RightCountText(s.sheet.counts()));
+            benchmark::DoNotOptimize(WrongCountText(s.sheet.counts()));
+            benchmark::DoNotOptimize(AccuracyText(s.sheet.counts()));
         }
     }
     state.SetItemsProcessed(state.iterations() * 2);   // keystrokes
@@ -114,11 +114,11 @@ void WholePage(benchmark::State& state)
 void ClockBeat(benchmark::State& state)
 {
     Session s;
-    s.state.gRightCount = 250;
-    s.state.gWrongCount = 12;
+    s.sheet.counts().right = 250;
+    s.sheet.counts().wrong = 12;
     double elapsed = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ClockTick(s.state, elapsed));
+        benchmark::DoNotOptimize(ClockTick(s.sheet.counts(), s.state.gTrainMinutes, elapsed));
         elapsed = elapsed < 290 ? elapsed + 1 : 1;
     }
 }

@@ -60,7 +60,7 @@ struct ThreeMoles {
         game->start(settings);
         for (int i = 0; i < 5; ++i)
             tick();
-        s.gScore = 1e6f;
+        game->counts().score = 1e6f;
         calls = 0;
     }
     // A beat as the frame gives it: the session clock's reading, started when the game asks.

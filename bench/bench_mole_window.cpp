@@ -72,7 +72,9 @@ struct ThreeMoles {
         sendKey(window.get(), Qt::Key_F2, Qt::NoModifier);
         for (int i = 0; i < 5; ++i)
             window->tick();
-        state.gScore = 1e6f;
+        // The score no escape brings below -10: the window hands out its game read-only, and
+        // only the benchmark reaches past that to keep the game from ending.
+        const_cast<MoleGame&>(window->game()).counts().score = 1e6f;
         QApplication::processEvents();
         calls = 0;
     }

@@ -40,7 +40,7 @@ void TickEightPenguins(benchmark::State& state)
     for (auto _ : state) {
         g.now += 0.1;
         benchmark::DoNotOptimize(g.game.tick(g.clock.elapsed(g.now)));
-        g.s.gScore = 0;   // escapes would otherwise end the game below -10
+        g.game.counts().score = 0;   // escapes would otherwise end the game below -10
     }
     state.SetItemsProcessed(state.iterations());
 }

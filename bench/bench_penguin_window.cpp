@@ -51,13 +51,17 @@ struct EightPenguins {
 EightPenguins* shownGame = nullptr;
 EightPenguins& game() { return *shownGame; }
 
+// The game's score back at 0, as if no penguin had escaped: the window hands out its game
+// read-only, and only the benchmark reaches past that to keep the game from ending.
+void keepScore(EightPenguins& g) { const_cast<PenguinGame&>(g.w->game()).counts().score = 0; }
+
 void TickEightPenguins(benchmark::State& state)
 {
     EightPenguins& g = game();
     for (auto _ : state) {
         g.t.clock.advance(0.1);
         g.w->tick();
-        g.t.state.gScore = 0;   // escapes would otherwise end the game below -10
+        keepScore(g);   // escapes would otherwise end the game below -10
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -69,7 +73,7 @@ void TickEightPenguinsAndPaint(benchmark::State& state)
     for (auto _ : state) {
         g.t.clock.advance(0.1);
         g.w->tick();
-        g.t.state.gScore = 0;
+        keepScore(g);
         QApplication::processEvents();
     }
     state.SetItemsProcessed(state.iterations());

@@ -92,7 +92,7 @@ void BM_PrepareSessionBook(benchmark::State& state)
         state.SkipWithError("the import failed");
         return;
     }
-    VoucherSession session(f.t.state);
+    VoucherSession session;
     for (auto _ : state) {
         const std::optional<DataBlock> block = DataBlockStore(f.t.store.gConn).blockListedAs(kTitle);
         const PreparedBook prepared = PrepareBook(kTitle, block->figures, f.t.random);

@@ -2,6 +2,7 @@
 // Session counts are 16-bit and the score single precision, as they are recorded. A long
 // session must not wrap a count round to -32768, nor run the score past what it can hold
 // exactly as a whole number: every change saturates at the limits instead.
+#include <QString>
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -22,3 +23,13 @@ inline void AddToScore(float& score, double delta)
 {
     score = static_cast<float>(std::clamp(double(score) + delta, -double(kScoreLimit), double(kScoreLimit)));
 }
+
+// What a drill counts in one session: its right and wrong entries, its score, and its time as
+// its clock last showed it ("3:7"). The drill's rules own one and start it afresh; the drill
+// hands it up in its session's result.
+struct SessionCounts {
+    int16_t right = 0;
+    int16_t wrong = 0;
+    float score = 0;
+    QString duration;
+};

@@ -1,6 +1,6 @@
 #include "core/game_notices.h"
 
-#include "core/session_state.h"
+#include "core/session_result.h"
 #include "core/text_format.h"
 
 Notice PauseNotice(const QString& keysLine)
@@ -10,13 +10,13 @@ Notice PauseNotice(const QString& keysLine)
             {Answer::Resume, Answer::Quit}};
 }
 
-Notice StandardEndNotice(const SessionState& s, const QString& clockText)
+Notice StandardEndNotice(const SessionResult& r, const QString& clockText)
 {
     return {QStringLiteral("游戏结束"),
-            {QStringLiteral(" 范围：") + s.gRangeName,
-             QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
-             QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("× ") +
-                 ShortestDecimal(int(s.gWrongCount)),
+            {QStringLiteral(" 范围：") + r.rangeName,
+             QStringLiteral("得分： ") + ShortestDecimal(r.score) + QStringLiteral("分。"),
+             QStringLiteral("√ ") + ShortestDecimal(r.rightCount) + QStringLiteral("× ") +
+                 ShortestDecimal(r.wrongCount),
              QStringLiteral("用时：") + clockText},
             {Answer::None, Answer::Farewell}};
 }

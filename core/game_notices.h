@@ -10,14 +10,14 @@
 
 #include "core/notice.h"
 
-struct SessionState;
+struct SessionResult;
 
 // "暂停公告", the pause of any drill; 消消看 names the keys on its second line.
 Notice PauseNotice(const QString& keysLine = QString());
 
-// "游戏结束" of a drill with none of its own: the range, score and counts of the session
-// record, and the clock's last text.
-Notice StandardEndNotice(const SessionState& state, const QString& clockText);
+// "游戏结束" of a drill with none of its own: the range, score and counts of the session's
+// result, and the clock's last text.
+Notice StandardEndNotice(const SessionResult& result, const QString& clockText);
 
 // "本关得分：…" and "本关用时：m分s", the figures of a passed level.
 QString LevelScoreLine(const QString& score);

@@ -3,7 +3,6 @@
 #include <QDate>
 
 #include "core/session_result.h"
-#include "core/session_state.h"
 #include "core/text_format.h"
 
 QString HistoryDate(const QDate& date) { return date.toString(QStringLiteral("MM月dd日")); }
@@ -29,9 +28,4 @@ HistoryRecord MakeHistoryRecord(const SessionResult& r, const Student& student, 
     record.wrongCount = r.wrongCount;
     record.score = RecordedScore(r.score);
     return record;
-}
-
-HistoryRecord MakeHistoryRecord(const SessionState& s, const QDate& today, bool drillHasLevels)
-{
-    return MakeHistoryRecord(ResultOfSession(s, drillHasLevels, {}), StudentOf(s), today);
 }

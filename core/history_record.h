@@ -4,7 +4,6 @@
 #include <QString>
 
 class QDate;
-struct SessionState;
 struct SessionResult;
 struct Student;
 
@@ -40,6 +39,3 @@ QString HistoryDate(const QDate& date);
 // The row of a finished session of `student`, recorded on `today`: 模块 "考试" for an exam
 // attempt, else "练习".
 HistoryRecord MakeHistoryRecord(const SessionResult& result, const Student& student, const QDate& today);
-// The row of the session in `s`, recorded on `today`. A drill with levels records the level
-// played ("第3关"); the others have none and record the first one ("第1关" after start-up).
-HistoryRecord MakeHistoryRecord(const SessionState& s, const QDate& today, bool drillHasLevels);

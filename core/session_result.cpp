@@ -2,7 +2,7 @@
 
 #include "core/session_state.h"
 
-SessionResult ResultOfSession(const SessionState& s, bool drillHasLevels, const std::optional<SessionStatistics>& statistics)
+SessionResult ResultOfSession(const SessionCounts& counts, const SessionState& s, bool drillHasLevels)
 {
     SessionResult r;
     r.drillName = s.gModuleName;
@@ -11,11 +11,10 @@ SessionResult ResultOfSession(const SessionState& s, bool drillHasLevels, const 
     r.level = drillHasLevels ? s.gLevel : s.gLevel + 1;
     r.intDigits = s.gIntDigits;
     r.decDigits = s.gDecDigits;
-    r.duration = s.gDuration;
-    r.rightCount = s.gRightCount;
-    r.wrongCount = s.gWrongCount;
-    r.score = s.gScore;
-    r.statistics = statistics;
+    r.duration = counts.duration;
+    r.rightCount = counts.right;
+    r.wrongCount = counts.wrong;
+    r.score = counts.score;
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "core/counts.h"
 #include "core/exam/exam.h"
 #include "core/keystroke_tally.h"
 
@@ -31,9 +32,10 @@ struct Student {
     friend bool operator==(const Student&, const Student&) = default;
 };
 
-// The result of the session the record `s` holds as it ends. A drill with levels records the
-// level played; the others record the first one ("第1关" after start-up).
-SessionResult ResultOfSession(const SessionState& s, bool drillHasLevels,
-                              const std::optional<SessionStatistics>& statistics);
+// The result of a session the drill counted in `counts`, run with the settings of the record
+// `s` (the drill's name, the range, the level, the digits). A drill with levels records the
+// level played; the others record the first one ("第1关" after start-up). The keystrokes and an
+// exam's hand-in are the frame's to add.
+SessionResult ResultOfSession(const SessionCounts& counts, const SessionState& s, bool drillHasLevels);
 // The logged-in student of the record.
 Student StudentOf(const SessionState& s);

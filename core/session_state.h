@@ -38,12 +38,6 @@ struct SessionState {
 
     int16_t gPenalty = 0;
 
-    // Results of the running or last session
-    int16_t gRightCount = 0;
-    int16_t gWrongCount = 0;
-    float gScore = 0;
-    QString gDuration;
-
     // Music
     int16_t gMusicOn = 0;
     QString gMidiFile;

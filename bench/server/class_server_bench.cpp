@@ -45,6 +45,7 @@
 #include "tests/support/test_server.h"
 #include "ui/history/history_viewer.h"
 #include "ui/stats/statistics_window.h"
+#include "tests/support/session_recording.h"
 #include "ui/storage/recording.h"
 #include "ui/teacher/store_teacher_data.h"
 
@@ -74,15 +75,13 @@ SessionStatistics Figures(int i)
     return s;
 }
 
-void Fill(TestContext& t, int n)
+SessionCounts Fill(TestContext& t, int n)
 {
     t.state.gUserClass = QStringLiteral("会计1班");
     t.state.gUserName = QStringLiteral("学生%1").arg(n);
     t.state.gModuleName = DrillName::Ledger;
     t.state.gRangeName = QStringLiteral("随机");
-    t.state.gDuration = QStringLiteral("4:58");
-    t.state.gRightCount = int16_t(40 + n % 7);
-    t.state.gScore = 37.5f;
+    return {.right = int16_t(40 + n % 7), .score = 37.5f, .duration = QStringLiteral("4:58")};
 }
 
 double Ms(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
@@ -98,15 +97,15 @@ void Record(int rounds)
     const Database app = server.student(kept.state.gUserClass, kept.state.gUserName);
     std::vector<double> local, outbox, arrived;
     for (int r = 0; r < rounds; ++r) {
-        Fill(file, r);
+        const SessionCounts counts = Fill(file, r);
         QElapsedTimer timer;
         timer.start();
-        RecordHistory(file.ctx, Figures(r));
+        RecordTestSession(file.ctx, counts, Figures(r));
         local.push_back(Ms(timer));
 
         // The student's wait with a server: the session kept in the outbox; then the worker's
         // part, until the server holds it.
-        OutboxSession s{NewSessionId(), MakeHistoryRecord(kept.state, QDate(2026, 3, 7), false), Figures(r)};
+        OutboxSession s{NewSessionId(), MakeHistoryRecord(ResultOfSession({}, kept.state, false), StudentOf(kept.state), QDate(2026, 3, 7)), Figures(r)};
         timer.restart();
         KeepInOutbox(kept.store.gConn, s);
         outbox.push_back(Ms(timer));

@@ -10,6 +10,7 @@
 #include "core/key_pairs.h"
 #include "core/keys.h"
 #include "core/random.h"
+#include "core/session_result.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
 
@@ -92,9 +93,9 @@ ComprehensiveSheet::ComprehensiveSheet(SessionState& state, Random& random, cons
 
 void ComprehensiveSheet::resetSession()
 {
-    s_.gRightCount = 0;
-    s_.gWrongCount = 0;
-    s_.gScore = 0;
+    counts_.right = 0;
+    counts_.wrong = 0;
+    counts_.score = 0;
     pages_.clear();
     running_ = true;
 }
@@ -181,11 +182,11 @@ EntryChange ComprehensiveSheet::type(QChar c)
     const QChar expected = source[at];
     Verdict verdict = Verdict::Right;
     if (c == expected) {
-        AddToCount(s_.gRightCount, 1);
+        AddToCount(counts_.right, 1);
         change.inserted += c;
     } else {
         verdict = Verdict::Wrong;
-        AddToCount(s_.gWrongCount, 1);
+        AddToCount(counts_.wrong, 1);
         change.inserted += WrongMark(c, expected);
     }
     verdicts_[static_cast<size_t>(at)] = verdict;
@@ -226,7 +227,7 @@ EntryChange ComprehensiveSheet::backspace()
     if (last == kLineBreak)   // the line break alone; no count changes
         return change;
 
-    lowerCount(isMark(last) ? s_.gWrongCount : s_.gRightCount);
+    lowerCount(isMark(last) ? counts_.wrong : counts_.right);
     verdicts_[static_cast<size_t>(at)] = Verdict::Plain;
     change.sourceIndex = at;
     change.verdict = Verdict::Plain;
@@ -257,43 +258,43 @@ QString ComprehensiveSheet::typedPage(int page) const
 
 // ---- labels and the session clock ------------------------------------------------------
 
-QString RightCountText(const SessionState& s) { return QStringLiteral("√") + QString::number(s.gRightCount); }
+QString RightCountText(const SessionCounts& c) { return QStringLiteral("√") + QString::number(c.right); }
 
-QString WrongCountText(const SessionState& s) { return QStringLiteral("×") + QString::number(s.gWrongCount); }
+QString WrongCountText(const SessionCounts& c) { return QStringLiteral("×") + QString::number(c.wrong); }
 
-QString AccuracyText(const SessionState& s)
+QString AccuracyText(const SessionCounts& c)
 {
-    const int counted = int(s.gRightCount) + int(s.gWrongCount);
+    const int counted = int(c.right) + int(c.wrong);
     if (counted < 1)
         return {};
-    const double percent = std::floor(double(s.gRightCount) / counted * 1000 + 0.5) / 10;
+    const double percent = std::floor(double(c.right) / counted * 1000 + 0.5) / 10;
     return QStringLiteral("准确率:") + ShortestDecimal(percent) + QStringLiteral("%");
 }
 
-ClockReading ClockTick(SessionState& s, double elapsed)
+ClockReading ClockTick(SessionCounts& c, float trainMinutes, double elapsed)
 {
     ClockReading r;
     // Rounded before it is split, so 119.6 s reads 2:0 and not 1:0. Set at every reading, so
     // a session stopped before its first second records its own time, not the last one's.
-    s.gDuration = DurationText(RoundHalfEven(std::max(elapsed, 0.0)));
+    c.duration = DurationText(RoundHalfEven(std::max(elapsed, 0.0)));
     if (elapsed > 0) {
         const double minutes = elapsed / 60;
-        const int counted = int(s.gRightCount) + int(s.gWrongCount);
+        const int counted = int(c.right) + int(c.wrong);
         if (minutes != 0) {
             const double tenths = std::floor(counted / minutes * 10 + 0.5);   // S
             r.speed = QStringLiteral("速度 ") + ShortestDecimal(tenths / 10);
             // Nothing counted (every character deleted again) scores nothing.
             const double score =
-                counted > 0 ? std::floor(tenths / 10 * s.gRightCount / counted * 10 + 0.5) / 10 : 0.0;
-            setScore(s.gScore, score);
+                counted > 0 ? std::floor(tenths / 10 * c.right / counted * 10 + 0.5) / 10 : 0.0;
+            setScore(c.score, score);
         } else {
             r.speed = QStringLiteral("速度 0");
         }
-        r.score = QStringLiteral("分数 ") + ShortestDecimal(s.gScore);
-        r.time = QStringLiteral("时间 ") + s.gDuration + QStringLiteral("|") + ShortestDecimal(s.gTrainMinutes);
+        r.score = QStringLiteral("分数 ") + ShortestDecimal(c.score);
+        r.time = QStringLiteral("时间 ") + c.duration + QStringLiteral("|") + ShortestDecimal(trainMinutes);
         r.textsChanged = true;
     }
-    const double total = double(s.gTrainMinutes) * 60;
+    const double total = double(trainMinutes) * 60;
     const double progress = total > 0 ? elapsed / total : 1.0;   // no training time: over at once
     r.timeUp = progress >= 1;
     r.progress = std::clamp(progress, 0.0, 1.0);
@@ -368,14 +369,14 @@ const std::array<ColourScheme, 4>& ColourSchemes()
 
 // ---- end panel -------------------------------------------------------------------------------
 
-Notice EndNotice(const SessionState& s, const QString& clockCaption)
+Notice EndNotice(const SessionResult& r, const QString& clockCaption)
 {
     Notice n;
     n.title = QStringLiteral("游戏结束");
-    n.lines = {QStringLiteral(" 范围：") + s.gRangeName,
-               QStringLiteral("得分： ") + ShortestDecimal(s.gScore) + QStringLiteral("分。"),
-               QStringLiteral("√　") + QString::number(s.gRightCount) + QStringLiteral("×　") +
-                   QString::number(s.gWrongCount),
+    n.lines = {QStringLiteral(" 范围：") + r.rangeName,
+               QStringLiteral("得分： ") + ShortestDecimal(r.score) + QStringLiteral("分。"),
+               QStringLiteral("√　") + QString::number(r.rightCount) + QStringLiteral("×　") +
+                   QString::number(r.wrongCount),
                QStringLiteral("用时：") + clockCaption};
     n.answers = {Answer::None, Answer::Farewell};
     return n;

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/notice.h"
 
+struct SessionResult;
 struct SessionState;
 class Random;
 class Clock;
@@ -95,6 +97,10 @@ public:
     // Stop: judging stops. The page on screen is kept as it stands, for review.
     void finishSession();
     bool running() const { return running_; }
+    // The session's counts, score and time (the clock's beat sets the score and the time;
+    // a test may set any of them).
+    const SessionCounts& counts() const { return counts_; }
+    SessionCounts& counts() { return counts_; }
 
     // The next page: the generator is reseeded from the time of day, and the page just
     // finished stays kept as it was typed.
@@ -111,14 +117,14 @@ public:
     EntryChange key(const EntryKey& k);
     // A character that reached the pane (a key's, or one of an input method's committed
     // text), judged against the source character it faces:
-    //  - right: entered as typed, RightColour, gRightCount + 1;
-    //  - wrong: WrongMark entered instead, WrongColour, gWrongCount + 1.
+    //  - right: entered as typed, RightColour, the right count + 1;
+    //  - wrong: WrongMark entered instead, WrongColour, the wrong count + 1.
     // After the 80th character of a line a line break is added, never judged. After the
     // last character of the page the next page is made. Where a line break was taken back,
     // the line break is put back first, so the character faces the next line's first one.
     EntryChange type(QChar c);
     // Backspace: a line break alone goes (no count changes); otherwise the last character
-    // goes, a mark lowering gWrongCount and a right character gRightCount (never below 0),
+    // goes, a mark lowering the wrong count and a right character the right count (never below 0),
     // and its source character returns to TextColour. Nothing typed: nothing happens.
     EntryChange backspace();
 
@@ -152,6 +158,7 @@ private:
     SessionState& s_;
     Random& random_;
     const Clock& clock_;
+    SessionCounts counts_;
     // Every page made in this session, in order; the last one is on screen.
     std::vector<Page> pages_;
     std::vector<Verdict> verdicts_;   // per source character of the page on screen
@@ -162,9 +169,9 @@ private:
 
 // lbZq, LbCw, LbZQL: "√12", "×3", "准确率:80%" (one decimal at most). The accuracy is ""
 // while nothing is counted, as at Start, rather than a figure left from deleted characters.
-QString RightCountText(const SessionState& s);
-QString WrongCountText(const SessionState& s);
-QString AccuracyText(const SessionState& s);
+QString RightCountText(const SessionCounts& counts);
+QString WrongCountText(const SessionCounts& counts);
+QString AccuracyText(const SessionCounts& counts);
 
 // What one beat of the 1000 ms session clock shows.
 struct ClockReading {
@@ -179,11 +186,11 @@ struct ClockReading {
 // A clock beat `elapsedSeconds` into the session. Speed is characters per minute and the
 // score the right characters' share of it, both to one decimal:
 //   speed  = Int((right + wrong) / minutes × 10 + 0.5) / 10
-//   gScore = Int(S / 10 × right / (right + wrong) × 10 + 0.5) / 10, S = Int(speed × 10 + 0.5)
-// gScore is 0 while nothing is counted; gDuration becomes the clock's "m:s", the elapsed
-// time rounded to whole seconds (halves to even) before it is split into m and s, at every
-// reading (0:0 at none).
-ClockReading ClockTick(SessionState& s, double elapsedSeconds);
+//   score = Int(S / 10 × right / (right + wrong) × 10 + 0.5) / 10, S = Int(speed × 10 + 0.5)
+// The score is 0 while nothing is counted; the counts' time becomes the clock's "m:s", the
+// elapsed time rounded to whole seconds (halves to even) before it is split into m and s, at
+// every reading (0:0 at none). `trainMinutes` is the training time.
+ClockReading ClockTick(SessionCounts& counts, float trainMinutes, double elapsedSeconds);
 
 // ---- Start ---------------------------------------------------------------------------
 
@@ -232,4 +239,4 @@ inline constexpr int kOpeningColourScheme = 1;
 
 // Stop's panel: "游戏结束", " 范围：…", "得分： …分。", "√　12×　3", "用时：" + the clock's
 // caption; the answers none and "再见".
-Notice EndNotice(const SessionState& s, const QString& clockCaption);
+Notice EndNotice(const SessionResult& result, const QString& clockCaption);

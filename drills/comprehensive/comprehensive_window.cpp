@@ -350,7 +350,7 @@ void ComprehensiveWindow::startSession()
 
 SessionBeat ComprehensiveWindow::beat(double seconds)
 {
-    const ClockReading reading = ClockTick(ctx_.state, seconds);
+    const ClockReading reading = ClockTick(sheet_.counts(), ctx_.state.gTrainMinutes, seconds);
     showReading(reading);
     SessionBeat beat;
     if (reading.timeUp)
@@ -358,7 +358,10 @@ SessionBeat ComprehensiveWindow::beat(double seconds)
     return beat;
 }
 
-void ComprehensiveWindow::showTime(double seconds) { showReading(ClockTick(ctx_.state, seconds)); }
+void ComprehensiveWindow::showTime(double seconds)
+{
+    showReading(ClockTick(sheet_.counts(), ctx_.state.gTrainMinutes, seconds));
+}
 
 void ComprehensiveWindow::showReading(const ClockReading& r)
 {
@@ -405,9 +408,9 @@ bool ComprehensiveWindow::windowKey(QKeyEvent* e, int vk)
     return true;
 }
 
-Notice ComprehensiveWindow::endNotice(const SessionState& state, const QString& clockText) const
+Notice ComprehensiveWindow::endNotice(const SessionResult& result, const QString& clockText) const
 {
-    return EndNotice(state, clockText);
+    return EndNotice(result, clockText);
 }
 
 // ---- typing ----
@@ -535,10 +538,10 @@ void ComprehensiveWindow::showCurrentPage()
 
 void ComprehensiveWindow::showCounts()
 {
-    const SessionState& s = ctx_.state;
-    setStatus(SlotRight, RightCountText(s));
-    setStatus(SlotWrong, WrongCountText(s));
-    setStatus(SlotAccuracy, AccuracyText(s));
+    const SessionCounts& counts = sheet_.counts();
+    setStatus(SlotRight, RightCountText(counts));
+    setStatus(SlotWrong, WrongCountText(counts));
+    setStatus(SlotAccuracy, AccuracyText(counts));
 }
 
 // ---- review ----

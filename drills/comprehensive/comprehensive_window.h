@@ -85,7 +85,8 @@ protected:
     SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
     void applyColours(const QColor& background, const QColor& text) override;
-    Notice endNotice(const SessionState& state, const QString& clockText) const override;
+    SessionResult result() const override { return resultOf(sheet_.counts()); }
+    Notice endNotice(const SessionResult& result, const QString& clockText) const override;
     bool event(QEvent* event) override;
 
 private:

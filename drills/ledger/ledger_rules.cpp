@@ -135,19 +135,19 @@ int LedgerClockInterval(const SessionState& s)
     return std::max(ms, 100);
 }
 
-QString CountsText(const SessionState& s)
+QString CountsText(const SessionCounts& counts)
 {
-    return QStringLiteral("√ ") + ShortestDecimal(int(s.gRightCount)) + QStringLiteral("  × ") +
-           ShortestDecimal(int(s.gWrongCount));
+    return QStringLiteral("√ ") + ShortestDecimal(int(counts.right)) + QStringLiteral("  × ") +
+           ShortestDecimal(int(counts.wrong));
 }
 
-QString ScoreText(const SessionState& s) { return QStringLiteral("分数：") + ShortestDecimal(s.gScore); }
+QString ScoreText(const SessionCounts& counts) { return QStringLiteral("分数：") + ShortestDecimal(counts.score); }
 
 void LedgerSheet::startSession()
 {
-    s_.gRightCount = 0;
-    s_.gWrongCount = 0;
-    s_.gScore = 0;
+    counts_.right = 0;
+    counts_.wrong = 0;
+    counts_.score = 0;
     pages_.clear();
     pageCount_ = 0;
     wrapPending_ = false;
@@ -183,11 +183,11 @@ void LedgerSheet::enterCell(int i)
 {
     Cell& c = cells_[static_cast<size_t>(i)];
     if (c.mark == kRight) {
-        AddToScore(s_.gScore, -1);
-        AddToCount(s_.gRightCount, -1);
+        AddToScore(counts_.score, -1);
+        AddToCount(counts_.right, -1);
     } else if (c.mark == kWrong) {
-        AddToCount(s_.gWrongCount, -1);
-        AddToScore(s_.gScore, s_.gPenalty);
+        AddToCount(counts_.wrong, -1);
+        AddToScore(counts_.score, s_.gPenalty);
     }
     c.mark.clear();
 }
@@ -217,12 +217,12 @@ void LedgerSheet::judge(int k)
     Cell& c = cells_[static_cast<size_t>(k)];
     if (c.entry == ExpectedEntry(c.caption)) {
         c.mark = kRight;
-        AddToScore(s_.gScore, 1);
-        AddToCount(s_.gRightCount, 1);
+        AddToScore(counts_.score, 1);
+        AddToCount(counts_.right, 1);
     } else {
         c.mark = kWrong;
-        AddToCount(s_.gWrongCount, 1);
-        AddToScore(s_.gScore, -s_.gPenalty);
+        AddToCount(counts_.wrong, 1);
+        AddToScore(counts_.score, -s_.gPenalty);
     }
     judgedTyping_.push_back({c.typed, c.mark == kRight});
     c.typed.clear();

@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "core/counts.h"
+
 struct SessionState;
 class Random;
 class Clock;
@@ -36,8 +38,8 @@ CellMove NavigateCell(int cell, int vk, bool caretAtStart, bool caretAtEnd);
 int LedgerClockInterval(const SessionState& s);
 
 // "√ 3  × 1" and "分数：-2".
-QString CountsText(const SessionState& s);
-QString ScoreText(const SessionState& s);
+QString CountsText(const SessionCounts& counts);
+QString ScoreText(const SessionCounts& counts);
 
 constexpr int kCellsPerPage = 40;
 
@@ -58,6 +60,10 @@ public:
     };
 
     explicit LedgerSheet(SessionState& state) : s_(state) {}
+
+    // The session's counts and score (a test or a replay may set them).
+    const SessionCounts& counts() const { return counts_; }
+    SessionCounts& counts() { return counts_; }
 
     // A new session: counts to 0, stores emptied, no pages. LastCell is kept.
     void startSession();
@@ -100,6 +106,7 @@ private:
     void judge(int k);
 
     SessionState& s_;
+    SessionCounts counts_;
     std::array<Cell, kCellsPerPage> cells_{};
     // One entry per page made; index 0 is page 1. Pages are kept as long as the
     // session lasts, so review can reach every page however many were made.

@@ -456,8 +456,8 @@ void LedgerWindow::showSheet()
 
 void LedgerWindow::showStatus()
 {
-    setStatus(SlotCounts, CountsText(ctx_.state));
-    setStatus(SlotScore, ScoreText(ctx_.state));
+    setStatus(SlotCounts, CountsText(sheet_.counts()));
+    setStatus(SlotScore, ScoreText(sheet_.counts()));
 }
 
 // ---- review ----

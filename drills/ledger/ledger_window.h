@@ -54,6 +54,7 @@ protected:
     void holdWork() override;
     void finishWork() override;
     void resumeWork() override;
+    SessionResult result() const override { return resultOf(sheet_.counts()); }
     SessionReview review() override;
     void applyColours(const QColor& background, const QColor& text) override;
     void timeBoxLeft() override;

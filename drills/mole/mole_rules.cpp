@@ -170,10 +170,10 @@ void MoleGame::start(const MoleSettings& settings)
     captions_.fill(QChar());
 
     levelScore_ = 0;
-    s_.gScore = 0;
+    counts_.score = 0;
     s_.gLevel = static_cast<int16_t>(std::clamp(settings.firstLevel, 1, kTopLevel));
-    s_.gRightCount = 0;
-    s_.gWrongCount = 0;
+    counts_.right = 0;
+    counts_.wrong = 0;
     escapedCount_ = 0;
 
     setLevelCaption();
@@ -187,8 +187,8 @@ void MoleGame::start(const MoleSettings& settings)
     levelStartElapsed_ = 0;
     progress_ = 0;
     clockSeconds_ = 0;
-    s_.gDuration = DurationText(0);
-    lbTim_ = s_.gDuration + QStringLiteral(" / ") + ShortestDecimal(s_.gTrainMinutes);
+    counts_.duration = DurationText(0);
+    lbTim_ = counts_.duration + QStringLiteral(" / ") + ShortestDecimal(s_.gTrainMinutes);
 
     const double now = clock_.steadySeconds();
     for (int slot = 1; slot <= moleCount_; ++slot)
@@ -313,7 +313,7 @@ QString MoleGame::levelCaption() const { return u'第' % Number(s_.gLevel) % u'�
 
 void MoleGame::setLevelCaption() { lbGuan_ = levelCaption(); }
 
-void MoleGame::setScoreCaption() { lbFs_ = ShortestDecimal(s_.gScore) % u'分'; }
+void MoleGame::setScoreCaption() { lbFs_ = ShortestDecimal(counts_.score) % u'分'; }
 
 TickResult MoleGame::tick(double sessionSeconds)
 {
@@ -358,7 +358,7 @@ TickResult MoleGame::tick(double sessionSeconds)
 void MoleGame::escape(int slot, double now)
 {
     const QChar symbol = mole(slot).Symbol;
-    AddToScore(s_.gScore, -1);
+    AddToScore(counts_.score, -1);
     AddToCount(levelScore_, -1);
     if (escapedCount_ < std::numeric_limits<int32_t>::max())
         ++escapedCount_;
@@ -403,13 +403,13 @@ bool MoleGame::levelCheck(TickResult& result)
             levelScore_ = Clamp16(RoundHalfEven(20.0 * std::ldexp(1.0, level - 3) + levelScore_));
         }
         setLevelCaption();
-        if (s_.gScore < 0) {
-            s_.gScore = 0;
+        if (counts_.score < 0) {
+            counts_.score = 0;
             setScoreCaption();
         }
         return result.end != TickEnd::None;
     }
-    if (s_.gScore < -10) {
+    if (counts_.score < -10) {
         result.end = TickEnd::GameOver;
         result.notice = gameOverNotice();
         return true;
@@ -424,8 +424,8 @@ void MoleGame::updateClockTexts(double sessionSeconds)
     if (t == clockSeconds_)
         return;   // the texts change once a second, the tick comes twice
     clockSeconds_ = t;
-    s_.gDuration = DurationText(t);
-    lbTim_ = s_.gDuration % QStringLiteral(" / ") % ShortestDecimal(s_.gTrainMinutes);
+    counts_.duration = DurationText(t);
+    lbTim_ = counts_.duration % QStringLiteral(" / ") % ShortestDecimal(s_.gTrainMinutes);
 }
 
 // True when the time limit has been reached.
@@ -470,11 +470,11 @@ KeyVerdict MoleGame::JudgeKey(int vk)
 
 void MoleGame::hit(int slot, const QString& symbol, double now)
 {
-    AddToScore(s_.gScore, 1);
+    AddToScore(counts_.score, 1);
     AddToCount(levelScore_, 1);
     setScoreCaption();
-    AddToCount(s_.gRightCount, 1);
-    labZq_ = QStringLiteral("√ ") % Number(s_.gRightCount);
+    AddToCount(counts_.right, 1);
+    labZq_ = QStringLiteral("√ ") % Number(counts_.right);
     List1_.append(QStringLiteral("√ +1 ") % symbol);
     cues_.add(HitCue());
     spawn(slot, now);
@@ -484,9 +484,9 @@ void MoleGame::miss(int vk, const QString& symbol)
 {
     // Num Lock would turn the keypad's digits into arrows: it costs a hundred.
     const int penalty = vk == Vk::NumLock ? 100 : 1;
-    AddToCount(s_.gWrongCount, 1);
-    labCw_ = QStringLiteral("× ") % Number(s_.gWrongCount);
-    AddToScore(s_.gScore, -penalty);
+    AddToCount(counts_.wrong, 1);
+    labCw_ = QStringLiteral("× ") % Number(counts_.wrong);
+    AddToScore(counts_.score, -penalty);
     AddToCount(levelScore_, -penalty);
     setScoreCaption();
     List1_.append(QStringLiteral("× ") % Number(-penalty) % u' ' % symbol);
@@ -534,17 +534,17 @@ Notice MoleGame::levelFailedNotice() const { return LevelFailedNotice(levelCapti
 
 Notice MoleGame::gameOverNotice() const
 {
-    return GameOverNotice(levelCaption(), ShortestDecimal(s_.gScore),
-                          QStringLiteral("√ ") + Number(s_.gRightCount) + QStringLiteral("× ") +
-                              Number(s_.gWrongCount) + QStringLiteral("↓") + Number(escapedCount_),
+    return GameOverNotice(levelCaption(), ShortestDecimal(counts_.score),
+                          QStringLiteral("√ ") + Number(counts_.right) + QStringLiteral("× ") +
+                              Number(counts_.wrong) + QStringLiteral("↓") + Number(escapedCount_),
                           lbTim_);
 }
 
 Notice MoleGame::timeUpNotice() const
 {
     // The counts are spaced otherwise than at a game over.
-    return GameOverNotice(levelCaption(), ShortestDecimal(s_.gScore),
-                          QStringLiteral("√ ") + Number(s_.gRightCount) + QStringLiteral(" ×") +
-                              Number(s_.gWrongCount) + QStringLiteral(" ↓") + Number(escapedCount_),
+    return GameOverNotice(levelCaption(), ShortestDecimal(counts_.score),
+                          QStringLiteral("√ ") + Number(counts_.right) + QStringLiteral(" ×") +
+                              Number(counts_.wrong) + QStringLiteral(" ↓") + Number(escapedCount_),
                           lbTim_);
 }

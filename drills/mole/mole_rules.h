@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/counts.h"
 #include "core/notice.h"
 #include "drills/mole/field_cells.h"
 
@@ -197,6 +198,9 @@ public:
     // The progress bar's share of its frame, 0..1.
     double progress() const { return progress_; }
 
+    // The game's counts, score and time (a test or a benchmark may set them).
+    const SessionCounts& counts() const { return counts_; }
+    SessionCounts& counts() { return counts_; }
     int TickCount() const { return tickCount_; }
     int StayTime() const { return stayTime_; }
     int LevelScore() const { return levelScore_; }
@@ -230,6 +234,7 @@ private:
     SessionState& s_;
     Random& random_;
     const Clock& clock_;
+    SessionCounts counts_;
 
     CellPlaces cells_ = kFieldCells;
     std::array<QChar, 36> captions_{};

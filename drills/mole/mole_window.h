@@ -38,6 +38,7 @@ protected:
     void clockHeldFor(double seconds) override;
     void startNextLevel() override;
     void afterFarewell() override;
+    SessionResult result() const override { return resultOf(game_.counts()); }
     SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
 

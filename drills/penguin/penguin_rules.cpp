@@ -159,9 +159,9 @@ void PenguinGame::start(const PenguinPanel& panel)
     levelStartElapsed_ = 0;
     elapsed_ = 0;
     levelScore_ = 0;
-    s_.gScore = 0;
-    s_.gRightCount = 0;
-    s_.gWrongCount = 0;
+    counts_.score = 0;
+    counts_.right = 0;
+    counts_.wrong = 0;
     escaped_ = 0;
     record_.clear();
     s_.gLevel = static_cast<int16_t>(std::clamp(panel.firstLevel, 1, kTopLevel));
@@ -242,7 +242,7 @@ uint32_t PenguinGame::moveStep()
             continue;
         if (escaped_ < std::numeric_limits<int32_t>::max())
             ++escaped_;
-        AddToScore(s_.gScore, -1);
+        AddToScore(counts_.score, -1);
         AddToCount(levelScore_, -1);
         // The escaped figure goes into the record before its new one replaces it.
         record_ << kEscapedMark + QStringLiteral(" -1 ") + p.figure;
@@ -291,8 +291,8 @@ PenguinTickResult PenguinGame::tick(double sessionSeconds)
             r.notice = levelFailedNotice();
             lastNotice_ = r.end;
             levelScore_ = 0;
-            if (s_.gScore < 0)
-                s_.gScore = 0;
+            if (counts_.score < 0)
+                counts_.score = 0;
             showScore();
             return r;
         }
@@ -300,10 +300,10 @@ PenguinTickResult PenguinGame::tick(double sessionSeconds)
         AddToCount(levelScore_, LevelThreshold(s_.gLevel - 1));
         --s_.gLevel;
         showLevel();
-        if (s_.gScore < 0)
-            s_.gScore = 0;
+        if (counts_.score < 0)
+            counts_.score = 0;
         showScore();
-    } else if (s_.gScore < -10) {
+    } else if (counts_.score < -10) {
         return gameOver(r);
     }
 
@@ -332,8 +332,8 @@ void PenguinGame::updateClock(double sessionSeconds)
     if (t == shownSecond_)
         return;
     shownSecond_ = t;
-    s_.gDuration = DurationText(t);
-    status_.clock = s_.gDuration + QStringLiteral(" / ") + ShortestDecimal(s_.gTrainMinutes);
+    counts_.duration = DurationText(t);
+    status_.clock = counts_.duration + QStringLiteral(" / ") + ShortestDecimal(s_.gTrainMinutes);
 }
 
 PenguinTickResult PenguinGame::gameOver(PenguinTickResult r)
@@ -341,9 +341,9 @@ PenguinTickResult PenguinGame::gameOver(PenguinTickResult r)
     inGame_ = false;
     lastNotice_ = PenguinTickEnd::GameOver;
     r.end = PenguinTickEnd::GameOver;
-    r.notice = GameOverNotice(levelCaption(s_.gLevel), ShortestDecimal(s_.gScore),
-                              kRightMark + ShortestDecimal(s_.gRightCount) + kWrongMark +
-                                  ShortestDecimal(s_.gWrongCount) + kEscapedMark + ShortestDecimal(escaped_),
+    r.notice = GameOverNotice(levelCaption(s_.gLevel), ShortestDecimal(counts_.score),
+                              kRightMark + ShortestDecimal(counts_.right) + kWrongMark +
+                                  ShortestDecimal(counts_.wrong) + kEscapedMark + ShortestDecimal(escaped_),
                               status_.clock);
     return r;
 }
@@ -381,12 +381,12 @@ int PenguinGame::textChanged(QStringView boxText)
     for (int i = 0; i < n; ++i) {
         if (penguins_[static_cast<size_t>(i)].figure != s)
             continue;
-        AddToScore(s_.gScore, 1);
-        AddToCount(s_.gRightCount, 1);
+        AddToScore(counts_.score, 1);
+        AddToCount(counts_.right, 1);
         AddToCount(levelScore_, 1);
         record_ << QStringLiteral("√ +1 ") + boxText.toString();
         showScore();
-        status_.right = kRightMark + ShortestDecimal(int(s_.gRightCount));
+        status_.right = kRightMark + ShortestDecimal(int(counts_.right));
         makePenguin(i);
         return i;
     }
@@ -398,11 +398,11 @@ bool PenguinGame::wrongEntry(const QString& boxText)
     if (!judging())
         return false;
     record_ << QStringLiteral("× -1 ") + boxText;
-    AddToScore(s_.gScore, -1);
-    AddToCount(s_.gWrongCount, 1);
+    AddToScore(counts_.score, -1);
+    AddToCount(counts_.wrong, 1);
     AddToCount(levelScore_, -1);
     showScore();
-    status_.wrong = kWrongMark + ShortestDecimal(int(s_.gWrongCount));
+    status_.wrong = kWrongMark + ShortestDecimal(int(counts_.wrong));
     return true;
 }
 
@@ -410,18 +410,18 @@ bool PenguinGame::numLockInBox()
 {
     if (!judging())
         return false;
-    AddToScore(s_.gScore, -20);
+    AddToScore(counts_.score, -20);
     record_ << QStringLiteral("× -20 Num Lock ");
-    AddToCount(s_.gWrongCount, 1);
+    AddToCount(counts_.wrong, 1);
     AddToCount(levelScore_, -1);
     showScore();
-    status_.wrong = kWrongMark + ShortestDecimal(int(s_.gWrongCount));
+    status_.wrong = kWrongMark + ShortestDecimal(int(counts_.wrong));
     return true;
 }
 
 QString PenguinGame::numLockAtWindow()
 {
-    AddToScore(s_.gScore, -20);
+    AddToScore(counts_.score, -20);
     // The score shown follows every change of the score.
     showScore();
     return kNumLockMessage;
@@ -451,7 +451,7 @@ bool PenguinGame::retry()
 
 void PenguinGame::showScore()
 {
-    status_.score = ShortestDecimal(s_.gScore) + QStringLiteral("分");
+    status_.score = ShortestDecimal(counts_.score) + QStringLiteral("分");
 }
 
 void PenguinGame::showLevel()

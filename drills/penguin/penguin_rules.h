@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/counts.h"
 #include "core/notice.h"
 
 struct SessionState;
@@ -213,6 +214,9 @@ public:
     void setFigure(int i, const QString& figure);
     const QStringList& keyRecord() const { return record_; }   // List1
     const PenguinStatus& status() const { return status_; }
+    // The game's counts, score and time (a test or a benchmark may set them).
+    const SessionCounts& counts() const { return counts_; }
+    SessionCounts& counts() { return counts_; }
     int intervalMs() const { return interval_; }
     int levelScore() const { return levelScore_; }
     int32_t escapedCount() const { return escaped_; }
@@ -232,6 +236,7 @@ private:
 
     SessionState& s_;
     Random& random_;
+    SessionCounts counts_;
     bool inGame_ = false;
     bool held_ = false;
     PenguinTickEnd lastNotice_ = PenguinTickEnd::GoesOn;

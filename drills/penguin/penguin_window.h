@@ -61,6 +61,7 @@ protected:
     void retryLevel() override { game_.retry(); }
     void showKeyRecord(bool show);   // FraCk, remembered in keyRecordShown_
     void afterFarewell() override;
+    SessionResult result() const override { return resultOf(game_.counts()); }
     SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
     Notice pauseNotice() const override;

@@ -191,9 +191,9 @@ void VoucherSession::start(const VoucherBook& book, Random& random)
     rightGroups_ = 0;
     wrongGroups_ = 0;
     unfinishedScored_ = false;
-    s_.gRightCount = 0;
-    s_.gWrongCount = 0;
-    s_.gScore = 0;
+    counts_.right = 0;
+    counts_.wrong = 0;
+    counts_.score = 0;
     dealGroup(random);
 }
 
@@ -247,7 +247,7 @@ EntryResult VoucherSession::enter(const QString& typed, bool plus, Random& rando
     // Judged by the text the student typed against the figure as the sheet writes it.
     const bool right = ExpectedEntry(figureText(c)) == typed;
     g.marks[ci] = right ? Mark::Right : Mark::Wrong;
-    AddToCount(right ? s_.gRightCount : s_.gWrongCount, 1);
+    AddToCount(right ? counts_.right : counts_.wrong, 1);
     g.typed[ci] = value;
     cellCount_ = c;
     result.cell = c;
@@ -272,7 +272,7 @@ void VoucherSession::judgeGroup(VoucherGroup& g)
     g.marks[kCellsPerGroup + 1] = right ? Mark::Right : Mark::Wrong;
     if (right) {
         AddToCount(rightGroups_, 1);
-        AddToScore(s_.gScore, 20);
+        AddToScore(counts_.score, 20);
     } else {
         AddToCount(wrongGroups_, 1);
     }
@@ -299,7 +299,7 @@ bool VoucherSession::scoreUnfinishedGroup()
         const bool anyWrong = std::any_of(g.marks.begin() + 1, g.marks.begin() + 1 + n,
                                           [](Mark m) { return m == Mark::Wrong; });
         if (!anyWrong)
-            AddToScore(s_.gScore, n);
+            AddToScore(counts_.score, n);
     }
     unfinishedScored_ = true;
     return n > 0;
@@ -367,7 +367,7 @@ QString VoucherSession::accuracyText() const
     return QStringLiteral("正确率") + ShortestDecimal(tenths / 10.0);
 }
 
-QString VoucherSession::scoreText() const { return ShortestDecimal(s_.gScore); }
+QString VoucherSession::scoreText() const { return ShortestDecimal(counts_.score); }
 
 ReviewPage VoucherSession::reviewPage(int p) const
 {

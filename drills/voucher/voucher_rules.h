@@ -14,7 +14,8 @@
 #include <optional>
 #include <vector>
 
-struct SessionState;
+#include "core/counts.h"
+
 class Random;
 
 constexpr int kFiguresPerBook = 500;
@@ -113,12 +114,10 @@ struct ReviewPage {
     std::array<QString, kCellsPerGroup + 1> figures, entries, marks;
 };
 
-// One session's groups, judging and review. Results go to gRightCount, gWrongCount and
-// gScore of the session record; the group counts only to the status bar.
+// One session's groups, judging and review. Its counts of entries and its score are the
+// session's result; the group counts go only to the status bar.
 class VoucherSession {
 public:
-    explicit VoucherSession(SessionState& state) : s_(state) {}
-
     // A new session on `book`: tables emptied, counts and score 0, group 1 dealt.
     void start(const VoucherBook& book, Random& random);
     // Deals the next group: a random row; start page Int(Rnd × 5) × 20 + 1 for the first
@@ -131,6 +130,10 @@ public:
     bool scoreUnfinishedGroup();
 
     bool started() const { return !groups_.empty(); }
+    // The session's counts, score and time (the window's clock sets the time; a test may set
+    // any of them).
+    const SessionCounts& counts() const { return counts_; }
+    SessionCounts& counts() { return counts_; }
     int groupCount() const { return static_cast<int>(groups_.size()); }
     int cellCount() const { return cellCount_; }
     const QString& bookLetter() const { return letter_; }
@@ -165,7 +168,7 @@ private:
     void judgeGroup(VoucherGroup& g);
     void dealNext(EntryResult& result, Random& random);
 
-    SessionState& s_;
+    SessionCounts counts_;
     VoucherBook book_;
     QString letter_;
     std::vector<VoucherGroup> groups_;
@@ -185,7 +188,7 @@ float SessionTrainMinutes(float minutes);
 QString TotalTimeText(float minutes);
 
 struct VoucherTick {
-    QString clock;            // LbTim and gDuration: "3:7" after 187 s
+    QString clock;            // LbTim and the session's time: "3:7" after 187 s
     double progress = 0;      // share of LbJdk's width for LbJdt (0..1)
     bool timeUp = false;      // the training time is over: Stop
 };

@@ -116,7 +116,7 @@ void VoucherEntryBox::keyPressEvent(QKeyEvent* e)
 // ---- the window ----
 
 VoucherWindow::VoucherWindow(AppContext& ctx, QWidget* mainWindow, std::optional<ExamTake> exam)
-    : SessionFrame(ctx, voucherDescription(), mainWindow, std::move(exam)), session_(ctx.state)
+    : SessionFrame(ctx, voucherDescription(), mainWindow, std::move(exam))
 {
     load({.controls = this, .settings = this, .session = this, .review = this});
 }
@@ -431,7 +431,7 @@ void VoucherWindow::showTime(double seconds) { showTick(VoucherClockTick(seconds
 void VoucherWindow::showTick(const VoucherTick& tick)
 {
     setStatus(SlotClock, tick.clock);
-    ctx_.state.gDuration = tick.clock;
+    session_.counts().duration = tick.clock;
     // A session that ran its whole time ends on a full bar.
     setProgress(tick.timeUp ? 1.0 : tick.progress);
 }

@@ -54,6 +54,7 @@ protected:
     void finishWork() override;
     void resumeWork() override;
     void afterFarewell() override;
+    SessionResult result() const override { return resultOf(session_.counts()); }
     SessionReview review() override;
     bool windowKey(QKeyEvent* event, int vk) override;
     void applyColours(const QColor& background, const QColor& text) override;

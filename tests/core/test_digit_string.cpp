@@ -232,7 +232,6 @@ private slots:
         s.gItemCount = 36;
         s.gGameMode = 1;
         s.gDecDigitsIndex = 3;
-        s.gScore = 120;
         StdRandom rnd(11);
         for (int i = 0; i < 300; ++i) {
             const QString f = MakeDigitString(s, rnd);

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "core/game_notices.h"
-#include "core/session_state.h"
+#include "core/session_result.h"
 
 Q_DECLARE_METATYPE(Notice)
 
@@ -43,14 +43,14 @@ private slots:
                               QStringLiteral("1:05 / 5"))
             << "游戏结束" << QStringList{" 难度：第4关", "得分： 35.5分。", "√ 5× 2↓1", "用时：1:05 / 5"} << "+再见";
     }
-    void aDrillsOwnEndReadsTheSessionRecord()
+    void aDrillsOwnEndReadsTheSessionResult()
     {
-        SessionState s;
-        s.gRangeName = QStringLiteral("水平");
-        s.gScore = 42.5f;
-        s.gRightCount = 17;
-        s.gWrongCount = 3;
-        const Notice n = StandardEndNotice(s, QStringLiteral("5:00 / 5"));
+        SessionResult r;
+        r.rangeName = QStringLiteral("水平");
+        r.score = 42.5f;
+        r.rightCount = 17;
+        r.wrongCount = 3;
+        const Notice n = StandardEndNotice(r, QStringLiteral("5:00 / 5"));
         QCOMPARE(n.title, QStringLiteral("游戏结束"));
         QCOMPARE((QStringList{n.lines.begin(), n.lines.end()}),
                  (QStringList{" 范围：水平", "得分： 42.5分。", "√ 17× 3", "用时：5:00 / 5"}));

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/history_record.h"
+#include "core/session_result.h"
 #include "core/session_state.h"
 #include "support/drill_names.h"
 
@@ -25,7 +26,8 @@ private slots:
         QFETCH(QString, difficulty);
         SessionState s;
         s.gLevel = int16_t(level);
-        QCOMPARE(MakeHistoryRecord(s, QDate(2026, 3, 7), hasLevels).difficulty, difficulty);
+        QCOMPARE(MakeHistoryRecord(ResultOfSession({}, s, hasLevels), StudentOf(s), QDate(2026, 3, 7)).difficulty,
+                 difficulty);
     }
 
     void rowCarriesTheSessionAsTheStudentSawIt()
@@ -37,11 +39,8 @@ private slots:
         s.gRangeName = QStringLiteral("全键盘");
         s.gIntDigits = 0;
         s.gDecDigits = 9;
-        s.gDuration = QStringLiteral("4:58");
-        s.gRightCount = 12;
-        s.gWrongCount = 2;
-        s.gScore = 12.3f;
-        const HistoryRecord r = MakeHistoryRecord(s, QDate(2025, 12, 31), false);
+        const SessionCounts counts{.right = 12, .wrong = 2, .score = 12.3f, .duration = QStringLiteral("4:58")};
+        const HistoryRecord r = MakeHistoryRecord(ResultOfSession(counts, s, false), StudentOf(s), QDate(2025, 12, 31));
         QCOMPARE(r.userName, QStringLiteral("O'Brien"));
         QCOMPARE(r.drillName, DrillName::Ledger);
         QCOMPARE(r.module, QStringLiteral("练习"));

@@ -10,6 +10,7 @@
 #include "store/session_stats_store.h"
 #include "support/fakes.h"
 #include "ui/storage/practice_file.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -40,8 +41,7 @@ void record(TestContext& t, const Student& who, const SessionStatistics& figures
     t.state.gUserClass = who.userClass;
     t.state.gUserName = who.userName;
     t.state.gModuleName = QStringLiteral("台帐录入");
-    t.state.gDuration = QStringLiteral("1:0");
-    QVERIFY(RecordHistory(t.ctx, figures));
+    QVERIFY(RecordTestSession(t.ctx, {.duration = QStringLiteral("1:0")}, figures));
 }
 
 const Measure& pairIn(const StudentMeasures& m, char from, char to)

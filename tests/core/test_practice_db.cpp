@@ -12,6 +12,7 @@
 #include "support/fakes.h"
 #include "support/permissions.h"
 #include "ui/storage/practice_file.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -215,7 +216,7 @@ private slots:
         QCOMPARE(t.dialogs.messages[0].icon, MessageIcon::Warning);
 
         t.state.gUserName = QStringLiteral("李四");
-        QVERIFY(!RecordHistory(t.ctx));
+        QVERIFY(!RecordTestSession(t.ctx));
         QCOMPARE(t.dialogs.messages.size(), 2);
         QCOMPARE(t.dialogs.messages[1].text, QStringLiteral("成绩没有保存到历史记录：练习数据库或它所在的文件夹不能写入（") +
                                                  engineText + QStringLiteral("）"));
@@ -292,7 +293,7 @@ private slots:
         QVERIFY(OpenPracticeDatabase(t.ctx));
         const QString marker = QStringLiteral("Zhang-San-unique-marker");
         t.state.gUserName = marker;
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         t.store.gConn.close();
         const QByteArray bytes = readBytes(t.state.gDbPath);
         QVERIFY(bytes.size() > 0);
@@ -416,7 +417,7 @@ private slots:
         QVERIFY(OpenPracticeDatabase(t.ctx));
         t.state.gModuleName = drill;
         t.state.gLevel = static_cast<int16_t>(level);
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         QCOMPARE(t.store.gConn.query(QStringLiteral("SELECT 考试难度 FROM 历史记录")).rows[0][0].toString(), difficulty);
     }
 
@@ -445,13 +446,10 @@ private slots:
         s.gIntDigits = static_cast<int16_t>(intDigits);
         s.gDecDigits = static_cast<int16_t>(decDigits);
         s.gLevel = static_cast<int16_t>(level);
-        s.gDuration = QStringLiteral("4:58");
-        s.gRightCount = 38;
-        s.gWrongCount = 2;
-        s.gScore = score;
+        const SessionCounts counts{.right = 38, .wrong = 2, .score = score, .duration = QStringLiteral("4:58")};
         t.clock.date = date;
 
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx, counts));
         QVERIFY(t.dialogs.messages.isEmpty());
         const QueryResult r = t.store.gConn.query(QStringLiteral("SELECT * FROM 历史记录"));
         QCOMPARE(r.rows.size(), 1);
@@ -478,10 +476,8 @@ private slots:
         makePracticeDb(t);
         QVERIFY(OpenPracticeDatabase(t.ctx));
         t.state.gUserName = QStringLiteral("张三");
-        t.state.gScore = 10;
-        QVERIFY(RecordHistory(t.ctx));
-        t.state.gScore = 20;
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx, {.score = 10}));
+        QVERIFY(RecordTestSession(t.ctx, {.score = 20}));
         const QueryResult r = t.store.gConn.query(QStringLiteral("SELECT 成绩 FROM 历史记录 ORDER BY rowid"));
         QCOMPARE(r.rows.size(), 2);
         QCOMPARE(r.rows[0][0].toDouble(), 10.0);
@@ -507,7 +503,7 @@ private slots:
             t.store.gConn.execute(breakage);
         t.state.gUserName = QStringLiteral("张三");
 
-        QVERIFY(!RecordHistory(t.ctx));
+        QVERIFY(!RecordTestSession(t.ctx));
         QCOMPARE(t.dialogs.messages.size(), 1);
         QVERIFY(t.dialogs.messages[0].text.startsWith(QStringLiteral("成绩没有保存到历史记录：")));
         QVERIFY(t.dialogs.messages[0].text.endsWith(QStringLiteral("）")));   // the engine's own words last

@@ -2,6 +2,7 @@
 // exactly as the drills' lists and the generator expect them.
 #include <QTest>
 
+#include "core/counts.h"
 #include "core/session_state.h"
 #include "store/store_links.h"
 
@@ -52,8 +53,10 @@ private slots:
         QCOMPARE(s.gGameMode, int16_t(0));
         QCOMPARE(s.gMusicOn, int16_t(0));
         QVERIFY(s.gMidiFile.isEmpty());
-        QVERIFY(s.gDuration.isEmpty());
-        QCOMPARE(s.gScore, 0.0f);
+        // The drills' counts start from nothing too.
+        const SessionCounts counts;
+        QVERIFY(counts.duration.isEmpty());
+        QCOMPARE(counts.score, 0.0f);
         const StoreLinks links;
         QVERIFY(!links.gConn.isOpen());
         QVERIFY(!links.gImportConn.isOpen());

@@ -14,6 +14,7 @@
 #include "support/fakes.h"
 #include "support/permissions.h"
 #include "ui/storage/practice_file.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -74,8 +75,7 @@ void recordSession(TestContext& t, const QString& name, const QString& drill, co
     t.state.gUserClass = QStringLiteral("会计一班");
     t.state.gUserName = name;
     t.state.gModuleName = drill;
-    t.state.gDuration = QStringLiteral("1:0");
-    QVERIFY(RecordHistory(t.ctx, figures));
+    QVERIFY(RecordTestSession(t.ctx, {.duration = QStringLiteral("1:0")}, figures));
 }
 
 int countOf(const Database& db, const QString& table)

@@ -64,10 +64,10 @@ inline Contents Read(const QString& path, const QString& password = FaultChild::
 inline QString ExpectedHistory(int n)
 {
     SessionState s;
-    FaultChild::FillSession(s, n);
+    const SessionCounts c = FaultChild::FillSession(s, n);
     return QStringList{s.gUserName, s.gUserClass, s.gModuleName, QString::number(s.gIntDigits),
-                       QString::number(s.gDecDigits), s.gDuration, QString::number(s.gRightCount),
-                       QString::number(s.gWrongCount), ShortestDecimal(s.gScore)}
+                       QString::number(s.gDecDigits), c.duration, QString::number(c.right),
+                       QString::number(c.wrong), ShortestDecimal(c.score)}
         .join(QLatin1Char('|'));
 }
 

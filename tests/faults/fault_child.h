@@ -50,6 +50,7 @@
 #include "core/sound.h"
 #include "core/text_format.h"
 #include "ui/storage/practice_file.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace FaultChild {
@@ -59,8 +60,9 @@ inline const QString kOverwrittenTitle = QStringLiteral("覆盖");
 
 // --- What the helper writes, so that a test knows exactly what each completed write holds ---
 
-// History row n: the session record as a ledger session leaves it.
-inline void FillSession(SessionState& s, int n)
+// History row n: the session record as a ledger session leaves it, and what the session
+// counted.
+inline SessionCounts FillSession(SessionState& s, int n)
 {
     s.gUserClass = QStringLiteral("一班");
     s.gUserName = QStringLiteral("学生") + QString::number(n);
@@ -69,10 +71,10 @@ inline void FillSession(SessionState& s, int n)
     s.gLevel = 0;
     s.gIntDigits = static_cast<int16_t>(n % 8);
     s.gDecDigits = 2;
-    s.gDuration = DurationText(n);
-    s.gRightCount = static_cast<int16_t>(n % 30000);
-    s.gWrongCount = static_cast<int16_t>(n % 7);
-    s.gScore = static_cast<float>(n % 30000) + 0.5f;
+    return {.right = static_cast<int16_t>(n % 30000),
+            .wrong = static_cast<int16_t>(n % 7),
+            .score = static_cast<float>(n % 30000) + 0.5f,
+            .duration = DurationText(n)};
 }
 
 // Import n: odd ones bring a new title, even ones overwrite the one block kOverwrittenTitle.
@@ -278,8 +280,7 @@ inline int RunWrites(const QString& mode, const QString& programDir, int first, 
     for (int n = first; n < first + count; ++n) {
         bool ok = false;
         if (mode == QLatin1String("history")) {
-            FillSession(s.state, n);
-            ok = RecordHistory(s.ctx);
+            ok = RecordTestSession(s.ctx, FillSession(s.state, n));
         } else {
             const QString path = programDir + QStringLiteral("/import-") + QString::number(n) + QStringLiteral(".txt");
             QFile file(path);   // written past the engine: not counted
@@ -385,8 +386,7 @@ inline int RunFullDisk(const QString& mode, const QString& workDir, const QStrin
     if (mode == QLatin1String("full-history")) {
         // Rows until the disk is full, then two more tries: each is refused the same way.
         for (int n = 1; n <= 100000 && failures < 3; ++n) {
-            FillSession(s.state, n);
-            if (RecordHistory(s.ctx))
+            if (RecordTestSession(s.ctx, FillSession(s.state, n)))
                 Say(QStringLiteral("done ") + QString::number(n));
             else
                 ++failures;

@@ -12,6 +12,7 @@
 #include "faults/fault_checks.h"
 #include "support/fakes.h"
 #include "ui/history/history_rows.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -119,7 +120,7 @@ private slots:
         t.state.gUserName = text;
         t.state.gModuleName = DrillName::Ledger;
         t.state.gRangeName = text;
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         QVERIFY(t.dialogs.messages.isEmpty());
         QList<Row> rows;
         ReadHistoryRows(t.store.gConn, 0, std::numeric_limits<HistoryRowKey>::max(),

@@ -20,6 +20,7 @@
 #include "support/fakes.h"
 #include "support/permissions.h"
 #include "ui/storage/practice_file.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -178,7 +179,7 @@ private slots:
         CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword);
         QVERIFY(OpenPracticeDatabase(t.ctx));
         t.state.gUserName = QStringLiteral("张三");
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         t.store.gConn.close();
         QVERIFY_THROWS_EXCEPTION(DatabaseError, CreatePracticeDatabase(t.state.gDbPath, t.state.gDbPassword));
         QVERIFY(OpenPracticeDatabase(t.ctx));

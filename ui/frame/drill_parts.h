@@ -10,9 +10,9 @@
 #include "core/exam/exam.h"
 #include "core/game_notices.h"
 #include "core/notice.h"
+#include "core/session_result.h"
 
 class PageBar;
-struct SessionState;
 class QGridLayout;
 class QKeyEvent;
 class QWidget;
@@ -108,14 +108,20 @@ public:
     virtual void finishWork() {}
     // After "再见" has recorded the session.
     virtual void afterFarewell() {}
-    // The notice panel of a pause, and of the end of a session given the state and the
+    // The session's result as it stands: what the drill counted (its rules own the counts,
+    // score and time) with the settings it runs with (SessionFrame::resultOf). The frame adds
+    // the time it keeps for a drill that keeps none, the keystrokes it counted and an exam's
+    // hand-in, and records it at "再见"; an exam's figures and the end notice read it too.
+    // A drill that counts nothing hands up nothing.
+    virtual SessionResult result() const { return {}; }
+    // The notice panel of a pause, and of the end of a session given its result and the
     // clock's last text.
     // Without notices of its own, the frame shows PauseNotice() and StandardEndNotice()
     // (core/game_notices.h).
     virtual Notice pauseNotice() const { return PauseNotice(); }
-    virtual Notice endNotice(const SessionState& state, const QString& clockText) const
+    virtual Notice endNotice(const SessionResult& result, const QString& clockText) const
     {
-        return StandardEndNotice(state, clockText);
+        return StandardEndNotice(result, clockText);
     }
 };
 

@@ -20,10 +20,7 @@
 #include "core/clock.h"
 #include "core/dialogs.h"
 #include "core/keys.h"
-#include "core/random.h"
-#include "store/practice_db.h"
 #include "core/session_state.h"
-#include "store/session_stats_store.h"
 #include "core/sound.h"
 #include "core/text_format.h"
 #include "core/twips.h"
@@ -31,7 +28,7 @@
 #include "ui/common/picture.h"
 #include "ui/common/placement.h"
 #include "ui/frame/num_lock_banner.h"
-#include "ui/frame/page_bar.h"
+#include "ui/frame/session_seed.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -143,6 +140,7 @@ void SessionFrame::load(DrillParts parts)
     if (parts.review)
         review_ = parts.review;
     buildFrame();
+    view_.attach(review_, [this] { return session_->workArea(); }, FraZt);
     controls_->buildWork(PicBj);
     finishLoad();
     controls_->loaded();
@@ -168,8 +166,7 @@ void SessionFrame::buildFrame()
     setWindowFlags(flags);
     setFixedSize(Tw(desc_.chrome.widthTw), Tw(desc_.chrome.heightTw));
 
-    // Figures differ from one opening of the window to the next.
-    ctx_.random.seed(ctx_.clock.secondsSinceMidnight());
+    SeedSessionFigures(ctx_.random, ctx_.clock);
     PlaceOnScreen(this);
 
     // The two big pictures are decoded on another thread while the controls are made.
@@ -550,7 +547,7 @@ void SessionFrame::examClosed()
 AttemptFigures SessionFrame::examFigures() const
 {
     return {keystrokes_.keystrokes(), keystrokes_.wrongKeystrokes(), machine_.clock().elapsed(now()),
-            double(ctx_.state.gScore)};
+            double(session_->result().score)};
 }
 
 void SessionFrame::reportExamProgress()
@@ -693,7 +690,7 @@ bool SessionFrame::previewKey(QKeyEvent* e)
         return true;
     case Vk::Left:
     case Vk::Right:
-        return pageKey(vk) || session_->windowKey(e, vk);
+        return view_.pageKey(vk) || session_->windowKey(e, vk);
     default:
         return session_->windowKey(e, vk);
     }
@@ -843,7 +840,7 @@ void SessionFrame::startCommand()
 
     session_->readSettings();
     const SessionChange change = machine_.start();
-    workShown_ = true;
+    view_.setWorkShown(true);
 
     // Working area and status bar; the settings panel goes (and with it the lock it put on
     // the menu and the background, or nothing could be typed).
@@ -940,13 +937,35 @@ void SessionFrame::showTrainingTime(double seconds)
     const float minutes = ctx_.state.gTrainMinutes;
     const QString duration = DurationText(whole);
     LbTim->setText(duration + QStringLiteral(" / ") + ShortestDecimal(minutes));
-    ctx_.state.gDuration = duration;
+    trainingDuration_ = duration;
     setProgress(minutes != 0 ? double(whole) / (double(minutes) * 60.0) : 0.0);
 }
 
 Notice SessionFrame::endNotice() const
 {
-    return session_->endNotice(ctx_.state, LbTim ? LbTim->text() : QString());
+    return session_->endNotice(sessionResult(), LbTim ? LbTim->text() : QString());
+}
+
+SessionResult SessionFrame::resultOf(const SessionCounts& counts) const
+{
+    return ResultOfSession(counts, ctx_.state, DrillHasLevels(ctx_.drills, ctx_.state.gModuleName));
+}
+
+SessionResult SessionFrame::sessionResult() const
+{
+    SessionResult result = session_->result();
+    if (!desc_.rules.drillKeepsTime)
+        result.duration = trainingDuration_;
+    return result;
+}
+
+void SessionFrame::recordSession(double workSeconds, const ExamHandIn* handIn)
+{
+    SessionResult result = sessionResult();
+    result.statistics = StatisticsOf(keystrokes_, workSeconds);
+    if (handIn)
+        result.exam = *handIn;
+    RecordHistory(SessionsOf(ctx_.store), result, StudentOf(ctx_.state), ctx_.clock, ctx_.dialogs, ctx_.server);
 }
 
 void SessionFrame::pauseCommand()
@@ -1014,7 +1033,8 @@ void SessionFrame::handInExam()
         return;
     examHandedIn_ = true;
     const AttemptFigures figures = examFigures();
-    RecordExamHistory(ctx_, StatisticsOf(keystrokes_, figures.workSeconds), exam_->handIn(figures));
+    const ExamHandIn handIn = exam_->handIn(figures);
+    recordSession(figures.workSeconds, &handIn);
     exam_->reportFinished(figures);
 }
 
@@ -1023,11 +1043,11 @@ void SessionFrame::farewell()
     if (QWidget* w = session_->workArea())
         w->hide();
     FraZt->hide();
-    // The clock is held at the end of the session: its reading is the time worked.
-    workShown_ = false;
+    view_.setWorkShown(false);
     // An exam's attempt was handed in when its session ended; "再见" only closes the notice.
+    // The clock is held at the end of the session: its reading is the time worked.
     if (!exam_)
-        RecordHistory(ctx_, StatisticsOf(keystrokes_, machine_.clock().elapsed(now())));
+        recordSession(machine_.clock().elapsed(now()));
     const SessionChange change = machine_.farewell();
     PicGg->hide();
     ImgKJ->setVisible(machine_.settingsOpen());
@@ -1035,41 +1055,9 @@ void SessionFrame::farewell()
     session_->afterFarewell();
 }
 
-void SessionFrame::viewSession()
-{
-    SessionReview r = review_->review();
-    if (!r.show) {
-        // The frame's own review: the working area, read-only, with the status bar.
-        QWidget* w = session_->workArea();
-        if (!w)
-            return;
-        r.shown = [this] { return workShown_; };
-        r.show = [this, w](bool show) {
-            w->setEnabled(false);
-            workShown_ = show;
-            w->setVisible(show);
-            FraZt->setVisible(show);
-        };
-    }
-    const bool show = !r.shown();
-    r.show(show);
-    if (!r.bar)
-        return;
-    if (!show)
-        r.bar->close();
-    else if (r.paged)
-        r.bar->review(r.pages, r.showPage);
-}
-
-bool SessionFrame::pageKey(int vk)
-{
-    const SessionReview r = review_->review();
-    return r.bar && r.bar->pageKey(vk);
-}
-
 void SessionFrame::viewCommand()
 {
-    viewSession();
+    view_.toggle();
     playCue();
 }
 

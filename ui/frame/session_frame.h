@@ -8,15 +8,20 @@
 // The session's state (phase, settings open, notice, clock, allowed commands, command images)
 // is a SessionMachine (core/session_machine.h); the frame renders what each step changed
 // and asks the drill's hooks to do their part. The music (SessionMusic), the colour schemes
-// (SessionColours) and, in a window opened for an exam, the attempt (ExamAttempt) are parts
-// the frame holds.
+// (SessionColours), View with its review pages (SessionView) and, in a window opened for an
+// exam, the attempt (ExamAttempt) are parts the frame holds; the figures' generator is seeded
+// as the frame is built (SeedSessionFigures).
+//
+// The drill's rules keep the session's counts, score and time; the drill hands them up with
+// the settings it ran with as a SessionResult (DrillSession::result), to which the frame adds
+// the keystrokes it counted, and "再见" records that result.
 //
 // A drill window hands the frame a DrillDescription (its chrome, its session rules and its
 // settings panel's layout, set from the typing drills' or the games' preset) and calls load()
 // from its constructor with its parts
 // (ui/frame/drill_parts.h): DrillControls (its own controls), DrillSettings (the panel's
 // rows, opened, cancelled, accepted), DrillSession (start, the clock's beat, keys, hold,
-// resume, retry, next level, finish, farewell, its notices) and DrillReview (what View shows
+// resume, retry, next level, finish, farewell, its result and notices) and DrillReview (what View shows
 // and the pages it turns). load() builds the frame, asks for the settings rows, the drill's
 // own controls (buildWork) and its last load step (loaded), in that order. The frame has no
 // hooks of its own to override.
@@ -41,6 +46,7 @@
 #include "ui/frame/exam_attempt.h"
 #include "ui/frame/session_colours.h"
 #include "ui/frame/session_music.h"
+#include "ui/frame/session_view.h"
 
 struct AppContext;
 class ImageButton;
@@ -81,6 +87,9 @@ public:
     Phase phase() const { return machine_.phase(); }
     // The keystrokes judged in this (or the last) session.
     const KeystrokeTally& keystrokeTally() const { return keystrokes_; }
+    // This (or the last) session's result as the drill hands it up, with the time the frame
+    // keeps for a drill that keeps none; the keystrokes are added when it is recorded.
+    SessionResult sessionResult() const;
     bool settingsOpen() const { return machine_.settingsOpen(); }
     bool clockRunning() const { return machine_.clockRunning(); }
     // The working area can be used: no panel is over it.
@@ -130,6 +139,10 @@ protected:
     // Every keystroke the drill judged, with its verdict: the session's keystroke counts,
     // per key of the keypad. Start empties them.
     KeystrokeTally& keystrokes() { return keystrokes_; }
+    // The result of a session the drill counted in `counts`, with the settings it runs with
+    // from the session record: the drill's recorded name, range and digits, and the level, as
+    // the drill table says the drill records it (DrillSession::result hands it up).
+    SessionResult resultOf(const SessionCounts& counts) const;
     double now() const;
     // The clock's beat from now on (a drill's start may set its own).
     void setClockInterval(int ms);
@@ -178,6 +191,9 @@ private:
     void farewell();
     // An exam attempt's session ended: it is recorded and handed in now, once.
     void handInExam();
+    // Records the session's result with the keystrokes counted over `workSeconds`, and the
+    // exam's hand-in when there is one; a failure is told to the user.
+    void recordSession(double workSeconds, const ExamHandIn* handIn = nullptr);
     // An exam's Start: the attempt is begun first, and the session starts on the answer.
     void beginExamAttempt();
     void leaveWindow();
@@ -185,9 +201,6 @@ private:
     SessionBeat trainingBeat(double seconds);
     // The drill's end notice with the clock's last text.
     Notice endNotice() const;
-    void viewSession();
-    // Left / Right at window level: the review's bar pages with them.
-    bool pageKey(int vk);
     // After a step, show what it changed of the machine: the allowed commands (the menu
     // items and, while the settings panel shows, the popup menu off), the command images
     // and whether the working area can be reached. The panels themselves are shown by the
@@ -228,10 +241,11 @@ private:
     std::optional<ExamAttempt> exam_;
     SessionMusic music_;
     SessionColours colours_;
+    SessionView view_;
     SessionMachine machine_;
     KeystrokeTally keystrokes_;
     bool firstActivate_ = true;
-    bool workShown_ = false;            // the working area shows (a session, or its review)
+    QString trainingDuration_;          // the frame's clock "m:s", for a drill that keeps no time
     bool settingsRemembered_ = false;
     bool leaving_ = false;
     bool examHandedIn_ = false;

@@ -35,6 +35,8 @@ protected:
     }
     void applyExam(const ExamSettings& settings) override { ChooseExamEntry(range_, settings.rangeName); }
     void readSettings() override { ctx_.state.gTrainMinutes = 1; }
+    // It counts nothing: its result is the settings it ran with.
+    SessionResult result() const override { return resultOf({}); }
 
 private:
     QComboBox* range_ = nullptr;

@@ -17,6 +17,7 @@
 #include "store/session_listener.h"
 #include "support/fakes.h"
 #include "support/test_server.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -160,9 +161,9 @@ private slots:
         QVERIFY2(told.contains(FailureReason(DatabaseFailure(failure))), qPrintable(told));
         QVERIFY2(!told.contains(server.appPassword), "the password was shown");
         // Two sessions recorded meanwhile: kept, and nothing more told.
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         QVERIFY(tried.wait(15000));
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         QVERIFY(tried.wait(15000));
         QCOMPARE(t.dialogs.messages.size(), 1);
         QCOMPARE(OutboxSize(t.store.gConn), 2);
@@ -185,9 +186,9 @@ private slots:
         QSignalSpy tried(&away, &ClassServer::attempted);
         QVERIFY(tried.wait(15000));
         QVERIFY(t.dialogs.messages.isEmpty());   // nothing waited: nothing to tell
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         QVERIFY(tried.wait(15000));
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         QVERIFY(tried.wait(15000));
         QCOMPARE(t.dialogs.messages.size(), 1);
         QCOMPARE(t.dialogs.messages[0].text, ClassServer::awayMessage());
@@ -206,7 +207,7 @@ private slots:
         SessionListener listener(server.teacherConninfo, QStringLiteral("会计一班"));
         QSignalSpy heard(&listener, &SessionListener::sessionRecorded);
         QSignalSpy sent(&back, &ClassServer::sent);
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(t.ctx));
         QVERIFY(sent.wait(15000));
         QVERIFY(!heard.isEmpty() || heard.wait(15000));   // it may have come while the sending was awaited
         QCOMPARE(heard.first().first().toString(), QStringLiteral("会计一班"));
@@ -239,7 +240,6 @@ private slots:
         t.state.gModuleName = exam.drillName;
         t.state.gUserClass = exam.userClass;
         t.state.gUserName = QStringLiteral("王小明");
-        t.state.gRightCount = 90;
         ClassServer away(t.ctx, server.appConninfo + QStringLiteral(" port=1"));
         t.ctx.server = &away;
         QSignalSpy tried(&away, &ClassServer::attempted);
@@ -248,8 +248,8 @@ private slots:
         figures.keystrokes = 100;
         figures.wrongKeystrokes = 10;
         figures.workSeconds = 240;
-        QVERIFY(RecordExamHistory(t.ctx, figures, ExamHandIn{exam.id, QStringLiteral("王小明"), attempt, QString(), 100,
-                                                             10, 240, 90}));
+        QVERIFY(RecordTestSession(t.ctx, {.right = 90}, figures,
+                                  ExamHandIn{exam.id, QStringLiteral("王小明"), attempt, QString(), 100, 10, 240, 90}));
         QVERIFY(tried.wait(15000));
         QCOMPARE(OutboxSize(t.store.gConn), 1);
         QVERIFY(ReadExamEntries(app, exam.id).isEmpty());

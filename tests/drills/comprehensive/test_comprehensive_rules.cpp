@@ -6,6 +6,7 @@
 #include "core/digit_string.h"
 #include "core/keys.h"
 #include "core/session_clock.h"
+#include "core/session_result.h"
 #include "core/text_format.h"
 #include "drills/comprehensive/comprehensive_rules.h"
 #include "support/fakes.h"
@@ -70,8 +71,8 @@ struct Typing {
             last = press(sheet.source()[sheet.entry().size()]);
         return last;
     }
-    int right() const { return t.state.gRightCount; }
-    int wrong() const { return t.state.gWrongCount; }
+    int right() const { return sheet.counts().right; }
+    int wrong() const { return sheet.counts().wrong; }
 };
 
 // Types every character of the page on screen, the first one wrong, the rest right.
@@ -342,7 +343,7 @@ private slots:
         sheet.key(keyFor(u'+'));
         QCOMPARE(sheet.pageCount(), finished + 1);
         QCOMPARE(sheet.pageLine(), QStringLiteral("第24页，共24页"));
-        QCOMPARE(t.state.gWrongCount, int16_t(finished + 1));
+        QCOMPARE(sheet.counts().wrong, int16_t(finished + 1));
         sheet.finishSession();
 
         QCOMPARE(int(sheet.key(keyFor(u'1')).kind), int(Kind::Nothing));   // review: no typing
@@ -360,7 +361,7 @@ private slots:
         sheet.startSession();   // a new session starts from nothing
         QCOMPARE(sheet.pageCount(), 1);
         QCOMPARE(sheet.typedPage(2), QString());
-        QCOMPARE(t.state.gWrongCount, int16_t(0));
+        QCOMPARE(sheet.counts().wrong, int16_t(0));
     }
 
     void countLabels_data()
@@ -379,9 +380,9 @@ private slots:
         QFETCH(int, right);
         QFETCH(int, wrong);
         QFETCH(QString, accuracy);
-        SessionState s;
-        s.gRightCount = int16_t(right);
-        s.gWrongCount = int16_t(wrong);
+        SessionCounts s;
+        s.right = int16_t(right);
+        s.wrong = int16_t(wrong);
         QCOMPARE(RightCountText(s), QStringLiteral("√") + QString::number(right));
         QCOMPARE(WrongCountText(s), QStringLiteral("×") + QString::number(wrong));
         QCOMPARE(AccuracyText(s), accuracy);
@@ -423,18 +424,17 @@ private slots:
         QFETCH(QString, time);
         QFETCH(double, progress);
         QFETCH(bool, timeUp);
-        SessionState s;
-        s.gRightCount = int16_t(right);
-        s.gWrongCount = int16_t(wrong);
-        s.gTrainMinutes = trainMinutes;
-        const ClockReading r = ClockTick(s, elapsed);
+        SessionCounts s;
+        s.right = int16_t(right);
+        s.wrong = int16_t(wrong);
+        const ClockReading r = ClockTick(s, trainMinutes, elapsed);
         QCOMPARE(r.textsChanged, !time.isEmpty());
         QCOMPARE(r.speed, speed);
         QCOMPARE(r.score, score);
         QCOMPARE(r.time, time);
         if (!time.isEmpty()) {
-            QCOMPARE(QStringLiteral("分数 ") + ShortestDecimal(s.gScore), score);
-            QCOMPARE(s.gDuration, time.mid(3, time.indexOf(u'|') - 3));
+            QCOMPARE(QStringLiteral("分数 ") + ShortestDecimal(s.score), score);
+            QCOMPARE(s.duration, time.mid(3, time.indexOf(u'|') - 3));
         }
         QVERIFY2(qAbs(r.progress - progress) < 1e-9, qPrintable(QString::number(r.progress)));
         QCOMPARE(r.timeUp, timeUp);
@@ -442,25 +442,23 @@ private slots:
 
     void theScoreIsZeroOnceEveryCharacterIsDeletedAgain()
     {
-        SessionState s;
-        s.gTrainMinutes = 5;
-        s.gRightCount = 10;
-        ClockTick(s, 60);
-        QCOMPARE(s.gScore, 10.0f);
-        s.gRightCount = 0;
-        QCOMPARE(ClockTick(s, 61).score, QStringLiteral("分数 0"));
-        QCOMPARE(s.gScore, 0.0f);
+        SessionCounts s;
+        s.right = 10;
+        ClockTick(s, 5, 60);
+        QCOMPARE(s.score, 10.0f);
+        s.right = 0;
+        QCOMPARE(ClockTick(s, 5, 61).score, QStringLiteral("分数 0"));
+        QCOMPARE(s.score, 0.0f);
     }
 
     void aSessionAcrossMidnightKeepsCounting()
     {
-        SessionState s;
-        s.gTrainMinutes = 5;
+        SessionCounts s;
         SessionClock clock;
         clock.start(86400 - 30);   // steady readings go on past midnight
-        const ClockReading r = ClockTick(s, clock.elapsed(86400 + 30));
+        const ClockReading r = ClockTick(s, 5, clock.elapsed(86400 + 30));
         QCOMPARE(r.time, QStringLiteral("时间 1:0|5"));
-        QCOMPARE(s.gDuration, QStringLiteral("1:0"));
+        QCOMPARE(s.duration, QStringLiteral("1:0"));
         QVERIFY(!r.timeUp);
     }
 
@@ -539,11 +537,11 @@ private slots:
 
     void endPanelTexts()
     {
-        SessionState s;
-        s.gRangeName = QStringLiteral("水平");
-        s.gScore = 47.5f;
-        s.gRightCount = 12;
-        s.gWrongCount = 3;
+        SessionResult s;
+        s.rangeName = QStringLiteral("水平");
+        s.score = 47.5f;
+        s.rightCount = 12;
+        s.wrongCount = 3;
         const Notice n = EndNotice(s, QStringLiteral("时间 5:0|5"));
         QCOMPARE(n.title, QStringLiteral("游戏结束"));
         QCOMPARE(n.lines[0], QStringLiteral(" 范围：水平"));

@@ -152,7 +152,7 @@ private slots:
         QCOMPARE(d.entry()->textCursor().position(), kLineCharacters + 1);
         d.typeRight(1);   // faces the first character of the second line
         QCOMPARE(d.colourAt(kLineCharacters + 1), kRight);
-        QCOMPARE(d.t.state.gRightCount, int16_t(kLineCharacters + 1));
+        QCOMPARE(d.w->sheet().counts().right, int16_t(kLineCharacters + 1));
         const QTextBlock second = d.entry()->document()->findBlockByNumber(1);
         QCOMPARE(second.blockFormat().lineHeight(), 36.0);
     }
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(d.source()->toPlainText(), d.page().chopped(1));
         QCOMPARE(d.colourAt(0), kWhite);
         QCOMPARE(d.colourAt(kPageCharacters - 1 + kPageLines - 1), kWhite);
-        QCOMPARE(d.t.state.gRightCount, int16_t(kPageCharacters));
+        QCOMPARE(d.w->sheet().counts().right, int16_t(kPageCharacters));
         QCOMPARE(d.w->keystrokeTally().keystrokes(), kPageCharacters);
         d.typeRight(1);
         QCOMPARE(d.colourAt(0), kRight);
@@ -224,8 +224,8 @@ private slots:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(d.entry()->viewport(), &drop);
         QCOMPARE(d.typed(), before);
-        QCOMPARE(d.t.state.gRightCount, int16_t(3));
-        QCOMPARE(d.t.state.gWrongCount, int16_t(0));
+        QCOMPARE(d.w->sheet().counts().right, int16_t(3));
+        QCOMPARE(d.w->sheet().counts().wrong, int16_t(0));
     }
 
     void inputMethodTextIsJudgedCharacterByCharacter()
@@ -244,8 +244,8 @@ private slots:
         QCOMPARE(d.typed(), d.page().left(1) + QStringLiteral("×"));
         QCOMPARE(d.colourAt(0), kRight);
         QCOMPARE(d.colourAt(1), kWrong);
-        QCOMPARE(d.t.state.gRightCount, int16_t(1));
-        QCOMPARE(d.t.state.gWrongCount, int16_t(1));
+        QCOMPARE(d.w->sheet().counts().right, int16_t(1));
+        QCOMPARE(d.w->sheet().counts().wrong, int16_t(1));
     }
 
     void theMouseNeitherSelectsNorMovesTheInsertionPoint()

@@ -174,8 +174,8 @@ private slots:
         s.leave(0);
         QCOMPARE(s.mark(0), mark);
         const bool right = mark == QStringLiteral("√");
-        QCOMPARE(s.t.state.gRightCount, int16_t(right ? 1 : 0));
-        QCOMPARE(s.t.state.gWrongCount, int16_t(right ? 0 : 1));
+        QCOMPARE(s.sheet.counts().right, int16_t(right ? 1 : 0));
+        QCOMPARE(s.sheet.counts().wrong, int16_t(right ? 0 : 1));
         QCOMPARE(s.sheet.stored(1, 0).mark, mark);
         QCOMPARE(s.sheet.stored(1, 0).entry, typed);
         QCOMPARE(s.sheet.stored(1, 0).figure, FormatFigure(figure));
@@ -189,25 +189,25 @@ private slots:
         s.enter(1);
         s.type(1, QStringLiteral("35"));
         s.leave(1);
-        QCOMPARE(s.t.state.gScore, -1.0f);
-        QCOMPARE(CountsText(s.t.state), QStringLiteral("√ 1  × 1"));
-        QCOMPARE(ScoreText(s.t.state), QStringLiteral("分数：-1"));
+        QCOMPARE(s.sheet.counts().score, -1.0f);
+        QCOMPARE(CountsText(s.sheet.counts()), QStringLiteral("√ 1  × 1"));
+        QCOMPARE(ScoreText(s.sheet.counts()), QStringLiteral("分数：-1"));
     }
 
     void countsAndScoreStopAtTheirLimitsInsteadOfWrapping()
     {
         Sheet s(figuresWith({{0, QStringLiteral("12")}, {1, QStringLiteral("34")}}), 3);
-        s.t.state.gWrongCount = 32767;
-        s.t.state.gScore = -kScoreLimit;
+        s.sheet.counts().wrong = 32767;
+        s.sheet.counts().score = -kScoreLimit;
         s.type(0, QStringLiteral("99"));
         s.leave(0);
-        QCOMPARE(s.t.state.gWrongCount, int16_t(32767));
-        QCOMPARE(s.t.state.gScore, -kScoreLimit);
-        s.t.state.gRightCount = 32767;
+        QCOMPARE(s.sheet.counts().wrong, int16_t(32767));
+        QCOMPARE(s.sheet.counts().score, -kScoreLimit);
+        s.sheet.counts().right = 32767;
         s.enter(1);
         s.type(1, QStringLiteral("34"));
         s.leave(1);
-        QCOMPARE(s.t.state.gRightCount, int16_t(32767));
+        QCOMPARE(s.sheet.counts().right, int16_t(32767));
     }
 
     void reenteringAWrongCellGivesThePenaltyBack()
@@ -215,24 +215,24 @@ private slots:
         Sheet s(figuresWith({{0, QStringLiteral("12")}}), 3);
         s.type(0, QStringLiteral("99"));
         s.leave(0);
-        QCOMPARE(s.t.state.gScore, -3.0f);
-        QCOMPARE(s.t.state.gWrongCount, int16_t(1));
+        QCOMPARE(s.sheet.counts().score, -3.0f);
+        QCOMPARE(s.sheet.counts().wrong, int16_t(1));
 
         s.enter(0);
         QCOMPARE(s.mark(0), QString());
-        QCOMPARE(s.t.state.gScore, 0.0f);
-        QCOMPARE(s.t.state.gWrongCount, int16_t(0));
+        QCOMPARE(s.sheet.counts().score, 0.0f);
+        QCOMPARE(s.sheet.counts().wrong, int16_t(0));
 
         s.leave(0);   // unchanged: the penalty is taken again
         QCOMPARE(s.mark(0), QStringLiteral("×"));
-        QCOMPARE(s.t.state.gScore, -3.0f);
-        QCOMPARE(s.t.state.gWrongCount, int16_t(1));
+        QCOMPARE(s.sheet.counts().score, -3.0f);
+        QCOMPARE(s.sheet.counts().wrong, int16_t(1));
 
         s.enter(0);   // corrected this time
         s.type(0, QStringLiteral("12"));
         s.leave(0);
-        QCOMPARE(s.t.state.gScore, 1.0f);
-        QCOMPARE(CountsText(s.t.state), QStringLiteral("√ 1  × 0"));
+        QCOMPARE(s.sheet.counts().score, 1.0f);
+        QCOMPARE(CountsText(s.sheet.counts()), QStringLiteral("√ 1  × 0"));
     }
 
     void reenteringARightCellTakesThePointBack()
@@ -241,8 +241,8 @@ private slots:
         s.type(0, QStringLiteral("12"));
         s.leave(0);
         s.enter(0);
-        QCOMPARE(s.t.state.gScore, 0.0f);
-        QCOMPARE(s.t.state.gRightCount, int16_t(0));
+        QCOMPARE(s.sheet.counts().score, 0.0f);
+        QCOMPARE(s.sheet.counts().right, int16_t(0));
     }
 
     void skippedCellsAreJudgedWhenALaterCellIsLeft()
@@ -268,7 +268,7 @@ private slots:
             QCOMPARE(s.mark(k), QStringLiteral("×"));
         QCOMPARE(s.mark(10), QStringLiteral("√"));
         QCOMPARE(s.mark(11), QString());
-        QCOMPARE(CountsText(s.t.state), QStringLiteral("√ 5  × 6"));
+        QCOMPARE(CountsText(s.sheet.counts()), QStringLiteral("√ 5  × 6"));
 
         // Back to 5 to correct it, then on to 12: cells that carry a mark stay as they are.
         s.enter(5);
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(s.mark(6), QStringLiteral("×"));
         QCOMPARE(s.mark(11), QStringLiteral("×"));
         QCOMPARE(s.mark(12), QStringLiteral("√"));
-        QCOMPARE(CountsText(s.t.state), QStringLiteral("√ 7  × 6"));
+        QCOMPARE(CountsText(s.sheet.counts()), QStringLiteral("√ 7  × 6"));
         QCOMPARE(s.sheet.lastCell(), 12);
     }
 
@@ -295,7 +295,7 @@ private slots:
             QCOMPARE(s.leave(i), i == kCellsPerPage - 1);
         }
         QCOMPARE(s.sheet.pageCount(), 2);
-        QCOMPARE(s.t.state.gWrongCount, int16_t(40));
+        QCOMPARE(s.sheet.counts().wrong, int16_t(40));
         // page 2 is fresh, page 1 is kept as judged
         QCOMPARE(s.mark(0), QString());
         QCOMPARE(s.sheet.cell(0).figure, QString());
@@ -305,8 +305,8 @@ private slots:
         // the first cell of the new page is judged on its own, not as a run from 39
         s.enter(0);
         s.leave(0);
-        QCOMPARE(s.t.state.gWrongCount, int16_t(40));   // empty caption, empty cell: right
-        QCOMPARE(s.t.state.gRightCount, int16_t(1));
+        QCOMPARE(s.sheet.counts().wrong, int16_t(40));   // empty caption, empty cell: right
+        QCOMPARE(s.sheet.counts().right, int16_t(1));
     }
 
     void startingAgainEmptiesTheStoresAndCounts()
@@ -315,8 +315,8 @@ private slots:
         s.leave(0);
         s.sheet.startSession();
         QCOMPARE(s.sheet.pageCount(), 0);
-        QCOMPARE(s.t.state.gWrongCount, int16_t(0));
-        QCOMPARE(s.t.state.gScore, 0.0f);
+        QCOMPARE(s.sheet.counts().wrong, int16_t(0));
+        QCOMPARE(s.sheet.counts().score, 0.0f);
         QCOMPARE(s.sheet.stored(1, 0).mark, QString());
     }
 

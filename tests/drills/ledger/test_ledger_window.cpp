@@ -432,7 +432,7 @@ private slots:
         }
         QCOMPARE(l.text(QStringLiteral("LabTs3")), QStringLiteral("第2页，共2页"));
         QCOMPARE(l.focused(), 0);
-        QCOMPARE(l.t.state.gWrongCount, int16_t(40));
+        QCOMPARE(l.w->sheet().counts().wrong, int16_t(40));
         QCOMPARE(l.w->sheet().pageCount(), 2);
         for (int i = 0; i < kCellsPerPage; ++i) {
             QCOMPARE(l.mark(i), QString());

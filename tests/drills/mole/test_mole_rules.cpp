@@ -237,7 +237,7 @@ private slots:
         Game g;
         if (countDraw >= 0)
             g.script({countDraw});
-        g.t.state.gScore = 7;
+        g.game.counts().score = 7;
         g.t.state.gLevel = 4;
         g.start(settings(count, 0, 0, QStringLiteral("水平")));
         QCOMPARE(g.game.MoleCount(), moles);
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(g.t.state.gRangeName, QStringLiteral("水平"));
         QCOMPARE(g.t.state.RangeNames[0], QStringLiteral("1"));
         QCOMPARE(g.t.state.gTrainMinutes, 5.0f);
-        QCOMPARE(g.t.state.gScore, 0.0f);
+        QCOMPARE(g.game.counts().score, 0.0f);
         QCOMPARE(int(g.t.state.gLevel), 1);
         QCOMPARE(g.game.StayTime(), 3000 + 320 * (moles - 1));
         QCOMPARE(g.game.TickCount(), -4);
@@ -303,12 +303,12 @@ private slots:
         g.t.clock.advance(10);
         g.tick();   // the fifth idles
         QCOMPARE(g.game.EscapedCount(), 1);
-        QCOMPARE(g.t.state.gDuration, QStringLiteral("0:0"));
+        QCOMPARE(g.game.counts().duration, QStringLiteral("0:0"));
         g.t.clock.advance(55);
         g.tick();   // the sixth and every later one run
         QCOMPARE(g.game.EscapedCount(), 2);
         QCOMPARE(g.game.LbTim(), QStringLiteral("1:5 / 5"));
-        QCOMPARE(g.t.state.gDuration, QStringLiteral("1:5"));
+        QCOMPARE(g.game.counts().duration, QStringLiteral("1:5"));
     }
 
     void aWallClockSetBackOrForwardLetsNoMoleEscape()
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(g.game.keyRecord().last(), QStringLiteral("7× -1 ↓ "));
         QCOMPARE(g.game.LabPao(), QStringLiteral("1 ↓"));
         QCOMPARE(g.game.LbFs(), QStringLiteral("-1分"));
-        QCOMPARE(g.t.state.gScore, -1.0f);
+        QCOMPARE(g.game.counts().score, -1.0f);
         QCOMPARE(g.game.LevelScore(), -1);
         QCOMPARE(g.game.cues().toList(), QStringList{kSpawn});
         QCOMPARE(g.game.mole(1).ShownAt, g.t.clock.steady);
@@ -507,7 +507,7 @@ private slots:
             vk ? g.game.JudgeKey(vk) : g.miss();
         const TickResult r = g.tick();
         QCOMPARE(r.end, fails ? TickEnd::LevelFailed : TickEnd::None);
-        QCOMPARE(g.t.state.gScore, score);
+        QCOMPARE(g.game.counts().score, score);
         if (!fails)
             return;
         compareNotice(r.notice, QStringLiteral("失败通告"),
@@ -551,7 +551,7 @@ private slots:
         QCOMPARE(g.game.LevelScore(), 0);
         QCOMPARE(int(g.t.state.gLevel), 2);
         QCOMPARE(g.game.LbGuan(), QStringLiteral("第2关"));
-        QCOMPARE(g.t.state.gScore, 20.0f);
+        QCOMPARE(g.game.counts().score, 20.0f);
     }
 
     void tenthLevelClearedIsTheAllClear()
@@ -585,7 +585,7 @@ private slots:
         QCOMPARE(int(g.t.state.gLevel), 1);
         QCOMPARE(g.game.LevelScore(), 6);
         QCOMPARE(g.game.LbGuan(), QStringLiteral("第1关"));
-        QCOMPARE(g.t.state.gScore, 16.0f);
+        QCOMPARE(g.game.counts().score, 16.0f);
     }
 
     void timeLimitModeStopsRisingAtTheTopLevel()
@@ -680,7 +680,7 @@ private slots:
         g.start(settings(1));
         // Judged during the idle ticks too: the clock has not started.
         QCOMPARE(g.game.JudgeKey(vk), KeyVerdict::Hit);
-        QCOMPARE(int(g.t.state.gRightCount), 1);
+        QCOMPARE(int(g.game.counts().right), 1);
         QCOMPARE(g.game.LabZq(), QStringLiteral("√ 1"));
         QCOMPARE(g.game.LbFs(), QStringLiteral("1分"));
         QCOMPARE(g.game.LevelScore(), 1);
@@ -709,7 +709,7 @@ private slots:
         QCOMPARE(g.game.keyRecord().last(), record);
         if (hits)
             return;
-        QCOMPARE(int(g.t.state.gWrongCount), 1);
+        QCOMPARE(int(g.game.counts().wrong), 1);
         QCOMPARE(g.game.LabCw(), QStringLiteral("× 1"));
         QCOMPARE(g.game.LbFs(), QStringLiteral("-1分"));
         QCOMPARE(g.game.cues().toList(), QStringList{kMiss});
@@ -722,9 +722,9 @@ private slots:
         g.start(settings(3));
         QCOMPARE(g.game.JudgeKey(Vk::NumLock), KeyVerdict::Miss);
         QCOMPARE(g.game.keyRecord().last(), QStringLiteral("× -100 num"));
-        QCOMPARE(g.t.state.gScore, -100.0f);
+        QCOMPARE(g.game.counts().score, -100.0f);
         QCOMPARE(g.game.LevelScore(), -100);
-        QCOMPARE(int(g.t.state.gWrongCount), 1);
+        QCOMPARE(int(g.game.counts().wrong), 1);
         QCOMPARE(g.game.LbFs(), QStringLiteral("-100分"));
         QCOMPARE(g.game.cues().toList(), QStringList{kMiss});
     }
@@ -744,8 +744,8 @@ private slots:
         const int records = int(g.game.keyRecord().size());
         QCOMPARE(g.game.JudgeKey(vk), KeyVerdict::NotJudged);
         QCOMPARE(int(g.game.keyRecord().size()), records);
-        QCOMPARE(g.t.state.gScore, 0.0f);
-        QCOMPARE(int(g.t.state.gWrongCount), 0);
+        QCOMPARE(g.game.counts().score, 0.0f);
+        QCOMPARE(int(g.game.counts().wrong), 0);
         QVERIFY(g.game.cues().isEmpty());
     }
 

@@ -21,6 +21,7 @@
 #include "support/window_driver.h"
 #include "ui/common/fonts.h"
 #include "ui/common/picture.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -257,7 +258,7 @@ private slots:
         QCOMPARE(m.text(QStringLiteral("LbTim")), QStringLiteral("0:0 / 5"));
         m.tick(1);
         QCOMPARE(m.text(QStringLiteral("LbTim")), QStringLiteral("0:2 / 5"));
-        QCOMPARE(m.t.state.gDuration, QStringLiteral("0:2"));
+        QCOMPARE(m.w->game().counts().duration, QStringLiteral("0:2"));
     }
 
     void sevenHitsOnTheKeypadWithNumLockOnOrOffAndOnTheMainKeyboard_data()
@@ -501,7 +502,7 @@ private slots:
         QCOMPARE(r.value(0, QStringLiteral("考试范围")).toString(), QStringLiteral("水平"));
         // The game ended on level 2, and the row names it as the history writes a game's level.
         QCOMPARE(m.t.state.gLevel, int16_t(2));
-        QVERIFY(RecordHistory(m.t.ctx));
+        QVERIFY(RecordTestSession(m.t.ctx, m.w->game().counts()));
         const QueryResult both = m.t.store.gConn.query(QStringLiteral("SELECT 考试难度 FROM 历史记录"));
         QCOMPARE(both.rows[0][0].toString(), both.rows[1][0].toString());
         QCOMPARE(r.value(0, QStringLiteral("持续时间")).toString(), QStringLiteral("1:9"));

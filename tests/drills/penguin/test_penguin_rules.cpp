@@ -331,8 +331,8 @@ private slots:
         g.game.setFigure(1, QStringLiteral("123"));
         QCOMPARE(g.game.textChanged(u" 123"), 1);
         QCOMPARE(g.game.keyRecord().last(), QStringLiteral("√ +1  123"));
-        QCOMPARE(g.t.state.gScore, 1.0f);
-        QCOMPARE(g.t.state.gRightCount, int16_t(1));
+        QCOMPARE(g.game.counts().score, 1.0f);
+        QCOMPARE(g.game.counts().right, int16_t(1));
         QCOMPARE(g.game.levelScore(), 1);
         QCOMPARE(g.game.status().score, QStringLiteral("1分"));
         QCOMPARE(g.game.status().right, QStringLiteral("√　1"));
@@ -357,8 +357,8 @@ private slots:
         Game g;
         QVERIFY(g.game.wrongEntry(QString()));
         QCOMPARE(g.game.keyRecord().last(), QStringLiteral("× -1 "));
-        QCOMPARE(g.t.state.gScore, -1.0f);
-        QCOMPARE(g.t.state.gWrongCount, int16_t(1));
+        QCOMPARE(g.game.counts().score, -1.0f);
+        QCOMPARE(g.game.counts().wrong, int16_t(1));
         QCOMPARE(g.game.levelScore(), -1);
         QCOMPARE(g.game.status().score, QStringLiteral("-1分"));
         QCOMPARE(g.game.status().wrong, QStringLiteral("×　1"));
@@ -369,9 +369,9 @@ private slots:
         Game g;
         QCOMPARE(g.game.numLockAtWindow(), QStringLiteral("您按了Num Lock键，炸死了。"));
         QVERIFY(g.game.numLockInBox());
-        QCOMPARE(g.t.state.gScore, -40.0f);
+        QCOMPARE(g.game.counts().score, -40.0f);
         QCOMPARE(g.game.levelScore(), -1);
-        QCOMPARE(g.t.state.gWrongCount, int16_t(1));
+        QCOMPARE(g.game.counts().wrong, int16_t(1));
         QCOMPARE(g.game.keyRecord(), (QStringList{QStringLiteral("第1关"), QStringLiteral("× -20 Num Lock ")}));
         QCOMPARE(g.game.status().score, QStringLiteral("-40分"));
         QCOMPARE(g.game.status().wrong, QStringLiteral("×　1"));
@@ -382,10 +382,10 @@ private slots:
         TestContext t;
         PenguinGame game(t.state, t.random);
         game.numLockAtWindow();
-        QCOMPARE(t.state.gScore, -20.0f);
+        QCOMPARE(game.counts().score, -20.0f);
         QVERIFY(!game.numLockInBox());
         game.start(panel(0, 1));
-        QCOMPARE(t.state.gScore, 0.0f);
+        QCOMPARE(game.counts().score, 0.0f);
     }
 
     // Level 1 is never failed; only a score below -10 ends the game.
@@ -487,7 +487,7 @@ private slots:
         g.wrong(5);
         g.game.numLockAtWindow();
         g.game.numLockAtWindow();
-        QCOMPARE(g.t.state.gScore, -25.0f);
+        QCOMPARE(g.game.counts().score, -25.0f);
         const PenguinTickResult r = g.tick();
         QCOMPARE(r.end, PenguinTickEnd::LevelFailed);
         QCOMPARE(r.notice.title, QStringLiteral("失败通告"));
@@ -501,7 +501,7 @@ private slots:
         QVERIFY(g.game.retry());
         QCOMPARE(g.t.state.gLevel, int16_t(2));
         QCOMPARE(g.game.levelScore(), 0);
-        QCOMPARE(g.t.state.gScore, 0.0f);
+        QCOMPARE(g.game.counts().score, 0.0f);
         QCOMPARE(g.game.status().score, QStringLiteral("0分"));
         QCOMPARE(g.tick().end, PenguinTickEnd::GoesOn);
     }
@@ -545,7 +545,7 @@ private slots:
         const PenguinTickResult r = g.tick(1);
         QCOMPARE(r.end, PenguinTickEnd::GameOver);
         QCOMPARE(r.notice.lines[3], QStringLiteral("用时：5:0 / 5"));
-        QCOMPARE(g.t.state.gDuration, QStringLiteral("5:0"));
+        QCOMPARE(g.game.counts().duration, QStringLiteral("5:0"));
     }
 
     void aTimeLimitGameNeedsMinutes_data()
@@ -617,7 +617,7 @@ private slots:
         Game g(panel(0, 1));
         g.tick(seconds);
         QCOMPARE(g.game.status().clock, clock);
-        QCOMPARE(g.t.state.gDuration, duration);
+        QCOMPARE(g.game.counts().duration, duration);
     }
 
     void cancelRestoresTheRememberedPanel()

@@ -426,10 +426,10 @@ private slots:
         Penguins g(true);
         QVERIFY(g.show());
         g.drive(steps);
-        const float score = g.t.state.gScore;
+        const float score = g.w->game().counts().score;
         const QStringList record = g.record();
         g.key(Qt::Key_NumLock);
-        QCOMPARE(g.t.state.gScore, score - cost);
+        QCOMPARE(g.w->game().counts().score, score - cost);
         QCOMPARE(g.t.dialogs.messages.size(), 1);
         QCOMPARE(g.t.dialogs.messages[0].text, QStringLiteral("您按了Num Lock键，炸死了。"));
         QCOMPARE(g.record().size(), record.size() + newLines);

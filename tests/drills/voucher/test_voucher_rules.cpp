@@ -36,7 +36,7 @@ VoucherBook bookOf(double value)
 // (one of 1, 21, 41, 61, 81).
 struct Session {
     TestContext t;
-    VoucherSession session{t.state};
+    VoucherSession session;
     explicit Session(const VoucherBook& book = bookOf(12345.67), int row = 3, int startPage = 81)
     {
         t.random.script = {pick(row - 1, 5), pick((startPage - 1) / 20, 5)};
@@ -254,8 +254,8 @@ private slots:
         QCOMPARE(MarkText(r.mark), mark);
         QCOMPARE(s.session.markText(1), mark);
         QCOMPARE(s.session.entryText(1), EntrySheetForm(typed));
-        QCOMPARE(int(s.t.state.gRightCount), mark == QStringLiteral("√") ? 1 : 0);
-        QCOMPARE(int(s.t.state.gWrongCount), mark == QStringLiteral("×") ? 1 : 0);
+        QCOMPARE(int(s.session.counts().right), mark == QStringLiteral("√") ? 1 : 0);
+        QCOMPARE(int(s.session.counts().wrong), mark == QStringLiteral("×") ? 1 : 0);
         QVERIFY(!r.groupEnded);
     }
 
@@ -275,9 +275,9 @@ private slots:
         QCOMPARE(s.session.markText(21), QStringLiteral("√"));
         QVERIFY(s.session.totalsShown());
         QCOMPARE(s.session.hintText(), QStringLiteral("A篇3行1组正确"));
-        QCOMPARE(s.t.state.gScore, 20.0f);
-        QCOMPARE(int(s.t.state.gRightCount), 19);
-        QCOMPARE(int(s.t.state.gWrongCount), 1);
+        QCOMPARE(s.session.counts().score, 20.0f);
+        QCOMPARE(int(s.session.counts().right), 19);
+        QCOMPARE(int(s.session.counts().wrong), 1);
     }
 
     void enterOnAnEmptyBoxIsOneWrongEntryAndEndsTheGroup()
@@ -290,8 +290,8 @@ private slots:
         QVERIFY(r.groupEnded);
         QVERIFY(!r.groupRight);
         QVERIFY(r.newGroup);
-        QCOMPARE(int(s.t.state.gWrongCount), 1);
-        QCOMPARE(int(s.t.state.gRightCount), 0);
+        QCOMPARE(int(s.session.counts().wrong), 1);
+        QCOMPARE(int(s.session.counts().right), 0);
         QCOMPARE(s.session.wrongGroupsText(), QStringLiteral("×1"));
         QCOMPARE(s.session.group(1).marks[21], Mark::Wrong);
         // The sheet now shows group 2, empty.
@@ -309,14 +309,14 @@ private slots:
         const EntryResult again = s.plus(QStringLiteral("99"));
         QVERIFY(again.boxEmptiedOnly);
         QCOMPARE(again.cell, 0);
-        QCOMPARE(int(s.t.state.gRightCount), 20);
-        QCOMPARE(int(s.t.state.gWrongCount), 0);
+        QCOMPARE(int(s.session.counts().right), 20);
+        QCOMPARE(int(s.session.counts().wrong), 0);
         QCOMPARE(s.session.groupCount(), 1);
         s.nextRow(2);
         const EntryResult next = s.enter(QStringLiteral("99"));
         QVERIFY(next.newGroup);
         QCOMPARE(next.cell, 0);
-        QCOMPARE(int(s.t.state.gWrongCount), 0);   // the Enter only dealt
+        QCOMPARE(int(s.session.counts().wrong), 0);   // the Enter only dealt
         QCOMPARE(s.session.groupCount(), 2);
         QCOMPARE(s.session.currentGroup().startPage, 86);
     }
@@ -360,9 +360,9 @@ private slots:
         for (const QString& e : entries)
             s.plus(e);
         QCOMPARE(s.session.scoreUnfinishedGroup(), scoreShown);
-        QCOMPARE(s.t.state.gScore, score);
+        QCOMPARE(s.session.counts().score, score);
         s.session.scoreUnfinishedGroup();   // a second Stop pays nothing more
-        QCOMPARE(s.t.state.gScore, score);
+        QCOMPARE(s.session.counts().score, score);
     }
 
     void newSessionStartsFromNothing()
@@ -371,9 +371,9 @@ private slots:
         s.plusTimes(20, QStringLiteral("12345.67"));
         s.t.random.script = {pick(0, 5), pick(0, 5)};
         s.session.start(bookOf(7.5), s.t.random);
-        QCOMPARE(s.t.state.gScore, 0.0f);
-        QCOMPARE(int(s.t.state.gRightCount), 0);
-        QCOMPARE(int(s.t.state.gWrongCount), 0);
+        QCOMPARE(s.session.counts().score, 0.0f);
+        QCOMPARE(int(s.session.counts().right), 0);
+        QCOMPARE(int(s.session.counts().wrong), 0);
         QCOMPARE(s.session.groupCount(), 1);
         QCOMPARE(s.session.currentGroup().startPage, 1);
         QCOMPARE(s.session.rightGroups(), 0);
@@ -443,7 +443,7 @@ private slots:
         // The judged last group takes no more entries.
         QCOMPARE(s.enter(QStringLiteral("1.5")).cell, 0);
         QVERIFY(s.plus(QStringLiteral("1.5")).boxEmptiedOnly);
-        QCOMPARE(int(s.t.state.gRightCount), 1);
+        QCOMPARE(int(s.session.counts().right), 1);
     }
 
     void entryBoxKeys_data()

@@ -145,8 +145,8 @@ private slots:
         v.nextRow(5);
         v.type(QStringLiteral("123.25"));
         v.key(Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(v.t.state.gRightCount, int16_t(2));
-        QCOMPARE(v.t.state.gWrongCount, int16_t(1));
+        QCOMPARE(v.w->session().counts().right, int16_t(2));
+        QCOMPARE(v.w->session().counts().wrong, int16_t(1));
         QCOMPARE(v.text(QStringLiteral("LbCw")), QStringLiteral("×1"));
         QCOMPARE(v.text(QStringLiteral("lbZq")), QStringLiteral("√0"));
         QCOMPARE(v.text(QStringLiteral("LbZQL")), QStringLiteral("正确率0"));
@@ -204,7 +204,7 @@ private slots:
         v.nextRow(1);
         v.key(Qt::Key_Return);   // Enter deals the next group
         QCOMPARE(v.text(QStringLiteral("LabFw")), QStringLiteral("A篇[86~5]页1行"));
-        QCOMPARE(v.t.state.gRightCount, int16_t(20));
+        QCOMPARE(v.w->session().counts().right, int16_t(20));
     }
 
     void enterOnAnEmptyBoxIsAWrongEntryThatEndsTheGroup()
@@ -213,8 +213,8 @@ private slots:
         v.openWindow();
         v.start();
         v.key(Qt::Key_Return);
-        QCOMPARE(v.t.state.gWrongCount, int16_t(1));
-        QCOMPARE(v.t.state.gRightCount, int16_t(0));
+        QCOMPARE(v.w->session().counts().wrong, int16_t(1));
+        QCOMPARE(v.w->session().counts().right, int16_t(0));
         QCOMPARE(v.text(QStringLiteral("LbCw")), QStringLiteral("×1"));
         QCOMPARE(v.text(QStringLiteral("LabZS")), QStringLiteral("第2组"));
         QVERIFY(v.w->clockRunning());

@@ -39,6 +39,7 @@ public:
     }
     QLineEdit* work = nullptr;
     int sessionsStarted = 0;
+    SessionCounts counts;   // what the session counted (nothing judges here: a test sets them)
 
 protected:
     void buildWork(QWidget* background) override
@@ -56,12 +57,13 @@ protected:
     }
     void startSession() override
     {
-        ctx_.state.gRightCount = 0;
-        ctx_.state.gWrongCount = 0;
-        ctx_.state.gScore = 0;
+        counts.right = 0;
+        counts.wrong = 0;
+        counts.score = 0;
         ++sessionsStarted;
         work->setFocus();
     }
+    SessionResult result() const override { return resultOf(counts); }
 };
 
 DrillDescription plainDescription()
@@ -210,6 +212,7 @@ protected:
         ++level;
         levelScore = 0;
     }
+    SessionResult result() const override { return resultOf({}); }
     SessionReview review() override
     {
         return {.shown = [] { return false; }, .show = [this](bool) { ++views; }};
@@ -365,7 +368,7 @@ private slots:
         QCOMPARE(bar->width(), int(frame->width() * 0.2));
         f.drive({"+65"});
         QCOMPARE(f.label(QStringLiteral("LbTim")), QStringLiteral("2:5 / 5"));
-        QCOMPARE(f.t.state.gDuration, QStringLiteral("2:5"));
+        QCOMPARE(f.w->sessionResult().duration, QStringLiteral("2:5"));
     }
 
     void pausingAgainWhilePausedCountsTheTimeBetween()
@@ -472,9 +475,9 @@ private slots:
         Fixture f(plainDescription(), true);
         QVERIFY(f.show());
         f.drive({"Enter", "F2", "+125"});
-        f.t.state.gRightCount = 7;
-        f.t.state.gWrongCount = 2;
-        f.t.state.gScore = 1.5f;
+        f.w->counts.right = 7;
+        f.w->counts.wrong = 2;
+        f.w->counts.score = 1.5f;
         f.drive({"F4"});
         QCOMPARE(f.label(QStringLiteral("LabGg(6)")), QStringLiteral("游戏结束"));
         QCOMPARE(f.label(QStringLiteral("LabGg(0)")), QStringLiteral(" 范围：水平"));
@@ -619,11 +622,11 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.show());
-        f.t.state.gDuration = QStringLiteral("9:59");   // left by an earlier session
+        f.w->counts.duration = QStringLiteral("9:59");   // left by an earlier session
         f.drive({"Enter", "F2"});
         f.t.clock.advance(3);
         f.drive({"F4"});
-        QCOMPARE(f.t.state.gDuration, QStringLiteral("0:3"));
+        QCOMPARE(f.w->sessionResult().duration, QStringLiteral("0:3"));
         QCOMPARE(f.label(QStringLiteral("LabGg(3)")), QStringLiteral("用时：0:3 / 5"));
     }
 
@@ -635,7 +638,7 @@ private slots:
         f.t.clock.advance(100);
         f.drive({"Esc"});   // 不玩了
         QCOMPARE(f.phase(), QStringLiteral("ended"));
-        QCOMPARE(f.t.state.gDuration, QStringLiteral("0:40"));
+        QCOMPARE(f.w->sessionResult().duration, QStringLiteral("0:40"));
     }
 
     void startFromTheEndPanelRecordsTheFinishedSessionFirst()

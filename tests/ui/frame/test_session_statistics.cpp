@@ -30,6 +30,7 @@ public:
         work->hide();
     }
     QLineEdit* work = nullptr;
+    SessionCounts counts;
 
     static DrillDescription description()
     {
@@ -44,10 +45,11 @@ protected:
     void readSettings() override { ctx_.state.gTrainMinutes = 30; }
     void startSession() override
     {
-        ctx_.state.gRightCount = 0;
-        ctx_.state.gWrongCount = 0;
+        counts.right = 0;
+        counts.wrong = 0;
         work->setFocus();
     }
+    SessionResult result() const override { return resultOf(counts); }
     bool windowKey(QKeyEvent*, int vk) override
     {
         if (phase() != Phase::Running)
@@ -57,7 +59,7 @@ protected:
             return false;
         const bool right = key == PadKey::Seven || key == PadKey::Enter;
         keystrokes().count(key, right);
-        ++(right ? ctx_.state.gRightCount : ctx_.state.gWrongCount);
+        ++(right ? counts.right : counts.wrong);
         return true;
     }
 };
@@ -217,7 +219,7 @@ private slots:
         f.drive({"Enter", "F2"});
         f.keypad(Qt::Key_Up);   // keypad 8 with Num Lock off: judged wrong, as before
         QVERIFY(f.banner()->isVisible());
-        QCOMPARE(int(f.t.state.gWrongCount), 1);
+        QCOMPARE(int(f.w->counts.wrong), 1);
         QCOMPARE(f.w->phase(), SessionFrame::Phase::Running);
     }
 

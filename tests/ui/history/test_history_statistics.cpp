@@ -10,6 +10,7 @@
 #include "ui/common/picture.h"
 #include "ui/history/history_viewer.h"
 #include "ui/stats/statistics_window.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -20,8 +21,7 @@ struct Viewer {
         t.state.gUserClass = QStringLiteral("一班");
         t.state.gUserName = QStringLiteral("王小明");
         t.state.gModuleName = DrillName::Ledger;
-        t.state.gDuration = QStringLiteral("1:0");
-        RecordHistory(t.ctx);
+        RecordTestSession(t.ctx, {.duration = QStringLiteral("1:0")});
         viewer = std::make_unique<HistoryViewer>(t.ctx, &mainWindow);
     }
     bool show()

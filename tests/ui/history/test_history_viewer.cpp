@@ -16,6 +16,7 @@
 #include "ui/common/fonts.h"
 #include "ui/history/history_viewer.h"
 #include "ui/history/history_model.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -36,11 +37,8 @@ public:
         t.state.gRangeName = QStringLiteral("随机");
         t.state.gIntDigits = intDigits;
         t.state.gDecDigits = decDigits;
-        t.state.gDuration = QStringLiteral("4:58");
-        t.state.gRightCount = 40;
-        t.state.gWrongCount = 2;
-        t.state.gScore = score;
-        QVERIFY(RecordHistory(t.ctx));
+        QVERIFY(RecordTestSession(
+            t.ctx, {.right = 40, .wrong = 2, .score = score, .duration = QStringLiteral("4:58")}));
     }
     void insertWithDate(const QVariant& recordedOn, const QString& name)
     {

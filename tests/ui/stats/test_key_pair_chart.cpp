@@ -12,6 +12,7 @@
 #include "ui/stats/key_pair_chart.h"
 #include "ui/stats/statistics_window.h"
 #include "ui/storage/practice_file.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -95,7 +96,6 @@ private slots:
         t.state.gUserName = QStringLiteral("王小明");
         t.state.gModuleName = QStringLiteral("台帐录入");
         t.state.gRangeName = QStringLiteral("随机");
-        t.state.gDuration = QStringLiteral("5:0");
         KeystrokeTally tally;
         double now = 10;
         for (int i = 0; i < 6; ++i) {
@@ -104,7 +104,7 @@ private slots:
             tally.timing().judged(QChar(u'7'), true, now += 0.9, false);
             tally.timing().judged(QChar(u'\r'), true, now += 0.3, false);
         }
-        QVERIFY(RecordHistory(t.ctx, StatisticsOf(tally, 60)));
+        QVERIFY(RecordTestSession(t.ctx, {.duration = QStringLiteral("5:0")}, StatisticsOf(tally, 60)));
         StatisticsWindow window(t.ctx, nullptr);
         auto* chart = window.findChild<KeyPairChart*>(QStringLiteral("keyPairChart"));
         QVERIFY(chart);

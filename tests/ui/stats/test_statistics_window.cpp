@@ -17,6 +17,7 @@
 #include "ui/stats/statistics_export.h"
 #include "ui/stats/statistics_window.h"
 #include "ui/stats/trend_chart.h"
+#include "support/session_recording.h"
 #include "ui/storage/recording.h"
 
 namespace {
@@ -50,12 +51,12 @@ struct Fixture {
         t.state.gRangeName = QStringLiteral("随机");
         t.state.gIntDigits = 0;   // random
         t.state.gDecDigits = 2;
-        t.state.gDuration = QStringLiteral("5:0");
-        t.state.gRightCount = int16_t(s.keystrokes - s.wrongKeystrokes);
-        t.state.gWrongCount = int16_t(s.wrongKeystrokes);
-        t.state.gScore = 12.5f;
+        counts = {.right = int16_t(s.keystrokes - s.wrongKeystrokes),
+                  .wrong = int16_t(s.wrongKeystrokes),
+                  .score = 12.5f,
+                  .duration = QStringLiteral("5:0")};
         t.clock.date = on;
-        QVERIFY(RecordHistory(t.ctx, s));
+        QVERIFY(RecordTestSession(t.ctx, counts, s));
         t.state.gUserClass = loggedInClass;
         t.state.gUserName = loggedIn;
     }
@@ -79,6 +80,7 @@ struct Fixture {
     }
 
     TestContext t;
+    SessionCounts counts;   // the last session's, as its drill counted them
     std::unique_ptr<StatisticsWindow> window;
 };
 
@@ -180,8 +182,8 @@ private slots:
     {
         Fixture f;
         f.t.state.gModuleName = DrillName::Ledger;
-        f.t.state.gDuration = QStringLiteral("5:0");
-        QVERIFY(RecordHistory(f.t.ctx));   // no figures, as an older trainer recorded it
+        f.counts.duration = QStringLiteral("5:0");
+        QVERIFY(RecordTestSession(f.t.ctx, f.counts));   // no figures, as an older trainer recorded it
         f.record(QStringLiteral("会计一班"), QStringLiteral("王小明"), DrillName::Ledger, figures(600, 0, 300));
         f.open();
         QCOMPARE(f.label(QStringLiteral("LbCs")), QStringLiteral("练习次数：2\n其中有击键统计的：1"));
@@ -252,7 +254,7 @@ private slots:
         f.record(QStringLiteral("会计,一班"), QStringLiteral("李红"), DrillName::Comprehensive, figures(0, 0, 0));
         f.record(QStringLiteral("会计二班"), QStringLiteral("张三"), DrillName::Ledger, figures(60, 0, 60));
         f.t.state.gModuleName = DrillName::Ledger;
-        QVERIFY(RecordHistory(f.t.ctx));   // a session without figures
+        QVERIFY(RecordTestSession(f.t.ctx, f.counts));   // a session without figures
         StatisticsWindow& w = f.open();
         QCOMPARE(w.shownStudent().userName, awkward);
 
