@@ -290,10 +290,7 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
         // A name the roster's rules refuse now (from an old file) is left out, as one taken.
         for (const Row& u : local.query(QStringLiteral("SELECT 姓名, 学号, 班级 FROM 用户 ORDER BY rowid")).rows) {
             NewUser user{u.value(2).toString(), u.value(0).toString(), u.value(1).toString()};
-            user.userName = TrimmedRosterText(user.userName);
-            user.studentNumber = TrimmedRosterText(user.studentNumber);
-            user.userClass = TrimmedRosterText(user.userClass);
-            if (!IsAcceptableNewUser(user))
+            if (!TrimAndCheckNewUser(user))
                 continue;
             users += server.query(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级, 上传时间) SELECT ?, ?, ?, now() "
                                                  "WHERE keyvora_text_ok(?, 50) AND keyvora_text_ok(?, 50) AND keyvora_text_ok(?, 50) "

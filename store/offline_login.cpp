@@ -214,3 +214,19 @@ QByteArray SignSessionMessage(const QByteArray& grantSecret, const QString& mess
          mac, &n);
     return QByteArray(reinterpret_cast<const char*>(mac), int(n));
 }
+
+QVector<PendingSession> ReadPendingSessions(const Database& own)
+{
+    QVector<PendingSession> pending;
+    for (const Row& r : own.query(QStringLiteral("SELECT pending_id, message FROM keyvora_pending_mine()")).rows) {
+        // The message as SessionMessage made it.
+        const QJsonArray m = QJsonDocument::fromJson(r.value(1).toString().toUtf8()).array();
+        pending.push_back({r.value(0).toLongLong(), m.at(9).toString(), m.at(3).toString(), m.at(13).toDouble()});
+    }
+    return pending;
+}
+
+void DecidePendingSession(const Database& own, qint64 id, bool accept)
+{
+    own.query(QStringLiteral("SELECT keyvora_pending_decide(?, ?)"), {id, accept});
+}

@@ -360,3 +360,82 @@ std::optional<SessionStatistics> ReadSessionStatistics(const Database& db, Histo
                  });
     return s;
 }
+
+namespace {
+
+// The history rows h of a class, in a form the index on 班级 serves on both engines (one on
+// coalesce(班级, '') would serve none): a row recorded without a class belongs to the class "".
+QString ClassIs(const QString& userClass, QVariantList& params)
+{
+    if (userClass.isEmpty())
+        return QStringLiteral("(h.班级 = '' OR h.班级 IS NULL)");
+    params << userClass;
+    return QStringLiteral("h.班级 = ?");
+}
+
+// The rows of `table` (keyed by 历史序号) of each history row h, joined as `alias`. A class
+// is a small part of a large history: its rows are fetched through the table's key for each
+// of the class's history rows. The server's planner, estimating the class well, would rather
+// read the whole table (1.6 million key rows for 160,000 sessions) into a hash, three times
+// slower; the lateral subquery, kept apart by OFFSET 0, holds it to the key. The file's
+// engine takes the plain join that way by itself.
+QString JoinEach(const Database& db, const QString& table, const QString& columns, const QString& alias, bool left)
+{
+    if (db.isServer())
+        return QStringLiteral(" %1 JOIN LATERAL (SELECT %2 FROM %3 WHERE 历史序号 = h.rowid OFFSET 0) %4 ON true")
+            .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), columns, table, alias);
+    return QStringLiteral(" %1 JOIN %2 %3 ON %3.历史序号 = h.rowid")
+        .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), table, alias);
+}
+
+}   // namespace
+
+void ReadClassSessions(const Database& db, const QString& userClass,
+                       const std::function<void(const OverviewSession&)>& onSession)
+{
+    const bool figures = SessionStatsTablesExist(db);
+    QVariantList params;
+    const QString where = ClassIs(userClass, params) + QStringLiteral(" AND coalesce(h.记录时间, '') <> ''");
+    const QString sql =
+        figures ? QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间, "
+                                 "s.击键数, s.错键数, s.练习秒数 FROM 历史记录 h") +
+                      JoinEach(db, QStringLiteral("会话统计"), QStringLiteral("击键数, 错键数, 练习秒数"),
+                               QStringLiteral("s"), true) +
+                      QStringLiteral(" WHERE ") + where
+                : QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间 "
+                                 "FROM 历史记录 h WHERE ") + where;
+    db.queryEach(sql, params, [&](const Row& r) {
+        OverviewSession s;
+        s.row = r.at(0).toLongLong();
+        s.userClass = r.at(1).toString();
+        s.userName = r.at(2).toString();
+        s.recordedOn = r.at(3).toString();
+        s.duration = r.at(4).toString();
+        s.hasStatistics = figures && r.at(5).isValid() && !r.at(5).isNull();
+        if (s.hasStatistics) {
+            s.keystrokes = r.at(5).toLongLong();
+            s.wrongKeystrokes = r.at(6).toLongLong();
+            s.workSeconds = r.at(7).toDouble();
+        }
+        onSession(s);
+        return true;
+    });
+}
+
+void ReadClassKeys(const Database& db, const QString& userClass,
+                   const std::function<void(PadKey, int64_t pressed, int64_t wrong)>& onKey)
+{
+    if (!SessionStatsTablesExist(db))
+        return;
+    QVariantList params;
+    db.queryEach(QStringLiteral("SELECT k.按键, sum(k.击键数), sum(k.错误数) FROM 历史记录 h") +
+                     JoinEach(db, QStringLiteral("按键统计"), QStringLiteral("按键, 击键数, 错误数"),
+                              QStringLiteral("k"), false) +
+                     QStringLiteral(" WHERE ") + ClassIs(userClass, params) + QStringLiteral(" GROUP BY k.按键"),
+                 params, [&](const Row& r) {
+                     const PadKey key = PadKeyFromName(r.at(0).toString());
+                     if (key != PadKey::Count)
+                         onKey(key, r.at(1).toLongLong(), r.at(2).toLongLong());
+                     return true;
+                 });
+}

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "store/database.h"
+#include "core/exam/class_overview.h"
 #include "core/history_record.h"
 #include "core/keystroke_tally.h"
 #include "core/session_result.h"
@@ -105,3 +106,16 @@ struct ExportScope {
 // Throws DatabaseError.
 inline constexpr int kExportValueCount = kHistoryValueCount + 4;
 void ReadExportRows(const Database& db, const ExportScope& scope, const std::function<void(const Row&)>& onRow);
+
+// ---- reading, for the teacher's class overview ----
+
+// Every dated history row of the class (a row recorded without a class belongs to the class
+// ""), with its figures when it has any (none at all on a file made before the statistics
+// tables), in any order. Throws DatabaseError.
+void ReadClassSessions(const Database& db, const QString& userClass,
+                       const std::function<void(const OverviewSession&)>& onSession);
+
+// Every keypad key's presses and errors summed over the class's sessions, one call per key
+// pressed (none on a file without the statistics tables). Throws DatabaseError.
+void ReadClassKeys(const Database& db, const QString& userClass,
+                   const std::function<void(PadKey, int64_t pressed, int64_t wrong)>& onKey);
