@@ -11,6 +11,7 @@
 #include "store/history_store.h"
 #include "store/outbox.h"
 #include "store/postgres_engine.h"
+#include "store/practice_schema.h"
 #include "store/roster_store.h"
 #include "store/server_schema.h"
 #include "store/session_stats_store.h"
@@ -26,7 +27,7 @@ QString FileId(const Database& local)
     QString id;
     InWriteTransaction(local, [&] {
         if (!local.hasTable(QStringLiteral("本机")))
-            local.execute(QStringLiteral("CREATE TABLE 本机 (编号 TEXT NOT NULL)"));
+            AddMissingPracticeSchema(local);   // a file that could not be upgraded when it was opened
         const QueryResult r = local.query(QStringLiteral("SELECT 编号 FROM 本机 LIMIT 1"));
         if (!r.rows.isEmpty()) {
             id = r.rows[0][0].toString();

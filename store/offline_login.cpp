@@ -11,6 +11,7 @@
 
 #include "store/database.h"
 #include "store/outbox.h"
+#include "store/practice_schema.h"
 #include "store/session_stats_store.h"
 
 namespace {
@@ -103,10 +104,9 @@ bool SameBytes(const QByteArray& a, const QByteArray& b)
 
 void MakeTable(const Database& local)
 {
+    // The practice file's schema has it: a file that could not be upgraded when it was opened.
     if (!local.hasTable(QStringLiteral("离线登录")))
-        local.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 离线登录 (班级 TEXT NOT NULL, 姓名 TEXT NOT NULL, "
-                                     "盐 TEXT NOT NULL, 轮数 INTEGER NOT NULL, 校验 TEXT NOT NULL, 许可号 INTEGER, "
-                                     "许可到期 TEXT, 许可 TEXT, PRIMARY KEY (班级, 姓名))"));
+        AddMissingPracticeSchema(local);
 }
 
 }   // namespace

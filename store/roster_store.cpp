@@ -14,12 +14,6 @@ const QString kNameIndex = QStringLiteral("用户_姓名_唯一");
 }   // namespace
 
 
-void CreateRosterTable(const Database& db)
-{
-    db.execute(QStringLiteral("CREATE TABLE 用户 (姓名 TEXT, 学号 TEXT, 班级 TEXT)"));
-    db.execute(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON 用户 (姓名)").arg(kNameIndex));
-}
-
 bool EnsureUniqueRosterNames(const Database& db)
 {
     if (db.hasIndex(kNameIndex))

@@ -11,10 +11,8 @@
 
 class Database;
 
-// Makes table 用户 with its unique index on 姓名, for a new practice database.
-void CreateRosterTable(const Database& db);
-
-// Adds the unique index on 姓名 to a file made before it existed. An old file may already
+// Adds the unique index on 姓名 to a file made before it existed (the practice file's schema,
+// store/sql/practice/, leaves it out while two users share a name). An old file may already
 // hold two users of one name: then nothing is changed or deleted, false is returned, and
 // the roster goes on without the index (AddUser still refuses duplicates). Throws
 // DatabaseError when the file cannot be written.

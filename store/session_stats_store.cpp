@@ -12,31 +12,6 @@ constexpr std::array<const char*, kPadKeyCount> kKeyNames{
 const QString kSessionTable = QStringLiteral("会话统计");
 const QString kKeyTable = QStringLiteral("按键统计");
 
-void CreateSessionTable(const Database& db)
-{
-    db.execute(QStringLiteral("CREATE TABLE 会话统计 (历史序号 INTEGER PRIMARY KEY, 击键数 INTEGER NOT NULL, "
-                              "错键数 INTEGER NOT NULL, 练习秒数 REAL NOT NULL, 每小时击键 REAL, 正确率 REAL)"));
-}
-
-void CreateKeyTable(const Database& db)
-{
-    // Without a rowid the rows lie in key order, so a session's keys are read in one seek.
-    db.execute(QStringLiteral("CREATE TABLE 按键统计 (历史序号 INTEGER NOT NULL, 按键 TEXT NOT NULL, "
-                              "击键数 INTEGER NOT NULL, 错误数 INTEGER NOT NULL, "
-                              "PRIMARY KEY (历史序号, 按键)) WITHOUT ROWID"));
-}
-
-// Finds one student's rows of one drill without reading the whole history: the statistics
-// window asks for a student and a drill at a time, and a school's history grows to hundreds
-// of thousands of rows. On the plain columns, so that the engine can list the students and
-// their drills from the index alone; the rowid in every entry leads on to the statistics.
-const QString kStudentIndex = QStringLiteral("历史记录_学生");
-
-void CreateStudentIndex(const Database& db)
-{
-    db.execute(QStringLiteral("CREATE INDEX \"%1\" ON 历史记录 (班级, 姓名, 考试形式)").arg(kStudentIndex));
-}
-
 bool TableExists(const Database& db, const QString& table) { return db.hasTable(table); }
 
 // The filter on one student (and one drill, unless it is empty) that the student index
@@ -86,34 +61,9 @@ PadKey PadKeyFromName(const QString& name)
     return PadKey::Count;
 }
 
-void CreateSessionStatsTables(const Database& db)
-{
-    CreateSessionTable(db);
-    CreateKeyTable(db);
-    CreateStudentIndex(db);
-}
-
 bool SessionStatsTablesExist(const Database& db)
 {
     return TableExists(db, kSessionTable) && TableExists(db, kKeyTable);
-}
-
-void EnsureSessionStatsTables(const Database& db)
-{
-    if (SessionStatsTablesExist(db) && db.hasIndex(kStudentIndex))
-        return;
-    // Checked again under the write lock: another copy of the trainer may have just added them.
-    InWriteTransaction(db, [&] { AddMissingSessionStatsTables(db); });
-}
-
-void AddMissingSessionStatsTables(const Database& db)
-{
-    if (!TableExists(db, kSessionTable))
-        CreateSessionTable(db);
-    if (!TableExists(db, kKeyTable))
-        CreateKeyTable(db);
-    if (!db.hasIndex(kStudentIndex))
-        CreateStudentIndex(db);
 }
 
 void AppendSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& s)

@@ -29,17 +29,8 @@
 QString PadKeyName(PadKey key);
 PadKey PadKeyFromName(const QString& name);
 
-// Makes both tables and the student index, for a new practice database (inside its
-// building transaction).
-void CreateSessionStatsTables(const Database& db);
 // Whether both tables are there (a file made before them has neither).
 bool SessionStatsTablesExist(const Database& db);
-// Adds whichever table (or the student index) is missing to an older file, in one
-// transaction; no table or row that is there is touched, and a file that has them all is not
-// written at all. Throws DatabaseError.
-void EnsureSessionStatsTables(const Database& db);
-// The same inside a transaction the caller holds.
-void AddMissingSessionStatsTables(const Database& db);
 
 // Writes the figures of the history row `row` (replacing any left behind under that key).
 // Throws DatabaseError. Run it inside the transaction that adds the history row.
