@@ -15,6 +15,7 @@
 #include "store/store_links.h"
 #include "store/history_store.h"
 #include "store/practice_db.h"
+#include "store/practice_schema.h"
 #include "store/session_stats_store.h"
 #include "tests/support/fakes.h"
 #include "ui/stats/statistics_export.h"
@@ -148,9 +149,9 @@ void BM_ExportClassCsv(benchmark::State& state)
 }
 BENCHMARK(BM_ExportClassCsv)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// The first opening of a file made before the statistics: the two tables and the student
-// index are added once (the index sorts every history row); the time opening takes anyway
-// (deriving the key) is left out.
+// The first opening of a file made before the statistics: its schema is brought up to date
+// once, the two statistics tables and the student index among it (the index sorts every
+// history row); the time opening takes anyway (deriving the key) is left out.
 void BM_AddStatisticsToOlderFile(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
@@ -177,7 +178,7 @@ void BM_AddStatisticsToOlderFile(benchmark::State& state)
         Database db;
         db.open(copy, t.state.gDbPassword);
         state.ResumeTiming();
-        EnsureSessionStatsTables(db);
+        EnsurePracticeSchema(db);
     }
     state.counters["rows"] = rows;
 }

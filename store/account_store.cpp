@@ -46,10 +46,7 @@ QString AccountPasswordProblem(const QString& password, const QString& again)
 
 AddedAccount AddStudentAccount(const Database& teacher, NewUser& user, const QString& firstPassword)
 {
-    user.userName = TrimmedRosterText(user.userName);
-    user.studentNumber = TrimmedRosterText(user.studentNumber);
-    user.userClass = TrimmedRosterText(user.userClass);
-    if (!IsAcceptableNewUser(user))
+    if (!TrimAndCheckNewUser(user))
         return {};
     try {
         // The role's name is the server's to choose; SCRAM verifiers of PostgreSQL do not

@@ -11,6 +11,7 @@
 #include "store/history_store.h"
 #include "store/outbox.h"
 #include "store/postgres_engine.h"
+#include "store/practice_schema.h"
 #include "store/roster_store.h"
 #include "store/server_schema.h"
 #include "store/session_stats_store.h"
@@ -26,7 +27,7 @@ QString FileId(const Database& local)
     QString id;
     InWriteTransaction(local, [&] {
         if (!local.hasTable(QStringLiteral("本机")))
-            local.execute(QStringLiteral("CREATE TABLE 本机 (编号 TEXT NOT NULL)"));
+            AddMissingPracticeSchema(local);   // a file that could not be upgraded when it was opened
         const QueryResult r = local.query(QStringLiteral("SELECT 编号 FROM 本机 LIMIT 1"));
         if (!r.rows.isEmpty()) {
             id = r.rows[0][0].toString();
@@ -290,10 +291,7 @@ ServerSetUpResult CopyPracticeFileToServer(const QString& dbPath, const QString&
         // A name the roster's rules refuse now (from an old file) is left out, as one taken.
         for (const Row& u : local.query(QStringLiteral("SELECT 姓名, 学号, 班级 FROM 用户 ORDER BY rowid")).rows) {
             NewUser user{u.value(2).toString(), u.value(0).toString(), u.value(1).toString()};
-            user.userName = TrimmedRosterText(user.userName);
-            user.studentNumber = TrimmedRosterText(user.studentNumber);
-            user.userClass = TrimmedRosterText(user.userClass);
-            if (!IsAcceptableNewUser(user))
+            if (!TrimAndCheckNewUser(user))
                 continue;
             users += server.query(QStringLiteral("INSERT INTO 用户 (姓名, 学号, 班级, 上传时间) SELECT ?, ?, ?, now() "
                                                  "WHERE keyvora_text_ok(?, 50) AND keyvora_text_ok(?, 50) AND keyvora_text_ok(?, 50) "

@@ -70,6 +70,8 @@ std::optional<qint64> Database::insertNew(const QString& sql, const QVariantList
     return engine().insertNew(sql, params, keyColumn);
 }
 
+void Database::executeScript(const QString& sql) const { engine().executeScript(sql); }
+
 bool Database::hasTable(const QString& name) const { return engine().hasTable(name); }
 bool Database::hasIndex(const QString& name) const { return engine().hasIndex(name); }
 

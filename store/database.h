@@ -76,6 +76,8 @@ public:
     virtual std::optional<qint64> insertNew(const QString& sql, const QVariantList& params,
                                             const QString& keyColumn) = 0;
     virtual void beginWrite() = 0;
+    // Runs a script of statements as it stands: no parameters, no rewriting of any kind.
+    virtual void executeScript(const QString& sql) = 0;
     virtual bool hasTable(const QString& name) = 0;
     virtual bool hasIndex(const QString& name) = 0;
     virtual bool isReadOnly() const = 0;
@@ -147,6 +149,9 @@ public:
     // Runs an INSERT of one row (written plainly, "INSERT INTO ..."), leaving it out when a
     // unique rule of the table already holds such a row; its key, or nullopt when left out.
     std::optional<qint64> insertNew(const QString& sql, const QVariantList& params, const QString& keyColumn) const;
+    // Runs a script of one or more statements exactly as written, through the engine's own
+    // exec (no `?` parameters, no rewriting): for the schema's migration files.
+    void executeScript(const QString& sql) const;
 
     // Whether a table or an index of that name is there.
     bool hasTable(const QString& name) const;

@@ -9,6 +9,7 @@
 #include "store/database_failure.h"
 #include "store/data_block_store.h"
 #include "store/engine_choice.h"
+#include "store/practice_schema.h"
 
 namespace {
 
@@ -225,36 +226,6 @@ QVariantList bandValues(const GradeBands& bands)
 
 }   // namespace
 
-void EnsureExamTables(const Database& db)
-{
-    if (!db.hasTable(QStringLiteral("考试")))
-        db.execute(QStringLiteral(
-            "CREATE TABLE 考试 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 名称 TEXT NOT NULL, 班级 TEXT NOT NULL, "
-            "练习 TEXT NOT NULL, 范围 TEXT, 整数位数 INTEGER, 小数位数 INTEGER, 分钟 INTEGER NOT NULL, 数据块 TEXT, "
-            "游戏模式 INTEGER, 关数 INTEGER, 次数 INTEGER NOT NULL, 优秀速度 INTEGER, 优秀正确率 REAL, "
-            "良好速度 INTEGER, 良好正确率 REAL, 及格速度 INTEGER, 及格正确率 REAL, 状态 INTEGER NOT NULL DEFAULT 0, "
-            "开考时间 INTEGER, 结束时间 INTEGER)"));
-    if (!db.hasTable(QStringLiteral("考试成绩")))
-        db.execute(QStringLiteral(
-            "CREATE TABLE 考试成绩 (考试序号 INTEGER NOT NULL REFERENCES 考试 (序号), 班级 TEXT NOT NULL, "
-            "姓名 TEXT NOT NULL, 次数 INTEGER NOT NULL, 会话号 TEXT UNIQUE, 开始时间 INTEGER NOT NULL, "
-            "交卷时间 INTEGER, 击键数 INTEGER, 错键数 INTEGER, 练习秒数 REAL, 成绩 REAL, "
-            "PRIMARY KEY (考试序号, 姓名, 次数))"));
-    if (!db.hasTable(QStringLiteral("keyvora_teacher")))
-        db.execute(QStringLiteral("CREATE TABLE keyvora_teacher (id INTEGER PRIMARY KEY CHECK (id = 1), "
-                                  "hash TEXT NOT NULL)"));
-    // What the teacher did about attempts (a file made before it has neither).
-    try {
-        db.query(QStringLiteral("SELECT 作废 FROM 考试成绩 LIMIT 0"));
-    } catch (const DatabaseError&) {
-        db.execute(QStringLiteral("ALTER TABLE 考试成绩 ADD COLUMN 作废 INTEGER NOT NULL DEFAULT 0"));
-    }
-    if (!db.hasTable(QStringLiteral("考试操作")))
-        db.execute(QStringLiteral("CREATE TABLE 考试操作 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                  "考试序号 INTEGER NOT NULL REFERENCES 考试 (序号), 姓名 TEXT NOT NULL, "
-                                  "操作 TEXT NOT NULL, 次数 INTEGER, 时间 INTEGER NOT NULL)"));
-}
-
 // ---- the teacher password ----
 
 bool PracticeFileExams::teacherPasswordIsSet() const
@@ -309,7 +280,7 @@ void SetLocalTeacherPassword(const Database& db, const QString& password)
         c = char(QRandomGenerator::system()->bounded(256));
     const QString hash = hashOf(password, salt, kHashRounds);
     InWriteTransaction(db, [&] {
-        EnsureExamTables(db);
+        AddMissingPracticeSchema(db);   // a file that could not be upgraded when it was opened
         db.execute(QStringLiteral("DELETE FROM keyvora_teacher"));
         db.execute(QStringLiteral("INSERT INTO keyvora_teacher (id, hash) VALUES (1, ?)"), {hash});
     });

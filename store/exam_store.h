@@ -17,10 +17,6 @@
 
 class Database;
 
-// Makes the two exam tables and the teacher password's table in a practice file that has
-// none yet (a new file, or one made before exams existed); nothing else is touched. Files only.
-void EnsureExamTables(const Database& db);
-
 // ---- the teacher password ----
 
 // Whether a teacher password has been set.

@@ -1,18 +1,12 @@
 #include "store/history_store.h"
 
+#include "store/practice_schema.h"
+
 namespace {
 // The columns ReadHistoryRows hands, in the order its comment gives.
 const QString kValueColumns = QStringLiteral(
     "记录时间, 班级, 姓名, 考试形式, 模块, 考试范围, 考试难度, 整数位数, 小数位数, 持续时间, 对, 错, 成绩");
 }   // namespace
-
-void CreateHistoryTable(const Database& db)
-{
-    db.execute(QStringLiteral(
-        "CREATE TABLE 历史记录 (班级 TEXT, 姓名 TEXT, 考试形式 TEXT, 模块 TEXT, 考试范围 TEXT, "
-        "考试难度 TEXT, 整数位数 INTEGER, 小数位数 INTEGER, 记录时间 TEXT, 持续时间 TEXT, "
-        "对 INTEGER, 错 INTEGER, 成绩 REAL)"));
-}
 
 HistoryRowKey AppendHistory(const Database& db, const HistoryRecord& r)
 {
@@ -55,7 +49,7 @@ const QString kSessionIdTable = QStringLiteral("会话编号");
 void KeepSessionId(const Database& db, HistoryRowKey row, const QString& id)
 {
     if (!db.hasTable(kSessionIdTable))
-        db.execute(QStringLiteral("CREATE TABLE 会话编号 (记录号 INTEGER PRIMARY KEY, 会话号 TEXT NOT NULL UNIQUE)"));
+        AddMissingPracticeSchema(db);   // a file that could not be upgraded when it was opened
     // A row number given out again takes its new session's id.
     db.execute(QStringLiteral("DELETE FROM 会话编号 WHERE 记录号 = ?"), {row});
     db.execute(QStringLiteral("INSERT INTO 会话编号 (记录号, 会话号) VALUES (?, ?)"), {row, id});

@@ -8,9 +8,6 @@
 #include "store/database.h"
 #include "core/history_record.h"
 
-// Makes table 历史记录, for a new practice database.
-void CreateHistoryTable(const Database& db);
-
 // Adds one row and returns its key. Throws DatabaseError.
 HistoryRowKey AppendHistory(const Database& db, const HistoryRecord& record);
 
@@ -28,8 +25,7 @@ void ReadHistoryRows(const Database& db, HistoryRowKey oldest, HistoryRowKey new
 // for the rows go with them: see ClearHistory, which does both in one transaction.
 int DeleteHistoryRows(const Database& db);
 
-// Each history row's session id, made on this PC when the row is recorded (table 会话编号,
-// made when first needed). Copying the file to the class server matches sessions by it, so
+// Each history row's session id, made on this PC when the row is recorded (table 会话编号). Copying the file to the class server matches sessions by it, so
 // neither a row number given out again after the history was cleared nor a copy of the file
 // passes one session for another.
 void KeepSessionId(const Database& db, HistoryRowKey row, const QString& id);

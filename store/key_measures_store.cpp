@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include "store/practice_schema.h"
+
 namespace {
 
 const QString kKeyTable = QStringLiteral("按键水平");
@@ -61,15 +63,10 @@ bool KeyMeasureTablesExist(const Database& db) { return db.hasTable(kKeyTable) &
 
 void AddMissingKeyMeasureTables(const Database& db)
 {
-    // Without a rowid the rows lie in key order: one student's rows are read in one seek.
-    if (!db.hasTable(kKeyTable))
-        db.execute(QStringLiteral("CREATE TABLE 按键水平 (班级 TEXT NOT NULL, 姓名 TEXT NOT NULL, 按键 TEXT NOT NULL, "
-                                  "平均间隔 REAL, 错误率 REAL, 计时次数 INTEGER NOT NULL, 击键次数 INTEGER NOT NULL, "
-                                  "PRIMARY KEY (班级, 姓名, 按键)) WITHOUT ROWID"));
-    if (!db.hasTable(kPairTable))
-        db.execute(QStringLiteral("CREATE TABLE 键对水平 (班级 TEXT NOT NULL, 姓名 TEXT NOT NULL, 前键 TEXT NOT NULL, "
-                                  "后键 TEXT NOT NULL, 平均间隔 REAL, 错误率 REAL, 计时次数 INTEGER NOT NULL, "
-                                  "击键次数 INTEGER NOT NULL, PRIMARY KEY (班级, 姓名, 前键, 后键)) WITHOUT ROWID"));
+    // The practice file's schema has them (store/sql/practice/): a file that could not be
+    // upgraded when it was opened is upgraded now.
+    if (!KeyMeasureTablesExist(db))
+        AddMissingPracticeSchema(db);
 }
 
 StudentMeasures ReadStudentMeasures(const Database& db, const Student& student)
@@ -194,7 +191,7 @@ FocusChoice StudentFocus(const Database& db, const Student& student, double targ
 void AddMissingClassFocusTable(const Database& db)
 {
     if (!db.hasTable(kClassFocusTable))
-        db.execute(QStringLiteral("CREATE TABLE 教师指定 (班级 TEXT NOT NULL PRIMARY KEY, 键对 TEXT NOT NULL)"));
+        AddMissingPracticeSchema(db);
 }
 
 std::vector<KeyPair> ReadClassFocus(const Database& db, const QString& userClass)

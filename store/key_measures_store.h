@@ -17,7 +17,8 @@
 #include "store/database.h"
 #include "store/session_stats_store.h"
 
-// Makes whichever table is missing (inside a transaction the caller holds).
+// Makes whichever table is missing, by bringing the practice file's schema up to date
+// (AddMissingPracticeSchema, inside a transaction the caller holds).
 void AddMissingKeyMeasureTables(const Database& db);
 bool KeyMeasureTablesExist(const Database& db);
 
@@ -50,7 +51,8 @@ QString ChooseSessionFocus(SessionState& s, const Database& db);
 
 // ---- the teacher's pairs for a class (the range 教师指定) ----
 //
-// Table 教师指定 (班级 TEXT, 键对 TEXT; key 班级), the pairs as PairListText keeps them.
+// Table 教师指定 (班级 TEXT, 键对 TEXT; key 班级), the pairs as PairListText keeps them; made
+// when missing as AddMissingKeyMeasureTables makes its tables.
 void AddMissingClassFocusTable(const Database& db);
 // The pairs the teacher chose for the class, none when none (or no table). Throws DatabaseError.
 std::vector<KeyPair> ReadClassFocus(const Database& db, const QString& userClass);

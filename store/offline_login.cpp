@@ -11,6 +11,7 @@
 
 #include "store/database.h"
 #include "store/outbox.h"
+#include "store/practice_schema.h"
 #include "store/session_stats_store.h"
 
 namespace {
@@ -103,10 +104,9 @@ bool SameBytes(const QByteArray& a, const QByteArray& b)
 
 void MakeTable(const Database& local)
 {
+    // The practice file's schema has it: a file that could not be upgraded when it was opened.
     if (!local.hasTable(QStringLiteral("离线登录")))
-        local.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 离线登录 (班级 TEXT NOT NULL, 姓名 TEXT NOT NULL, "
-                                     "盐 TEXT NOT NULL, 轮数 INTEGER NOT NULL, 校验 TEXT NOT NULL, 许可号 INTEGER, "
-                                     "许可到期 TEXT, 许可 TEXT, PRIMARY KEY (班级, 姓名))"));
+        AddMissingPracticeSchema(local);
 }
 
 }   // namespace
@@ -213,4 +213,20 @@ QByteArray SignSessionMessage(const QByteArray& grantSecret, const QString& mess
     HMAC(EVP_sha256(), key, int(sizeof key), reinterpret_cast<const unsigned char*>(m.constData()), size_t(m.size()),
          mac, &n);
     return QByteArray(reinterpret_cast<const char*>(mac), int(n));
+}
+
+QVector<PendingSession> ReadPendingSessions(const Database& own)
+{
+    QVector<PendingSession> pending;
+    for (const Row& r : own.query(QStringLiteral("SELECT pending_id, message FROM keyvora_pending_mine()")).rows) {
+        // The message as SessionMessage made it.
+        const QJsonArray m = QJsonDocument::fromJson(r.value(1).toString().toUtf8()).array();
+        pending.push_back({r.value(0).toLongLong(), m.at(9).toString(), m.at(3).toString(), m.at(13).toDouble()});
+    }
+    return pending;
+}
+
+void DecidePendingSession(const Database& own, qint64 id, bool accept)
+{
+    own.query(QStringLiteral("SELECT keyvora_pending_decide(?, ?)"), {id, accept});
 }

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QVector>
 #include <optional>
 
 class Database;
@@ -51,3 +52,19 @@ QString SessionMessage(const OutboxSession& session);
 
 // HMAC-SHA256 of the message under the grant's key (SHA-256 of the grant, which the server keeps).
 QByteArray SignSessionMessage(const QByteArray& grantSecret, const QString& message);
+
+// A session recorded under the student's name while the server was away, on a login no one
+// could check: it waits on the server (待确认) until the student, logged in, decides on it.
+struct PendingSession {
+    qint64 id = 0;
+    QString recordedOn;   // 记录时间
+    QString drillName;    // 考试形式
+    double score = 0;     // 成绩
+};
+
+// The sessions waiting for the student logged in on `own`. Throws DatabaseError.
+QVector<PendingSession> ReadPendingSessions(const Database& own);
+
+// The student's decision on one: into their history (accept), or dropped for good.
+// Throws DatabaseError.
+void DecidePendingSession(const Database& own, qint64 id, bool accept);

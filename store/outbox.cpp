@@ -13,6 +13,7 @@
 #include "store/engine_choice.h"
 #include "store/key_measures_store.h"
 #include "store/offline_login.h"
+#include "store/practice_schema.h"
 #include "store/server_schema.h"
 
 namespace {
@@ -132,16 +133,15 @@ ExamHandIn HandInFrom(const QJsonObject& o, const QString& sessionId)
 
 void MakeSetAsideTable(const Database& local)
 {
+    // The practice file's schema has it: a file that could not be upgraded when it was opened.
     if (!local.hasTable(kSetAsideTable))
-        local.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 未上传 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                     "会话号 TEXT NOT NULL UNIQUE, 内容 TEXT NOT NULL, 原因 TEXT NOT NULL, 时间 TEXT)"));
+        AddMissingPracticeSchema(local);
 }
 
 void MakeOutboxTable(const Database& local)
 {
     if (!local.hasTable(kOutboxTable))
-        local.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS 待上传 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, "
-                                     "会话号 TEXT NOT NULL UNIQUE, 内容 TEXT NOT NULL)"));
+        AddMissingPracticeSchema(local);
 }
 
 }   // namespace

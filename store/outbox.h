@@ -37,7 +37,7 @@ struct OutboxSession {
 // A new id, unique across PCs and runs.
 QString NewSessionId();
 
-// Keeps the session in the local file (making the table the first time). Throws DatabaseError.
+// Keeps the session in the local file (table 待上传). Throws DatabaseError.
 void KeepInOutbox(const Database& local, const OutboxSession& session);
 
 // How many sessions wait. Throws DatabaseError.

@@ -33,7 +33,7 @@ public:
     // Runs a file of statements as it stands, in one round trip (PQexec): no `?` is
     // rewritten, so `$f$` bodies and `?` inside them reach the server untouched, and nothing
     // is run again after a dropped connection. Throws DatabaseError.
-    void executeScript(const QString& sql);
+    void executeScript(const QString& sql) override;
 
     // Lets the connection go when no transaction is open (true then); the next statement
     // connects anew with the same settings. A school's server has room for few connections, so

@@ -21,6 +21,7 @@
 #include "store/roster_store.h"
 #include "store/session_stats_store.h"
 #include "store/key_measures_store.h"
+#include "store/practice_schema.h"
 #include "core/text_format.h"
 
 namespace {
@@ -106,15 +107,7 @@ void CreatePracticeDatabase(const QString& path, const QString& key)
             Database db;
             db.create(building, key);
             ::chmod(Native(building).constData(), S_IRUSR | S_IWUSR);
-            InTransaction(db, [&] {
-                CreateRosterTable(db);
-                CreateHistoryTable(db);
-                db.execute(QStringLiteral(
-                    "CREATE TABLE 数据块 (序号 INTEGER PRIMARY KEY AUTOINCREMENT, 标题 TEXT, 数据块 TEXT, "
-                    "密码 TEXT, 生成时间 TEXT, 小数位 INTEGER, 整数位 INTEGER, 个数 INTEGER)"));
-                CreateSessionStatsTables(db);
-                EnsureExamTables(db);
-            });
+            EnsurePracticeSchema(db);   // every table, in one transaction
         }
         if (!SyncToDisk(building, false))
             throw DatabaseError(QStringLiteral("无法把文件写到磁盘上：") + building);
@@ -173,20 +166,25 @@ PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key
         prepared.missingTables = MissingTables(prepared.db);
         if (!prepared.missingTables.isEmpty())
             return prepared;
+        // A file a newer program made or upgraded is never written here.
+        const int version = PracticeSchemaVersion(prepared.db);
+        if (version > kPracticeSchemaVersion) {
+            prepared.newerVersion = version;
+            return prepared;
+        }
         prepared.readOnly = prepared.db.isReadOnly() || !FolderIsWritable(QFileInfo(path).path());
+        if (!prepared.readOnly) {
+            try {
+                EnsurePracticeSchema(prepared.db);
+            } catch (const DatabaseError&) {
+                // Not now (busy): recording a session upgrades it, and reading does without.
+            }
+        }
         if (!prepared.db.isReadOnly()) {
             try {
                 EnsureUniqueRosterNames(prepared.db);
             } catch (const DatabaseError&) {
                 // Not now (a busy or read-only folder): the duplicate check still guards the roster.
-            }
-        }
-        if (!prepared.readOnly) {
-            try {
-                EnsureSessionStatsTables(prepared.db);
-                EnsureExamTables(prepared.db);
-            } catch (const DatabaseError&) {
-                // Not now (busy): recording a session adds them, and reading does without.
             }
         }
     } catch (const DatabaseError& e) {
@@ -206,7 +204,7 @@ std::optional<DatabaseError> AppendStatisticsOrUndo(const Database& db, HistoryR
     db.execute(QStringLiteral("SAVEPOINT session_statistics"));
     try {
         // A file opened while it was busy may still lack the tables.
-        AddMissingSessionStatsTables(db);
+        AddMissingPracticeSchema(db);
         AppendSessionStatistics(db, row, statistics);
         db.execute(QStringLiteral("RELEASE session_statistics"));
         return std::nullopt;

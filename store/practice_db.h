@@ -11,8 +11,9 @@
 
 struct SessionStatistics;
 
-// Makes a new, empty, encrypted practice database with the tables 用户 (with its unique
-// index on 姓名), 历史记录 and 数据块, and the statistics tables 会话统计 and 按键统计, readable by its owner only. The file is built under a
+// Makes a new, empty, encrypted practice database with every table of the current schema
+// (store/sql/practice/: 用户 with its unique index on 姓名, 历史记录, 数据块, the statistics,
+// the exams and the rest) and its version, readable by its owner only. The file is built under a
 // temporary name beside `path` and renamed into place only when it is complete and on disk,
 // so an interrupted set-up leaves either no file or a whole one; leftovers of an earlier
 // interrupted run are removed. Throws DatabaseError when the file exists already (it is
@@ -28,6 +29,7 @@ struct PreparedDatabase {
     Database db;
     std::optional<DatabaseFailure> failure;   // it could not be opened at all
     QStringList missingTables;
+    std::optional<int> newerVersion;          // made or upgraded by a newer program: not opened
     bool readOnly = false;                    // the file or its folder cannot be written
 };
 PreparedDatabase PreparePracticeDatabase(const QString& path, const QString& key);

@@ -1,5 +1,9 @@
 #include "store/roster_store.h"
 
+#include <QSet>
+#include <algorithm>
+
+#include "store/account_store.h"
 #include "store/database.h"
 #include "store/engine_choice.h"
 
@@ -10,12 +14,6 @@ const QString kNameIndex = QStringLiteral("用户_姓名_唯一");
 
 }   // namespace
 
-
-void CreateRosterTable(const Database& db)
-{
-    db.execute(QStringLiteral("CREATE TABLE 用户 (姓名 TEXT, 学号 TEXT, 班级 TEXT)"));
-    db.execute(QStringLiteral("CREATE UNIQUE INDEX \"%1\" ON 用户 (姓名)").arg(kNameIndex));
-}
 
 bool EnsureUniqueRosterNames(const Database& db)
 {
@@ -86,10 +84,7 @@ std::unique_ptr<const RosterStore> rosterOn(const Database& db)
 
 AddUserResult AddUser(const Database& db, NewUser& user)
 {
-    user.userName = TrimmedRosterText(user.userName);
-    user.studentNumber = TrimmedRosterText(user.studentNumber);
-    user.userClass = TrimmedRosterText(user.userClass);
-    if (!IsAcceptableNewUser(user))
+    if (!TrimAndCheckNewUser(user))
         return AddUserResult::BadName;
     return rosterOn(db)->addUser(user);
 }
@@ -183,4 +178,74 @@ void KeepRosterCopy(const Database& local, const QVector<RosterEntry>& roster)
             local.insertNew(QStringLiteral("INSERT INTO 用户 (姓名, 班级) VALUES (?, ?)"), {e.userName, e.userClass},
                             QStringLiteral("rowid"));
     });
+}
+
+AddUsersResult AddUsers(const Database& db, QVector<NewUser>& users)
+{
+    // Leaves the transaction, rolled back, with the refusal.
+    struct Refused {
+        AddUserResult result;
+        QString userName;
+    };
+    AddUsersResult out;
+    try {
+        InWriteTransaction(db, [&] {
+            out.firstPasswords.clear();
+            QSet<QString> names;
+            for (const RosterEntry& e : ReadRoster(db))
+                names.insert(e.userName);
+            for (NewUser& u : users) {
+                if (!TrimAndCheckNewUser(u))
+                    throw Refused{AddUserResult::BadName, u.userName};
+                if (names.contains(u.userName))
+                    throw Refused{AddUserResult::Duplicate, u.userName};
+                names.insert(u.userName);
+                if (db.isServer()) {
+                    // The account comes with the roster row; its first password is shown once.
+                    const QString password = FirstPassword();
+                    if (AddStudentAccount(db, u, password).result != AddUserResult::Added)
+                        throw Refused{AddUserResult::Duplicate, u.userName};
+                    out.firstPasswords << password;
+                } else {
+                    InsertRosterRow(db, u);
+                }
+            }
+        });
+    } catch (const Refused& r) {
+        out.result = r.result;
+        out.refusedName = r.userName;
+        out.firstPasswords.clear();
+    }
+    return out;
+}
+
+QStringList ReadRosterClasses(const Database& db)
+{
+    QStringList classes;
+    db.queryEach(QStringLiteral("SELECT DISTINCT coalesce(班级, '') FROM 用户"), {}, [&](const Row& r) {
+        classes << r.at(0).toString();
+        return true;
+    });
+    std::sort(classes.begin(), classes.end());
+    return classes;
+}
+
+QVector<ClassStudent> ReadClassStudents(const Database& db, const QString& userClass)
+{
+    QVector<ClassStudent> students;
+    db.queryEach(QStringLiteral("SELECT coalesce(班级, ''), coalesce(姓名, ''), coalesce(学号, '') FROM 用户 "
+                                "WHERE coalesce(班级, '') = ? ORDER BY rowid"),
+                 {userClass}, [&](const Row& r) {
+                     students << ClassStudent{r.at(0).toString(), r.at(1).toString(), r.at(2).toString()};
+                     return true;
+                 });
+    return students;
+}
+
+bool TrimAndCheckNewUser(NewUser& user)
+{
+    user.userName = TrimmedRosterText(user.userName);
+    user.studentNumber = TrimmedRosterText(user.studentNumber);
+    user.userClass = TrimmedRosterText(user.userClass);
+    return IsAcceptableNewUser(user);
 }

@@ -3,16 +3,16 @@
 // core/roster_names.h). No widgets here; the main window only shows what
 // these return.
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
+#include "core/exam/class_overview.h"
 #include "core/roster_names.h"
 
 class Database;
 
-// Makes table 用户 with its unique index on 姓名, for a new practice database.
-void CreateRosterTable(const Database& db);
-
-// Adds the unique index on 姓名 to a file made before it existed. An old file may already
+// Adds the unique index on 姓名 to a file made before it existed (the practice file's schema,
+// store/sql/practice/, leaves it out while two users share a name). An old file may already
 // hold two users of one name: then nothing is changed or deleted, false is returned, and
 // the roster goes on without the index (AddUser still refuses duplicates). Throws
 // DatabaseError when the file cannot be written.
@@ -23,6 +23,10 @@ QVector<RosterEntry> ReadRoster(const Database& db);
 
 // What became of an attempt to add a user.
 enum class AddUserResult { Added, BadName, Duplicate };
+
+// The roster's rules for a new user, in one place: trims the three texts as they are stored
+// and tells whether IsAcceptableNewUser takes them.
+bool TrimAndCheckNewUser(NewUser& user);
 
 // Trims the three texts (as they are stored), refuses what IsAcceptableNewUser refuses and
 // a name already on the roster in any class, else inserts the row. The check and the insert
@@ -44,3 +48,25 @@ int RemoveUser(const Database& db, const RosterEntry& entry, const QString& teac
 // Makes the practice file's roster the same as `roster` (the server's), so that students
 // can log in while the server is away. Nothing is written when they are the same already.
 void KeepRosterCopy(const Database& local, const QVector<RosterEntry>& roster);
+
+// What became of adding several users at once.
+struct AddUsersResult {
+    AddUserResult result = AddUserResult::Added;
+    QString refusedName;          // the (trimmed) name refused, when not Added
+    QStringList firstPasswords;   // on the class server: each new account's, in order; else none
+};
+
+// Adds every user or none, in one write transaction, by AddUser's rules (TrimAndCheckNewUser,
+// no name twice on the roster, nor twice among `users`); the first refused stops it all and
+// is named in the result. The texts of `users` are trimmed as stored. On the class server each
+// student comes with an account and a first password (AddStudentAccount; one the server
+// refuses counts as Duplicate); the connection must be a teacher's. Throws DatabaseError; then
+// nothing is stored.
+AddUsersResult AddUsers(const Database& db, QVector<NewUser>& users);
+
+// Every class on the roster (NULL as empty), sorted. Throws DatabaseError.
+QStringList ReadRosterClasses(const Database& db);
+
+// The students of the class (NULL as empty) in the roster's order, with their student
+// numbers. Throws DatabaseError.
+QVector<ClassStudent> ReadClassStudents(const Database& db, const QString& userClass);

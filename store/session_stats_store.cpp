@@ -13,31 +13,6 @@ constexpr std::array<const char*, kPadKeyCount> kKeyNames{
 const QString kSessionTable = QStringLiteral("会话统计");
 const QString kKeyTable = QStringLiteral("按键统计");
 
-void CreateSessionTable(const Database& db)
-{
-    db.execute(QStringLiteral("CREATE TABLE 会话统计 (历史序号 INTEGER PRIMARY KEY, 击键数 INTEGER NOT NULL, "
-                              "错键数 INTEGER NOT NULL, 练习秒数 REAL NOT NULL, 每小时击键 REAL, 正确率 REAL)"));
-}
-
-void CreateKeyTable(const Database& db)
-{
-    // Without a rowid the rows lie in key order, so a session's keys are read in one seek.
-    db.execute(QStringLiteral("CREATE TABLE 按键统计 (历史序号 INTEGER NOT NULL, 按键 TEXT NOT NULL, "
-                              "击键数 INTEGER NOT NULL, 错误数 INTEGER NOT NULL, "
-                              "PRIMARY KEY (历史序号, 按键)) WITHOUT ROWID"));
-}
-
-// Finds one student's rows of one drill without reading the whole history: the statistics
-// window asks for a student and a drill at a time, and a school's history grows to hundreds
-// of thousands of rows. On the plain columns, so that the engine can list the students and
-// their drills from the index alone; the rowid in every entry leads on to the statistics.
-const QString kStudentIndex = QStringLiteral("历史记录_学生");
-
-void CreateStudentIndex(const Database& db)
-{
-    db.execute(QStringLiteral("CREATE INDEX \"%1\" ON 历史记录 (班级, 姓名, 考试形式)").arg(kStudentIndex));
-}
-
 bool TableExists(const Database& db, const QString& table) { return db.hasTable(table); }
 
 // The filter on one student (and one drill, unless it is empty) that the student index
@@ -87,34 +62,9 @@ PadKey PadKeyFromName(const QString& name)
     return PadKey::Count;
 }
 
-void CreateSessionStatsTables(const Database& db)
-{
-    CreateSessionTable(db);
-    CreateKeyTable(db);
-    CreateStudentIndex(db);
-}
-
 bool SessionStatsTablesExist(const Database& db)
 {
     return TableExists(db, kSessionTable) && TableExists(db, kKeyTable);
-}
-
-void EnsureSessionStatsTables(const Database& db)
-{
-    if (SessionStatsTablesExist(db) && db.hasIndex(kStudentIndex))
-        return;
-    // Checked again under the write lock: another copy of the trainer may have just added them.
-    InWriteTransaction(db, [&] { AddMissingSessionStatsTables(db); });
-}
-
-void AddMissingSessionStatsTables(const Database& db)
-{
-    if (!TableExists(db, kSessionTable))
-        CreateSessionTable(db);
-    if (!TableExists(db, kKeyTable))
-        CreateKeyTable(db);
-    if (!db.hasIndex(kStudentIndex))
-        CreateStudentIndex(db);
 }
 
 void AppendSessionStatistics(const Database& db, HistoryRowKey row, const SessionStatistics& s)
@@ -391,4 +341,83 @@ std::optional<SessionStatistics> ReadSessionStatistics(const Database& db, Histo
                      return true;
                  });
     return s;
+}
+
+namespace {
+
+// The history rows h of a class, in a form the index on 班级 serves on both engines (one on
+// coalesce(班级, '') would serve none): a row recorded without a class belongs to the class "".
+QString ClassIs(const QString& userClass, QVariantList& params)
+{
+    if (userClass.isEmpty())
+        return QStringLiteral("(h.班级 = '' OR h.班级 IS NULL)");
+    params << userClass;
+    return QStringLiteral("h.班级 = ?");
+}
+
+// The rows of `table` (keyed by 历史序号) of each history row h, joined as `alias`. A class
+// is a small part of a large history: its rows are fetched through the table's key for each
+// of the class's history rows. The server's planner, estimating the class well, would rather
+// read the whole table (1.6 million key rows for 160,000 sessions) into a hash, three times
+// slower; the lateral subquery, kept apart by OFFSET 0, holds it to the key. The file's
+// engine takes the plain join that way by itself.
+QString JoinEach(const Database& db, const QString& table, const QString& columns, const QString& alias, bool left)
+{
+    if (db.isServer())
+        return QStringLiteral(" %1 JOIN LATERAL (SELECT %2 FROM %3 WHERE 历史序号 = h.rowid OFFSET 0) %4 ON true")
+            .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), columns, table, alias);
+    return QStringLiteral(" %1 JOIN %2 %3 ON %3.历史序号 = h.rowid")
+        .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), table, alias);
+}
+
+}   // namespace
+
+void ReadClassSessions(const Database& db, const QString& userClass,
+                       const std::function<void(const OverviewSession&)>& onSession)
+{
+    const bool figures = SessionStatsTablesExist(db);
+    QVariantList params;
+    const QString where = ClassIs(userClass, params) + QStringLiteral(" AND coalesce(h.记录时间, '') <> ''");
+    const QString sql =
+        figures ? QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间, "
+                                 "s.击键数, s.错键数, s.练习秒数 FROM 历史记录 h") +
+                      JoinEach(db, QStringLiteral("会话统计"), QStringLiteral("击键数, 错键数, 练习秒数"),
+                               QStringLiteral("s"), true) +
+                      QStringLiteral(" WHERE ") + where
+                : QStringLiteral("SELECT h.rowid, coalesce(h.班级, ''), coalesce(h.姓名, ''), h.记录时间, h.持续时间 "
+                                 "FROM 历史记录 h WHERE ") + where;
+    db.queryEach(sql, params, [&](const Row& r) {
+        OverviewSession s;
+        s.row = r.at(0).toLongLong();
+        s.userClass = r.at(1).toString();
+        s.userName = r.at(2).toString();
+        s.recordedOn = r.at(3).toString();
+        s.duration = r.at(4).toString();
+        s.hasStatistics = figures && r.at(5).isValid() && !r.at(5).isNull();
+        if (s.hasStatistics) {
+            s.keystrokes = r.at(5).toLongLong();
+            s.wrongKeystrokes = r.at(6).toLongLong();
+            s.workSeconds = r.at(7).toDouble();
+        }
+        onSession(s);
+        return true;
+    });
+}
+
+void ReadClassKeys(const Database& db, const QString& userClass,
+                   const std::function<void(PadKey, int64_t pressed, int64_t wrong)>& onKey)
+{
+    if (!SessionStatsTablesExist(db))
+        return;
+    QVariantList params;
+    db.queryEach(QStringLiteral("SELECT k.按键, sum(k.击键数), sum(k.错误数) FROM 历史记录 h") +
+                     JoinEach(db, QStringLiteral("按键统计"), QStringLiteral("按键, 击键数, 错误数"),
+                              QStringLiteral("k"), false) +
+                     QStringLiteral(" WHERE ") + ClassIs(userClass, params) + QStringLiteral(" GROUP BY k.按键"),
+                 params, [&](const Row& r) {
+                     const PadKey key = PadKeyFromName(r.at(0).toString());
+                     if (key != PadKey::Count)
+                         onKey(key, r.at(1).toLongLong(), r.at(2).toLongLong());
+                     return true;
+                 });
 }

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "store/database.h"
+#include "core/exam/class_overview.h"
 #include "core/history_record.h"
 #include "core/keystroke_tally.h"
 #include "core/session_result.h"
@@ -28,17 +29,8 @@
 QString PadKeyName(PadKey key);
 PadKey PadKeyFromName(const QString& name);
 
-// Makes both tables and the student index, for a new practice database (inside its
-// building transaction).
-void CreateSessionStatsTables(const Database& db);
 // Whether both tables are there (a file made before them has neither).
 bool SessionStatsTablesExist(const Database& db);
-// Adds whichever table (or the student index) is missing to an older file, in one
-// transaction; no table or row that is there is touched, and a file that has them all is not
-// written at all. Throws DatabaseError.
-void EnsureSessionStatsTables(const Database& db);
-// The same inside a transaction the caller holds.
-void AddMissingSessionStatsTables(const Database& db);
 
 // Writes the figures of the history row `row` (replacing any left behind under that key).
 // Throws DatabaseError. Run it inside the transaction that adds the history row.
@@ -105,3 +97,16 @@ struct ExportScope {
 // Throws DatabaseError.
 inline constexpr int kExportValueCount = kHistoryValueCount + 4;
 void ReadExportRows(const Database& db, const ExportScope& scope, const std::function<void(const Row&)>& onRow);
+
+// ---- reading, for the teacher's class overview ----
+
+// Every dated history row of the class (a row recorded without a class belongs to the class
+// ""), with its figures when it has any (none at all on a file made before the statistics
+// tables), in any order. Throws DatabaseError.
+void ReadClassSessions(const Database& db, const QString& userClass,
+                       const std::function<void(const OverviewSession&)>& onSession);
+
+// Every keypad key's presses and errors summed over the class's sessions, one call per key
+// pressed (none on a file without the statistics tables). Throws DatabaseError.
+void ReadClassKeys(const Database& db, const QString& userClass,
+                   const std::function<void(PadKey, int64_t pressed, int64_t wrong)>& onKey);

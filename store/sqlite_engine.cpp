@@ -350,6 +350,16 @@ std::optional<qint64> SqliteEngine::insertNew(const QString& sql, const QVariant
 
 void SqliteEngine::beginWrite() { execute(QStringLiteral("BEGIN IMMEDIATE"), {}); }
 
+void SqliteEngine::executeScript(const QString& sql)
+{
+    const QByteArray script = sql.toUtf8();
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db_, script.constData(), nullptr, nullptr, &message);
+    sqlite3_free(message);   // the same text as sqlite3_errmsg, which engineError reads
+    if (rc != SQLITE_OK)
+        throw engineError(db_, rc, true);
+}
+
 bool SqliteEngine::hasObject(const QString& type, const QString& name)
 {
     bool found = false;

@@ -44,6 +44,7 @@ public:
     qint64 insert(const QString& sql, const QVariantList& params, const QString& keyColumn) override;
     std::optional<qint64> insertNew(const QString& sql, const QVariantList& params, const QString& keyColumn) override;
     void beginWrite() override;
+    void executeScript(const QString& sql) override;
     bool hasTable(const QString& name) override;
     bool hasIndex(const QString& name) override;
     bool isReadOnly() const override;

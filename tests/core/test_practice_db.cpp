@@ -9,6 +9,7 @@
 #include "store/database.h"
 #include "store/store_links.h"
 #include "store/practice_db.h"
+#include "store/practice_schema.h"
 #include "support/fakes.h"
 #include "support/permissions.h"
 #include "ui/storage/practice_file.h"
@@ -63,7 +64,7 @@ QByteArray readBytes(const QString& path)
 }
 
 // The ways a file at the database's place can be unusable.
-enum class BadFile { WrongPassword, DamagedHeader, TextFile, EmptyFile, ForeignDatabase };
+enum class BadFile { WrongPassword, DamagedHeader, TextFile, EmptyFile, ForeignDatabase, NewerProgram };
 
 void makeBadFile(TestContext& t, BadFile kind)
 {
@@ -93,6 +94,14 @@ void makeBadFile(TestContext& t, BadFile kind)
         Database db;
         db.create(path, t.state.gDbPassword);
         db.execute(QStringLiteral("CREATE TABLE 用户 (姓名 TEXT)"));
+        break;
+    }
+    case BadFile::NewerProgram: {
+        // A later program's file: its tables of a version this program does not know.
+        makePracticeDb(t);
+        Database db;
+        db.open(path, t.state.gDbPassword);
+        db.execute(QStringLiteral("UPDATE keyvora_schema SET version = ?"), {kPracticeSchemaVersion + 1});
         break;
     }
     }
@@ -265,6 +274,12 @@ private slots:
         QTest::newRow("empty file") << BadFile::EmptyFile << unreadable;
         QTest::newRow("another program's database")
             << BadFile::ForeignDatabase << QStringLiteral("数据库中缺少数据表：历史记录、数据块。这不是练习数据库，或者文件已损坏。");
+        QTest::newRow("a newer program's file")
+            << BadFile::NewerProgram
+            << QStringLiteral("这个文件是较新版本的程序建立或升级的（数据表版本 %1，本程序只认识到版本 %2）。"
+                              "本程序不能使用它，也没有改动它；请用新版的程序打开。")
+                   .arg(kPracticeSchemaVersion + 1)
+                   .arg(kPracticeSchemaVersion);
     }
     void unusableFileIsExplainedAndEndsTheProgram()
     {

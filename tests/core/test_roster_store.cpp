@@ -32,6 +32,8 @@ QString repeated(const QString& piece, int times) { return piece.repeated(times)
 
 }   // namespace
 
+Q_DECLARE_METATYPE(AddUserResult)
+
 class TestRosterStore : public QObject {
     Q_OBJECT
 private slots:
@@ -205,6 +207,43 @@ private slots:
         other.execute(QStringLiteral("ROLLBACK"));
         QVERIFY(storedUsers(t.store.gConn).isEmpty());
         QCOMPARE(AddUser(t.store.gConn, user), AddUserResult::Added);
+    }
+
+    // Several users at once: all of them, trimmed, in their order, or none; the first one
+    // refused is named, by AddUser's rules.
+    void severalUsersAreAddedAllOrNone_data()
+    {
+        QTest::addColumn<QStringList>("names");   // each added to 二班; the roster holds 张三 of 一班
+        QTest::addColumn<AddUserResult>("result");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("all new") << QStringList{" 李四 ", u"\u3000王五"_qs} << AddUserResult::Added << QString();
+        QTest::newRow("a bad name among them") << QStringList{"李四", "王", "赵六"} << AddUserResult::BadName << QStringLiteral("王");
+        QTest::newRow("a name on the roster, in another class")
+            << QStringList{"李四", " 张三"} << AddUserResult::Duplicate << QStringLiteral("张三");
+        QTest::newRow("one name twice among them")
+            << QStringList{"李四", "王五", u"李四\u3000"_qs} << AddUserResult::Duplicate << QStringLiteral("李四");
+    }
+    void severalUsersAreAddedAllOrNone()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(AddUserResult, result);
+        QFETCH(QString, refused);
+        TestContext t;
+        t.openPracticeDatabase();
+        NewUser first{QStringLiteral("一班"), QStringLiteral("张三"), QStringLiteral("1")};
+        QCOMPARE(AddUser(t.store.gConn, first), AddUserResult::Added);
+        QVector<NewUser> users;
+        for (const QString& n : names)
+            users << NewUser{QStringLiteral(" 二班"), n, QStringLiteral("7 ")};
+        const AddUsersResult r = AddUsers(t.store.gConn, users);
+        QCOMPARE(r.result, result);
+        QCOMPARE(r.refusedName, refused);
+        QVERIFY(r.firstPasswords.isEmpty());   // the practice file has no accounts
+        QList<QStringList> expected{{"一班", "张三", "1"}};
+        if (result == AddUserResult::Added)
+            for (const NewUser& u : users)
+                expected << QStringList{"二班", u.userName, "7"};
+        QCOMPARE(storedUsers(t.store.gConn), expected);
     }
 };
 

@@ -245,11 +245,13 @@ private slots:
 
     void tablesMissingAtRecordingAreMadeThen()
     {
-        // The file was busy when it was opened, so the tables could not be added then.
+        // The file was busy when it was opened, so the tables could not be added then: an
+        // older file (no schema version yet) without them.
         TestContext t;
         t.openPracticeDatabase();
         t.store.gConn.execute(QStringLiteral("DROP TABLE 会话统计"));
         t.store.gConn.execute(QStringLiteral("DROP TABLE 按键统计"));
+        t.store.gConn.execute(QStringLiteral("DROP TABLE keyvora_schema"));
         recordSession(t, QStringLiteral("王小明"), DrillName::Ledger, someFigures(5, 0, 60));
         QVERIFY(t.dialogs.messages.isEmpty());
         QCOMPARE(countOf(t.store.gConn, QStringLiteral("会话统计")), 1);

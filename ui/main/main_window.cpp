@@ -2,8 +2,6 @@
 #include "store/store_links.h"
 
 #include <QCloseEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
 #include <QDialog>
 #include <QFrame>
@@ -857,12 +855,9 @@ void MainWindow::afterOnlineLogin(const QString& userClass, const QString& userN
             } catch (const DatabaseError&) {
                 // A server set up before grants: sessions kept offline wait as unconfirmed.
             }
-            for (const Row& r : own.query(QStringLiteral("SELECT pending_id, message FROM keyvora_pending_mine()")).rows) {
-                const QJsonArray m = QJsonDocument::fromJson(r.value(1).toString().toUtf8()).array();
-                a.waiting.push_back({r.value(0).toLongLong(),
-                                     QStringLiteral("%1  %2  成绩 %3").arg(m.at(9).toString(), m.at(3).toString(),
-                                                                         QString::number(m.at(13).toDouble()))});
-            }
+            for (const PendingSession& p : ReadPendingSessions(own))
+                a.waiting.push_back({p.id, QStringLiteral("%1  %2  成绩 %3").arg(p.recordedOn, p.drillName,
+                                                                                 QString::number(p.score))});
         } catch (const DatabaseError&) {
             // Asked again at the next login.
         }
@@ -899,7 +894,7 @@ void MainWindow::afterOnlineLogin(const QString& userClass, const QString& userN
             Database own;
             own.connect(conninfo);
             for (const Waiting& w : answer.waiting)
-                own.query(QStringLiteral("SELECT keyvora_pending_decide(?, ?)"), {w.id, *accept});
+                DecidePendingSession(own, w.id, *accept);
             return QString();
         } catch (const DatabaseError& e) {
             return FailureText(e);

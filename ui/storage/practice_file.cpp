@@ -4,6 +4,7 @@
 #include "core/dialogs.h"
 #include "core/session_state.h"
 #include "core/text_format.h"
+#include "store/practice_schema.h"
 #include "store/store_links.h"
 #include "ui/storage/telling.h"
 
@@ -37,6 +38,8 @@ bool OpenPracticeDatabase(AppContext& ctx, PreparedDatabase prepared)
     if (!prepared.missingTables.isEmpty())
         return fail(QStringLiteral("数据库中缺少数据表：") + prepared.missingTables.join(QStringLiteral("、")) +
                     QStringLiteral("。这不是练习数据库，或者文件已损坏。"));
+    if (prepared.newerVersion)
+        return fail(NewerPracticeFileReason(*prepared.newerVersion));
     ctx.store.gConn = std::move(prepared.db);
     // Without a class server gConn stays the practice file for the whole run.
     ctx.store.file = ctx.store.gConn.share();
