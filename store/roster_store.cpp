@@ -52,6 +52,9 @@ public:
     virtual AddUserResult addUser(const NewUser& user) const = 0;
     virtual bool insertRosterRow(const NewUser& user) const = 0;
     virtual int removeUser(const RosterEntry& entry) const = 0;
+    // One user of AddUsers, trimmed, checked and not on the roster, inside its transaction;
+    // false when refused. A first password made for the user goes to `firstPasswords`.
+    virtual bool addOneOfMany(NewUser& user, QStringList& firstPasswords) const = 0;
 
 protected:
     const Database& db_;
@@ -64,6 +67,11 @@ public:
     AddUserResult addUser(const NewUser& user) const override;
     bool insertRosterRow(const NewUser& user) const override;
     int removeUser(const RosterEntry& entry) const override;
+    bool addOneOfMany(NewUser& user, QStringList&) const override
+    {
+        InsertRosterRow(db_, user);
+        return true;
+    }
 };
 
 // The class server: a student comes and goes with an account, through the server's functions.
@@ -73,6 +81,15 @@ public:
     AddUserResult addUser(const NewUser& user) const override;
     bool insertRosterRow(const NewUser& user) const override;
     int removeUser(const RosterEntry& entry) const override;
+    bool addOneOfMany(NewUser& user, QStringList& firstPasswords) const override
+    {
+        // The account comes with the roster row; its first password is shown once.
+        const QString password = FirstPassword();
+        if (AddStudentAccount(db_, user, password).result != AddUserResult::Added)
+            return false;
+        firstPasswords << password;
+        return true;
+    }
 };
 
 std::unique_ptr<const RosterStore> rosterOn(const Database& db)
@@ -188,6 +205,7 @@ AddUsersResult AddUsers(const Database& db, QVector<NewUser>& users)
         QString userName;
     };
     AddUsersResult out;
+    const std::unique_ptr<const RosterStore> roster = rosterOn(db);
     try {
         InWriteTransaction(db, [&] {
             out.firstPasswords.clear();
@@ -200,15 +218,8 @@ AddUsersResult AddUsers(const Database& db, QVector<NewUser>& users)
                 if (names.contains(u.userName))
                     throw Refused{AddUserResult::Duplicate, u.userName};
                 names.insert(u.userName);
-                if (db.isServer()) {
-                    // The account comes with the roster row; its first password is shown once.
-                    const QString password = FirstPassword();
-                    if (AddStudentAccount(db, u, password).result != AddUserResult::Added)
-                        throw Refused{AddUserResult::Duplicate, u.userName};
-                    out.firstPasswords << password;
-                } else {
-                    InsertRosterRow(db, u);
-                }
+                if (!roster->addOneOfMany(u, out.firstPasswords))
+                    throw Refused{AddUserResult::Duplicate, u.userName};
             }
         });
     } catch (const Refused& r) {

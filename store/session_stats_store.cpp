@@ -361,13 +361,38 @@ QString ClassIs(const QString& userClass, QVariantList& params)
 // read the whole table (1.6 million key rows for 160,000 sessions) into a hash, three times
 // slower; the lateral subquery, kept apart by OFFSET 0, holds it to the key. The file's
 // engine takes the plain join that way by itself.
+class EachRowJoin {
+public:
+    explicit EachRowJoin(const Database&) {}
+    virtual ~EachRowJoin() = default;
+    virtual QString join(const QString& table, const QString& columns, const QString& alias, bool left) const = 0;
+
+protected:
+    static QString kind(bool left) { return left ? QStringLiteral("LEFT") : QStringLiteral("INNER"); }
+};
+
+class PracticeFileEachRowJoin final : public EachRowJoin {
+public:
+    using EachRowJoin::EachRowJoin;
+    QString join(const QString& table, const QString&, const QString& alias, bool left) const override
+    {
+        return QStringLiteral(" %1 JOIN %2 %3 ON %3.历史序号 = h.rowid").arg(kind(left), table, alias);
+    }
+};
+
+class ServerEachRowJoin final : public EachRowJoin {
+public:
+    using EachRowJoin::EachRowJoin;
+    QString join(const QString& table, const QString& columns, const QString& alias, bool left) const override
+    {
+        return QStringLiteral(" %1 JOIN LATERAL (SELECT %2 FROM %3 WHERE 历史序号 = h.rowid OFFSET 0) %4 ON true")
+            .arg(kind(left), columns, table, alias);
+    }
+};
+
 QString JoinEach(const Database& db, const QString& table, const QString& columns, const QString& alias, bool left)
 {
-    if (db.isServer())
-        return QStringLiteral(" %1 JOIN LATERAL (SELECT %2 FROM %3 WHERE 历史序号 = h.rowid OFFSET 0) %4 ON true")
-            .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), columns, table, alias);
-    return QStringLiteral(" %1 JOIN %2 %3 ON %3.历史序号 = h.rowid")
-        .arg(left ? QStringLiteral("LEFT") : QStringLiteral("INNER"), table, alias);
+    return StoreForEngine<EachRowJoin, PracticeFileEachRowJoin, ServerEachRowJoin>(db)->join(table, columns, alias, left);
 }
 
 }   // namespace
