@@ -90,16 +90,12 @@ QStringList LiveBoardView::TileLines(const BoardStudent& s)
     switch (s.phase) {
     case BoardPhase::NotStarted: return {s.userName, QStringLiteral("未开始")};
     case BoardPhase::Typing: {
-        if (s.interrupted) {
-            QString state = QStringLiteral("中断　%1 键").arg(s.keystrokes);
-            if (s.attempt > 1)
-                state = QStringLiteral("第%1次　").arg(s.attempt) + state;
-            return {s.userName, Figures(s.kph, s.accuracy), state};
-        }
-        QString state = QStringLiteral("%1 键　剩 %2").arg(s.keystrokes).arg(TimeLeftText(s.secondsLeft));
+        // Cut off, the time left means nothing and the silence is told by 中断 itself.
+        QString state = s.interrupted ? QStringLiteral("中断　%1 键").arg(s.keystrokes)
+                                      : QStringLiteral("%1 键　剩 %2").arg(s.keystrokes).arg(TimeLeftText(s.secondsLeft));
         if (s.attempt > 1)
             state = QStringLiteral("第%1次　").arg(s.attempt) + state;
-        if (s.stale)
+        if (s.stale && !s.interrupted)
             state = QStringLiteral("无响应　") + state;
         return {s.userName, Figures(s.kph, s.accuracy), state};
     }
