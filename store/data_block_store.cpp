@@ -42,16 +42,12 @@ std::optional<DataBlock> oneBlock(const Database& db, const QString& where, cons
 }
 
 // Writing blocks, where the two engines differ.
-class BlockWrites {
+class BlockWrites : public EngineStore {
 public:
-    explicit BlockWrites(const Database& db) : db_(db) {}
-    virtual ~BlockWrites() = default;
+    using EngineStore::EngineStore;
     virtual bool rewritesBlocks() const = 0;
     // `values` are the columns after 序号, in kColumns' order.
     virtual void save(const QVariantList& values, std::optional<qint64> overwriteId) const = 0;
-
-protected:
-    const Database& db_;
 };
 
 // The practice file: a block is written over in place, or added.

@@ -11,6 +11,16 @@
 
 #include "store/database.h"
 
+// What each engine's class of a store starts from: the connection it works on.
+class EngineStore {
+public:
+    explicit EngineStore(const Database& db) : db_(db) {}
+    virtual ~EngineStore() = default;
+
+protected:
+    const Database& db_;
+};
+
 template <typename Store, typename OnFile, typename OnServer, typename... Args>
 std::unique_ptr<const Store> StoreForEngine(const Database& db, Args&&... args)
 {

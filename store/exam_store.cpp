@@ -121,10 +121,9 @@ namespace {
 
 // The exams on one engine. What both read alike is here; the teacher password, every change
 // and the attempts' states are each engine's own (see the two classes below).
-class ExamStore {
+class ExamStore : public EngineStore {
 public:
-    explicit ExamStore(const Database& db) : db_(db) {}
-    virtual ~ExamStore() = default;
+    using EngineStore::EngineStore;
 
     virtual bool teacherPasswordIsSet() const = 0;
     virtual bool teacherPasswordMatches(const QString& password) const = 0;
@@ -160,8 +159,6 @@ protected:
     // its cut-off; `which` keeps only those handed in or not.
     QVector<ExamEntry> attemptsRead(const QString& figures, const QString& joins, const QString& cutOff,
                                     const QString& which, const QVariantList& params) const;
-
-    const Database& db_;
 };
 
 // The practice file: plain statements, the exam's rules checked here with this PC's clock.

@@ -22,17 +22,13 @@ std::optional<double> Read(const QVariant& v)
 }
 
 // The measures and the teacher's focus, where the two engines differ.
-class KeyMeasuresStore {
+class KeyMeasuresStore : public EngineStore {
 public:
-    explicit KeyMeasuresStore(const Database& db) : db_(db) {}
-    virtual ~KeyMeasuresStore() = default;
+    using EngineStore::EngineStore;
     // Whether the measures' tables are there for a session to be added to.
     virtual bool tablesForSession() const = 0;
     // Keeps a class's focus pairs as `text` (none when empty).
     virtual void writeClassFocus(const QString& userClass, const QString& text) const = 0;
-
-protected:
-    const Database& db_;
 };
 
 // The practice file makes the tables it lacks.

@@ -300,14 +300,10 @@ struct OutboxSending {
 };
 
 // Where the outbox is sent: what it takes depends on its engine.
-class OutboxDestination {
+class OutboxDestination : public EngineStore {
 public:
-    explicit OutboxDestination(const Database& db) : db_(db) {}
-    virtual ~OutboxDestination() = default;
+    using EngineStore::EngineStore;
     virtual OutboxSending sending() const = 0;
-
-protected:
-    const Database& db_;
 };
 
 // Another practice file takes every session recorded on a login.

@@ -241,15 +241,11 @@ RecordedRow RecordInPracticeFile(const Database& db, const HistoryRecord& record
 namespace {
 
 // Clearing the recorded rows, on one engine.
-class HistoryClearing {
+class HistoryClearing : public EngineStore {
 public:
-    explicit HistoryClearing(const Database& db) : db_(db) {}
-    virtual ~HistoryClearing() = default;
+    using EngineStore::EngineStore;
     // How many history rows went.
     virtual int clear() const = 0;
-
-protected:
-    const Database& db_;
 };
 
 // The statistics go with their rows: history keys are given out again once the table is

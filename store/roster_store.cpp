@@ -44,10 +44,9 @@ QVector<RosterEntry> ReadRoster(const Database& db)
 namespace {
 
 // Adding and removing users, on one engine.
-class RosterStore {
+class RosterStore : public EngineStore {
 public:
-    explicit RosterStore(const Database& db) : db_(db) {}
-    virtual ~RosterStore() = default;
+    using EngineStore::EngineStore;
     // AddUser once the texts are trimmed and checked.
     virtual AddUserResult addUser(const NewUser& user) const = 0;
     virtual bool insertRosterRow(const NewUser& user) const = 0;
@@ -55,9 +54,6 @@ public:
     // One user of AddUsers, trimmed, checked and not on the roster, inside its transaction;
     // false when refused. A first password made for the user goes to `firstPasswords`.
     virtual bool addOneOfMany(NewUser& user, QStringList& firstPasswords) const = 0;
-
-protected:
-    const Database& db_;
 };
 
 // The practice file: plain statements on 用户.

@@ -161,15 +161,11 @@ void EachValue(const Database& db, const QString& column, const QString& where, 
 }
 
 // The students of the history, as each engine lists them fastest.
-class StudentList {
+class StudentList : public EngineStore {
 public:
-    explicit StudentList(const Database& db) : db_(db) {}
-    virtual ~StudentList() = default;
+    using EngineStore::EngineStore;
     // Every (class, name) of the history, in any order, a pair possibly more than once.
     virtual QVector<Student> students() const = 0;
-
-protected:
-    const Database& db_;
 };
 
 // The practice file: one seek in the student index for each class and each name.
@@ -361,10 +357,9 @@ QString ClassIs(const QString& userClass, QVariantList& params)
 // read the whole table (1.6 million key rows for 160,000 sessions) into a hash, three times
 // slower; the lateral subquery, kept apart by OFFSET 0, holds it to the key. The file's
 // engine takes the plain join that way by itself.
-class EachRowJoin {
+class EachRowJoin : public EngineStore {
 public:
-    explicit EachRowJoin(const Database&) {}
-    virtual ~EachRowJoin() = default;
+    using EngineStore::EngineStore;
     virtual QString join(const QString& table, const QString& columns, const QString& alias, bool left) const = 0;
 
 protected:
